@@ -1,0 +1,294 @@
+#include "bitstream/bit_stream4.h"
+
+#include <string>
+
+#include "log.h"
+
+namespace velarin {
+namespace {
+uint32_t Mask(int bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u; }
+}  // namespace
+
+int32_t TBitStream4::SetData(const uint8_t* Data, int32_t Size) {
+  try {
+    if (Data == nullptr || Size <= 0) return E_FAIL;
+    FData = FNextByte = Data;
+    FDataSize = Size;
+    FByteIndex = FBitsTaken = 0;
+    FEndOfStream = false;
+    FRemainBits = 8 * static_cast<int64_t>(Size);
+    return S_OK;
+  } catch (...) {
+    Log("tsv: Error in TBitStream4.SetData call...");
+    return E_FAIL;
+  }
+}
+
+bool TBitStream4::Refuse(int64_t BitCount) {
+  if (FRemainBits < BitCount - 32) {
+    FEndOfStream = true;
+    return true;
+  }
+  return false;
+}
+
+// The big-endian word at FNextByte. Inside the data it is one load; near the end
+// only the bytes of the data and of its four guard bytes are read, anything
+// farther reads as zero, so no read ever leaves the caller's memory.
+uint32_t TBitStream4::PeekWord() const {
+  if (FData == nullptr) return 0;
+  const int64_t limit = static_cast<int64_t>(FDataSize) + kBitStreamGuardBytes;
+  uint32_t word = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int64_t index = static_cast<int64_t>(FByteIndex) + i;
+    word = (word << 8) | (index >= 0 && index < limit ? FNextByte[i] : 0u);
+  }
+  return word;
+}
+
+uint32_t TBitStream4::Peek(int BitCount) const {
+  if (BitCount <= 0) return 0;
+  return (PeekWord() >> (32 - FBitsTaken - BitCount)) & Mask(BitCount);
+}
+
+void TBitStream4::Advance(int64_t BitCount) {
+  const int64_t bits = FBitsTaken + BitCount;
+  FByteIndex += static_cast<int32_t>(bits >> 3);
+  FNextByte = FData + FByteIndex;
+  FBitsTaken = static_cast<int32_t>(bits & 7);
+  FRemainBits -= BitCount;
+}
+
+uint32_t TBitStream4::ReadBitsDW(int BitCount) {
+  if (BitCount < 0 || BitCount > 25 || Refuse(BitCount)) return 0;
+  const uint32_t value = Peek(BitCount);
+  Advance(BitCount);
+  return value;
+}
+
+uint32_t TBitStream4::NextBitsDW(int BitCount) {
+  if (BitCount < 0 || BitCount > 25 || Refuse(BitCount)) return 0;
+  return Peek(BitCount);
+}
+
+void TBitStream4::DumpBits(int64_t BitCount) {
+  if (BitCount < 0) {
+    Log("tsv: Error in TBitStream4.DumpBits - negative value...");
+    return;
+  }
+  if (Refuse(BitCount)) return;
+  Advance(BitCount);
+}
+
+uint32_t TBitStream4::Read32BitsDW() {
+  if (FRemainBits < 0) {
+    FEndOfStream = true;
+    return 0;
+  }
+  const uint32_t high = Read16BitsDW();
+  return (high << 16) | Read16BitsDW();
+}
+
+uint32_t TBitStream4::ReadUpTo32BitsDW(int BitCount) {
+  if (BitCount < 0 || BitCount > 32) return 0;
+  if (FRemainBits < 0) {
+    FEndOfStream = true;
+    return 0;
+  }
+  if (BitCount < 25) return ReadBitsDW(BitCount);
+  const uint32_t high = Read16BitsDW();
+  const uint32_t low = ReadBitsDW(BitCount - 16);
+  return (high << (BitCount - 16)) | low;
+}
+
+uint32_t TBitStream4::NextUpTo32BitsDW(int BitCount) {
+  if (BitCount < 0 || BitCount > 32) return 0;
+  if (FRemainBits < 0) {
+    FEndOfStream = true;
+    return 0;
+  }
+  if (BitCount < 25) return NextBitsDW(BitCount);
+  if (Refuse(BitCount)) return 0;
+  // A peek wider than one word: read ahead and restore the position.
+  const TBitStream4 saved = *this;
+  const uint32_t value = ReadUpTo32BitsDW(BitCount);
+  *this = saved;
+  return value;
+}
+
+int64_t TBitStream4::Read40BitsIntInt64() {
+  if (FRemainBits < 8) {
+    FEndOfStream = true;
+    return 0;
+  }
+  const int64_t high = ReadBitsDW(20);
+  return (high << 20) | ReadBitsDW(20);
+}
+
+bool TBitStream4::CheckAligned(const char* Operation, int BytesCount) {
+  const std::string name = std::string("tsv: Error in TBitStream4.") + Operation;
+  bool refused = false;
+  if (FRemainBits < 8 * static_cast<int64_t>(BytesCount) - 32) {
+    Log(name + " - no enough bits call...");
+    refused = true;
+  }
+  if (FBitsTaken != 0) Log(name + " - not aligned.");
+  if (refused) FEndOfStream = true;
+  return refused;
+}
+
+uint32_t TBitStream4::ReadAlignedBytesDW(int BytesCount) {
+  if (BytesCount < 1 || BytesCount > 4) return 0;
+  if (CheckAligned("ReadAlignedBytesDW", BytesCount)) return 0;
+  const uint32_t value = PeekWord() >> (32 - 8 * BytesCount);
+  FByteIndex += BytesCount;
+  FNextByte += BytesCount;
+  FRemainBits -= 8 * BytesCount;
+  return value;
+}
+
+uint32_t TBitStream4::NextAlignedBytes(int BytesCount) {
+  if (BytesCount < 1 || BytesCount > 4) return 0;
+  if (CheckAligned("NextAlignedBytes", BytesCount)) return 0;
+  return PeekWord() >> (32 - 8 * BytesCount);
+}
+
+uint32_t TBitStream4::ReadAligned8BitDW() {
+  if (CheckAligned("ReadAligned8BitDW", 1)) return 0;
+  const uint32_t value = PeekWord() >> 24;
+  FByteIndex += 1;
+  FNextByte += 1;
+  FRemainBits -= 8;
+  return value;
+}
+
+uint32_t TBitStream4::NextAligned8BitDW() {
+  if (CheckAligned("NextAligned8BitDW", 1)) return 0;
+  return PeekWord() >> 24;
+}
+
+uint32_t TBitStream4::ReadAligned32BitDW() {
+  if (FRemainBits < 0) {
+    FEndOfStream = true;
+    return 0;
+  }
+  const uint32_t value = PeekWord();
+  FByteIndex += 4;
+  FNextByte += 4;
+  FRemainBits -= 32;
+  return value;
+}
+
+uint32_t TBitStream4::NextAligned32BitDW() {
+  if (FRemainBits < 0) {
+    FEndOfStream = true;
+    return 0;
+  }
+  return PeekWord();
+}
+
+void TBitStream4::DumpAligned32Bits() {
+  if (FRemainBits < 0) {
+    FEndOfStream = true;
+    return;
+  }
+  FByteIndex += 4;
+  FNextByte += 4;
+  FRemainBits -= 32;
+}
+
+void TBitStream4::DumpAlignedBytes(int Bytes) {
+  if (Bytes < 0 || Refuse(8 * static_cast<int64_t>(Bytes))) return;
+  FByteIndex += Bytes;
+  FNextByte += Bytes;
+  FRemainBits -= 8 * static_cast<int64_t>(Bytes);
+}
+
+void TBitStream4::SeekBackAlignedBytes(int Bytes) {
+  if (Bytes <= 0) return;
+  FEndOfStream = false;
+  FByteIndex -= Bytes;
+  FNextByte -= Bytes;
+  FRemainBits += 8 * static_cast<int64_t>(Bytes);
+}
+
+uint32_t TBitStream4::Read_ue() {
+  if (FRemainBits < 0) {
+    FEndOfStream = true;
+    return 0;
+  }
+  int zeros = 0;
+  while (Read1BitDW() == 0) {
+    if (FRemainBits < 0 || FEndOfStream) {
+      FEndOfStream = true;
+      return 0;
+    }
+    ++zeros;
+  }
+  if (zeros >= 32) {
+    // No 32-bit codeNum has this many leading zeros: skip the suffix and answer
+    // the one value no valid code decodes to.
+    DumpBits(zeros);
+    return 0xFFFFFFFFu;
+  }
+  if (zeros == 0) return 0;
+  const uint32_t suffix = ReadUpTo32BitsDW(zeros);
+  return static_cast<uint32_t>((uint64_t{1} << zeros) - 1 + suffix);
+}
+
+int32_t TBitStream4::Read_se() {
+  const uint64_t k = Read_ue();
+  const uint64_t m = (k + 1) / 2;
+  const uint32_t magnitude = static_cast<uint32_t>(m);
+  return static_cast<int32_t>((k & 1) ? magnitude : 0u - magnitude);
+}
+
+void TBitStream4::ReadBitsAlignToByte() {
+  if (FBitsTaken == 0) return;
+  FRemainBits -= 8 - FBitsTaken;
+  FByteIndex += 1;
+  FNextByte = FData + FByteIndex;
+  FBitsTaken = 0;
+}
+
+bool TBitStream4::more_rbsp_data() const {
+  if (FRemainBits > 8) return true;
+  if (FRemainBits <= 0) return false;
+  const int left = static_cast<int>(FRemainBits);
+  const uint32_t tail = FNextByte[0] & Mask(left);
+  return tail != (1u << (left - 1));
+}
+
+void TBitStream4::OutputDebugStringNumBits(int BitsNum) {
+  if (BitsNum < 0 || BitsNum > 32 || FRemainBits < BitsNum - 32) {
+    Log("tsv: Error in TBitStream4.OutputDebugStringNumBits - not enough bits");
+    return;
+  }
+  const TBitStream4 saved = *this;
+  const uint32_t value = ReadUpTo32BitsDW(BitsNum);
+  *this = saved;
+  std::string bits;
+  for (int i = BitsNum - 1; i >= 0; --i) bits += ((value >> i) & 1) ? '1' : '0';
+  Log(bits);
+}
+
+void TBitStream4::DumpBitsNoCheck(int64_t BitCount) {
+  if (FRemainBits < BitCount - 32) Log("tsv: Error in TBitStream4.DumpBitsNoCheck - no enough bits call...");
+  Advance(BitCount);
+}
+
+uint32_t TBitStream4::ReadBitsDWNoCheck(int BitCount) {
+  if (FRemainBits < BitCount - 32) Log("tsv: Error in TBitStream4.ReadBitsDWNoCheck - no enough bits call...");
+  if (BitCount < 0 || BitCount > 25) return 0;
+  const uint32_t value = Peek(BitCount);
+  Advance(BitCount);
+  return value;
+}
+
+uint32_t TBitStream4::NextBitsDWNoCheck(int BitCount) {
+  if (FRemainBits < BitCount - 32) Log("tsv: Error in TBitStream4.NextBitsDWNoCheck - no enough bits call...");
+  if (BitCount < 0 || BitCount > 25) return 0;
+  return Peek(BitCount);
+}
+
+}  // namespace velarin

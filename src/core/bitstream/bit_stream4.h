@@ -1,0 +1,112 @@
+// TBitStream4 reads an RBSP most significant bit first, the way the H.264
+// syntax is written. It never owns its buffer. Reads may run up to 32 bits past
+// the end of the data; the bytes there are the caller's guard area (at least
+// four addressable bytes after the data), and nothing beyond the guard area is
+// ever touched.
+#pragma once
+
+#include <cstdint>
+
+namespace velarin {
+
+constexpr int32_t S_OK = 0;
+constexpr int32_t E_FAIL = static_cast<int32_t>(0x80004005u);
+
+// Bytes that every buffer handed to SetData must have after its data.
+constexpr int kBitStreamGuardBytes = 4;
+
+class TBitStream4 {
+ public:
+  int32_t SetData(const uint8_t* Data, int32_t Size);
+
+  bool EndOfStream() const { return FEndOfStream; }
+  int32_t BitsTaken() const { return FBitsTaken; }
+  int32_t DataSize() const { return FDataSize; }
+  int32_t ByteIndex() const { return FByteIndex; }
+  int64_t RemainBits() const { return FRemainBits; }
+  const uint8_t* NextByte() const { return GetNextByte(); }
+  const uint8_t* GetNextByte() const { return FNextByte; }
+  int32_t DataSizeLeft() const { return GetDataSizeLeft(); }
+  int32_t GetDataSizeLeft() const { return FDataSize - FByteIndex; }
+
+  uint32_t Read1BitDW() { return ReadBitsDW(1); }
+  uint32_t Read2BitsDW() { return ReadBitsDW(2); }
+  uint32_t Read3BitsDW() { return ReadBitsDW(3); }
+  uint32_t Read4BitsDW() { return ReadBitsDW(4); }
+  uint32_t Read5BitsDW() { return ReadBitsDW(5); }
+  uint32_t Read6BitsDW() { return ReadBitsDW(6); }
+  uint32_t Read7BitsDW() { return ReadBitsDW(7); }
+  uint32_t Read8BitsDW() { return ReadBitsDW(8); }
+  uint32_t Read10BitsDW() { return ReadBitsDW(10); }
+  uint32_t Read16BitsDW() { return ReadBitsDW(16); }
+  // 0..25 bits: one word load serves any bit offset.
+  uint32_t ReadBitsDW(int BitCount);
+
+  uint32_t Next1BitDW() { return NextBitsDW(1); }
+  uint32_t Next4BitsDW() { return NextBitsDW(4); }
+  uint32_t Next11BitsDW() { return NextBitsDW(11); }
+  uint32_t Next16BitsDW() { return NextBitsDW(16); }
+  uint32_t Next23BitsDW() { return NextBitsDW(23); }
+  uint32_t NextBitsDW(int BitCount);
+
+  void DumpBits(int64_t BitCount);
+
+  uint32_t Read32BitsDW();
+  uint32_t ReadUpTo32BitsDW(int BitCount);
+  uint32_t NextUpTo32BitsDW(int BitCount);
+  int64_t Read40BitsIntInt64();
+
+  uint32_t ReadAligned8BitDW();
+  uint32_t ReadAligned16BitDW() { return ReadAlignedBytesDW(2); }
+  uint32_t ReadAligned24BitDW() { return ReadAlignedBytesDW(3); }
+  uint32_t ReadAligned32BitDW();
+  uint32_t NextAligned8BitDW();
+  uint32_t NextAligned16BitDW() { return NextAlignedBytes(2); }
+  uint32_t NextAligned24BitDW() { return NextAlignedBytes(3); }
+  uint32_t NextAligned32BitDW();
+  uint32_t ReadAlignedBytesDW(int BytesCount);
+  uint32_t NextAlignedBytes(int BytesCount);
+
+  void DumpAligned8Bits() { DumpAlignedBytes(1); }
+  void DumpAligned16Bits() { DumpAlignedBytes(2); }
+  void DumpAligned24Bits() { DumpAlignedBytes(3); }
+  void DumpAligned32Bits();
+  void DumpAlignedBytes(int Bytes);
+  void SeekBackAlignedBytes(int Bytes);
+
+  uint32_t Read_ue();
+  int32_t Read_se();
+
+  void ReadBitsAlignToByte();
+  bool more_rbsp_data() const;
+
+  void OutputDebugStringNumBits(int BitsNum);
+
+  // Unchecked twins: the caller knows the data (with its guard area) is long
+  // enough; the first three still report a broken bounds rule.
+  void DumpBitsNoCheck(int64_t BitCount);
+  uint32_t ReadBitsDWNoCheck(int BitCount);
+  uint32_t NextBitsDWNoCheck(int BitCount);
+  void DumpAligned8BitsNoCheck() { Advance(8); }
+  void DumpAligned16BitsNoCheck() { Advance(16); }
+  void DumpAligned24BitsNoCheck() { Advance(24); }
+  void DumpAligned32BitsNoCheck() { Advance(32); }
+
+ private:
+  // Bounds rule: an operation on N bits is refused when fewer than N - 32 bits remain.
+  bool Refuse(int64_t BitCount);
+  uint32_t PeekWord() const;
+  uint32_t Peek(int BitCount) const;
+  void Advance(int64_t BitCount);
+  bool CheckAligned(const char* Operation, int BytesCount);
+
+  int32_t FDataSize = 0;
+  int32_t FByteIndex = 0;
+  int32_t FBitsTaken = 0;
+  const uint8_t* FNextByte = nullptr;
+  bool FEndOfStream = false;
+  int64_t FRemainBits = 0;
+  const uint8_t* FData = nullptr;
+};
+
+}  // namespace velarin

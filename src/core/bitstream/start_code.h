@@ -1,0 +1,37 @@
+// The start-code rule of Annex B byte streams, shared by every scan: 00 00 00 01
+// is a four-byte start code and is tested first, otherwise 00 00 01 is a
+// three-byte one. The byte after the start code is the NAL header byte.
+#pragma once
+
+#include <cstdint>
+
+namespace velarin {
+
+// Length of the start code at p (4 or 3), or 0 when none begins there. At least
+// `available` bytes are readable from p; a four-byte code needs four of them.
+inline int StartCodeLength(const uint8_t* p, int64_t available) {
+  if (available >= 4 && p[0] == 0 && p[1] == 0) {
+    if (p[2] == 0 && p[3] == 1) return 4;
+    if (p[2] == 1) return 3;
+    return 0;
+  }
+  if (available >= 3 && p[0] == 0 && p[1] == 0 && p[2] == 1) return 3;
+  return 0;
+}
+
+struct TStartCodeSearch {
+  int32_t Length;  // bytes up to the next start code, or all the bytes
+  bool Found;
+};
+
+// For Data beginning with a start code: the index (2 or later) of the first
+// start code that lies wholly within Length bytes, or (Length, false). A unit
+// followed by 00 00 00 01 ends before the first zero; one followed by
+// 00 00 00 00 01 keeps one trailing zero.
+TStartCodeSearch FindNextStartCode(const uint8_t* Data, int32_t Length);
+
+// Offset of the first start code at or after `from` within [0, Length), or -1.
+// Same rule as FindNextStartCode, used by the window scanners.
+int64_t FindStartCode(const uint8_t* Data, int64_t Length, int64_t from);
+
+}  // namespace velarin

@@ -1,0 +1,54 @@
+#include "syntax/node_text.h"
+
+namespace velarin {
+
+std::string PadName(std::string_view Name, int Width) {
+  std::string text(Name);
+  if (static_cast<int>(text.size()) < Width) text.append(static_cast<size_t>(Width) - text.size(), ' ');
+  return text;
+}
+
+std::string BitsTail(int Bits) {
+  if (Bits == 1) return " (1 bit)";
+  if (Bits == kVariableBits) return " (v bits)";
+  return " (" + std::to_string(Bits) + " bits)";
+}
+
+std::string IndexedName(std::string_view Name, int64_t Index) {
+  return std::string(Name) + "[" + std::to_string(Index) + "]";
+}
+
+std::string FlagMeaning(uint32_t Value) { return Value != 0 ? "True" : "False"; }
+
+std::string ElementText(std::string_view Name, int Width, std::string_view Value, int Bits) {
+  return PadName(Name, Width) + " : " + std::string(Value) + BitsTail(Bits);
+}
+
+std::string MeaningText(std::string_view Name, int Width, std::string_view Value, std::string_view Meaning,
+                        int Bits) {
+  return PadName(Name, Width) + " : " + std::string(Value) + " [" + std::string(Meaning) + "]" + BitsTail(Bits);
+}
+
+TNodeId TTreeWriter::Element(std::string_view Name, uint32_t Value, int Bits) {
+  return FTree.AddChild(FParent, ElementText(Name, FWidth, std::to_string(Value), Bits));
+}
+
+TNodeId TTreeWriter::Signed(std::string_view Name, int32_t Value, int Bits) {
+  return FTree.AddChild(FParent, ElementText(Name, FWidth, std::to_string(Value), Bits));
+}
+
+TNodeId TTreeWriter::Meaning(std::string_view Name, uint32_t Value, std::string_view Meaning, int Bits) {
+  return FTree.AddChild(FParent, MeaningText(Name, FWidth, std::to_string(Value), Meaning, Bits));
+}
+
+TNodeId TTreeWriter::SignedMeaning(std::string_view Name, int32_t Value, std::string_view Meaning, int Bits) {
+  return FTree.AddChild(FParent, MeaningText(Name, FWidth, std::to_string(Value), Meaning, Bits));
+}
+
+TNodeId TTreeWriter::Flag(std::string_view Name, uint32_t Value, int Bits) {
+  return Meaning(Name, Value, FlagMeaning(Value), Bits);
+}
+
+TNodeId TTreeWriter::Node(std::string_view Text) { return FTree.AddChild(FParent, Text); }
+
+}  // namespace velarin

@@ -1,0 +1,80 @@
+#include "syntax/syntax_tree.h"
+
+namespace velarin {
+
+TNodeId TSyntaxTree::AddChild(TNodeId Parent, std::string_view Text) {
+  const TNodeId id = static_cast<TNodeId>(FNodes.size());
+  auto& siblings = Parent == kNoNode ? FTopLevel : FNodes[Parent].Children;
+  TNode node;
+  node.Text = std::string(Text);
+  node.Parent = Parent;
+  node.Index = static_cast<int32_t>(siblings.size());
+  siblings.push_back(id);
+  FNodes.push_back(std::move(node));
+  return id;
+}
+
+void TSyntaxTree::Clear() {
+  FNodes.clear();
+  FTopLevel.clear();
+}
+
+void TSyntaxTree::Expand(TNodeId Node, bool Expanded) {
+  if (Node >= 0 && Node < Count()) FNodes[Node].Expanded = Expanded;
+}
+
+bool TSyntaxTree::IsBold(TNodeId Node) const {
+  const std::string& text = FNodes[Node].Text;
+  return text.find("( )") != std::string::npos || text.find("()") != std::string::npos;
+}
+
+template <class Visit>
+void TSyntaxTree::Walk(Visit&& visit) const {
+  // Iterative, so a tree of many thousand nested nodes cannot exhaust the stack.
+  std::vector<std::pair<TNodeId, int>> stack;
+  for (auto it = FTopLevel.rbegin(); it != FTopLevel.rend(); ++it) stack.emplace_back(*it, 0);
+  while (!stack.empty()) {
+    const auto [node, depth] = stack.back();
+    stack.pop_back();
+    if (!visit(node, depth)) return;
+    const auto& children = FNodes[node].Children;
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.emplace_back(*it, depth + 1);
+  }
+}
+
+TNodeId TSyntaxTree::NodeAt(int32_t Position) const {
+  if (Position < 0 || Position >= Count()) return kNoNode;
+  TNodeId found = kNoNode;
+  int32_t seen = 0;
+  Walk([&](TNodeId node, int) {
+    if (seen++ == Position) {
+      found = node;
+      return false;
+    }
+    return true;
+  });
+  return found;
+}
+
+std::vector<std::string> TSyntaxTree::DepthFirstTexts() const {
+  std::vector<std::string> texts;
+  texts.reserve(FNodes.size());
+  Walk([&](TNodeId node, int) {
+    texts.push_back(FNodes[node].Text);
+    return true;
+  });
+  return texts;
+}
+
+std::string TSyntaxTree::ToText() const {
+  std::string out;
+  Walk([&](TNodeId node, int depth) {
+    out.append(static_cast<size_t>(depth) * 2, ' ');
+    out += FNodes[node].Text;
+    out += '\n';
+    return true;
+  });
+  return out;
+}
+
+}  // namespace velarin

@@ -1,0 +1,56 @@
+// The syntax tree that presenters fill and the views show: plain nodes with a
+// text, a parent, ordered children and an expanded state. Toolkit-free, so the
+// GUI wraps it in a model and the command line prints it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velarin {
+
+using TNodeId = int32_t;
+constexpr TNodeId kNoNode = -1;
+
+class TSyntaxTree {
+ public:
+  // Adds a node as the last child of Parent (kNoNode: a top-level node).
+  TNodeId AddChild(TNodeId Parent, std::string_view Text);
+  void Clear();
+  void Expand(TNodeId Node, bool Expanded = true);
+
+  int32_t Count() const { return static_cast<int32_t>(FNodes.size()); }
+  const std::string& Text(TNodeId Node) const { return FNodes[Node].Text; }
+  TNodeId Parent(TNodeId Node) const { return FNodes[Node].Parent; }
+  bool Expanded(TNodeId Node) const { return FNodes[Node].Expanded; }
+  const std::vector<TNodeId>& Children(TNodeId Node) const { return FNodes[Node].Children; }
+  const std::vector<TNodeId>& TopLevel() const { return FTopLevel; }
+  // Index among the siblings (the view shades every even one).
+  int32_t IndexInParent(TNodeId Node) const { return FNodes[Node].Index; }
+  // Structure nodes ("( )" or "()" in the text) are drawn bold.
+  bool IsBold(TNodeId Node) const;
+
+  // Node at a depth-first position (the order in which the tree prints), or kNoNode.
+  TNodeId NodeAt(int32_t Position) const;
+  // Every node's text in depth-first order.
+  std::vector<std::string> DepthFirstTexts() const;
+  // Depth-first text, two blanks of indent per level, one node a line.
+  std::string ToText() const;
+
+ private:
+  struct TNode {
+    std::string Text;
+    TNodeId Parent = kNoNode;
+    int32_t Index = 0;
+    bool Expanded = false;
+    std::vector<TNodeId> Children;
+  };
+  template <class Visit>
+  void Walk(Visit&& visit) const;
+
+  std::vector<TNode> FNodes;
+  std::vector<TNodeId> FTopLevel;
+};
+
+}  // namespace velarin

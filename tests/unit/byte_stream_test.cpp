@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "bitstream/emulation_prevention.h"
+#include "bitstream/start_code.h"
+
+namespace velarin {
+namespace {
+
+std::vector<uint8_t> Unescape(std::vector<uint8_t> in) {
+  std::vector<uint8_t> out(in.size());
+  out.resize(RemoveEmulationPreventionBytes(in.data(), static_cast<int32_t>(in.size()), out.data()));
+  return out;
+}
+
+TEST(EmulationPrevention, Cases) {
+  using V = std::vector<uint8_t>;
+  EXPECT_EQ(Unescape({0, 0, 3, 1}), (V{0, 0, 1}));
+  EXPECT_EQ(Unescape({0xAA, 0, 0, 3}), (V{0xAA, 0, 0}));
+  EXPECT_EQ(Unescape({0, 0, 3, 0, 0, 3}), (V{0, 0, 0, 0}));
+  EXPECT_EQ(Unescape({0, 0, 3, 3}), (V{0, 0, 3}));
+  EXPECT_EQ(Unescape({0, 0, 0, 3, 2}), (V{0, 0, 0, 2}));
+  EXPECT_EQ(Unescape({0, 3, 0, 3}), (V{0, 3, 0, 3}));
+  EXPECT_EQ(Unescape({3, 3, 0, 0}), (V{3, 3, 0, 0}));
+  EXPECT_EQ(Unescape({0, 0, 3, 0, 3}), (V{0, 0, 0, 3}));
+}
+
+// The byte-by-byte rule, written out plainly, to hold the fast versions to.
+int32_t ReferenceNextStartCode(const std::vector<uint8_t>& d, bool& found) {
+  const int32_t n = static_cast<int32_t>(d.size());
+  for (int32_t i = 2; i + 3 <= n; ++i) {
+    if (i + 4 <= n && d[i] == 0 && d[i + 1] == 0 && d[i + 2] == 0 && d[i + 3] == 1) return found = true, i;
+    if (d[i] == 0 && d[i + 1] == 0 && d[i + 2] == 1) return found = true, i;
+  }
+  found = false;
+  return n;
+}
+
+std::vector<uint8_t> Unescape_reference(const std::vector<uint8_t>& d) {
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i < d.size();) {
+    if (i + 2 < d.size() && d[i] == 0 && d[i + 1] == 0 && d[i + 2] == 3) {
+      out.push_back(0), out.push_back(0), i += 3;
+    } else {
+      out.push_back(d[i++]);
+    }
+  }
+  return out;
+}
+
+TEST(StartCode, ExamplesOfTheRule) {
+  const std::vector<uint8_t> two_units = {0, 0, 1, 0x65, 0xAA, 0, 0, 1, 0x41};
+  auto r = FindNextStartCode(two_units.data(), 9);
+  EXPECT_EQ(r.Length, 5);
+  EXPECT_TRUE(r.Found);
+  const std::vector<uint8_t> one_unit = {0, 0, 1, 0x65, 0xAA, 0xBB};
+  r = FindNextStartCode(one_unit.data(), 6);
+  EXPECT_EQ(r.Length, 6);
+  EXPECT_FALSE(r.Found);
+  const std::vector<uint8_t> four = {0, 0, 0, 1, 0x67, 0xAA, 0, 0, 0, 1, 0x68};
+  EXPECT_EQ(FindNextStartCode(four.data(), 11).Length, 6);
+  const std::vector<uint8_t> five = {0, 0, 1, 0x67, 0xAA, 0, 0, 0, 0, 1, 0x68};
+  EXPECT_EQ(FindNextStartCode(five.data(), 11).Length, 6);  // keeps one trailing zero
+  EXPECT_FALSE(FindNextStartCode(five.data(), 2).Found);
+  EXPECT_EQ(FindNextStartCode(five.data(), 2).Length, 2);
+}
+
+// Random buffers rich in 00, 01 and 03 bytes: the memchr scans give exactly
+// the byte-by-byte answers at every length.
+TEST(StartCode, FastScansEqualTheByteRule) {
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0xFF; };
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<uint8_t> d(3 + next() % 40);
+    for (auto& b : d) {
+      const uint32_t r = next() % 8;
+      b = r < 4 ? 0 : r == 4 ? 1 : r == 5 ? 3 : static_cast<uint8_t>(next());
+    }
+    for (size_t len = 0; len <= d.size(); ++len) {
+      std::vector<uint8_t> part(d.begin(), d.begin() + len);
+      bool found = false;
+      const int32_t expected = ReferenceNextStartCode(part, found);
+      const auto got = FindNextStartCode(part.data(), static_cast<int32_t>(len));
+      ASSERT_EQ(got.Found, found && len >= 3);
+      ASSERT_EQ(got.Length, static_cast<int32_t>(found ? expected : len));
+      ASSERT_EQ(Unescape(part), Unescape_reference(part));
+    }
+  }
+}
+
+TEST(StartCode, LengthAtPosition) {
+  const uint8_t four[] = {0, 0, 0, 1};
+  const uint8_t three[] = {0, 0, 1, 0x67};
+  EXPECT_EQ(StartCodeLength(four, 4), 4);
+  EXPECT_EQ(StartCodeLength(four, 3), 0);
+  EXPECT_EQ(StartCodeLength(three, 4), 3);
+  EXPECT_EQ(StartCodeLength(three, 3), 3);
+  EXPECT_EQ(StartCodeLength(four + 1, 3), 3);
+}
+
+}  // namespace
+}  // namespace velarin
