@@ -31,8 +31,10 @@ TBitWriter& TBitWriter::se(int32_t value) {
 
 TBitWriter& TBitWriter::bits(std::string_view text) {
   for (char c : text) {
-    if (c == '0' || c == '1') u(1, c == '1' ? 1 : 0);
-    else if (c != ' ') throw std::invalid_argument("bit string holds a character other than 0, 1 and blank");
+    if (c == '0' || c == '1')
+      u(1, c == '1' ? 1 : 0);
+    else if (c != ' ')
+      throw std::invalid_argument("bit string holds a character other than 0, 1 and blank");
   }
   return *this;
 }

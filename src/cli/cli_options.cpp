@@ -1,0 +1,80 @@
+#include "cli_options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <set>
+
+namespace velarin::cli {
+
+namespace {
+const std::set<std::string> kValueOptions = {"--at", "--rows", "--offset", "--index", "--type", "--from", "--format"};
+}
+
+bool TOptions::Integer(const std::string& Name, int64_t& Value) const {
+  const auto it = Values.find(Name);
+  if (it == Values.end()) return false;
+  const std::string& text = it->second;
+  errno = 0;
+  char* end = nullptr;
+  const long long parsed =
+      std::strtoll(text.c_str(), &end, text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0 ? 16 : 10);
+  if (text.empty() || end == nullptr || *end != '\0' || errno != 0) {
+    std::fprintf(stderr, "velarin-cli: %s needs a number, not \"%s\"\n", Name.c_str(), text.c_str());
+    return false;
+  }
+  Value = parsed;
+  return true;
+}
+
+bool ParseOptions(int argc, char** argv, TOptions& Options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--force") {
+      Options.Force = true;
+    } else if (kValueOptions.count(word)) {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "velarin-cli: %s needs a value\n", word.c_str());
+        return false;
+      }
+      const std::string value = argv[++i];
+      if (word == "--format") {
+        if (!ParseFormat(value, Options.Format)) {
+          std::fprintf(stderr, "velarin-cli: unknown format \"%s\" (text, csv or json)\n", value.c_str());
+          return false;
+        }
+      } else {
+        Options.Values[word.substr(2)] = value;
+      }
+    } else if (word.rfind("--", 0) == 0) {
+      std::fprintf(stderr, "velarin-cli: unknown option %s\n", word.c_str());
+      return false;
+    } else if (Options.Command.empty()) {
+      Options.Command = word;
+    } else if (Options.File.empty()) {
+      Options.File = word;
+    } else {
+      std::fprintf(stderr, "velarin-cli: unexpected argument %s\n", word.c_str());
+      return false;
+    }
+  }
+  if (Options.Command.empty() || Options.File.empty()) {
+    PrintUsage(stderr);
+    return false;
+  }
+  return true;
+}
+
+void PrintUsage(std::FILE* Out) {
+  std::fputs(
+      "usage: velarin-cli COMMAND FILE [options]\n"
+      "  summary FILE              probe result, NAL units by type, frames and GOPs\n"
+      "  probe FILE                what the file is (container or H.264 elementary stream)\n"
+      "  nals FILE                 every NAL unit: offset, length, start code, type, slice type\n"
+      "  frames FILE               the frame list\n"
+      "  gops FILE                 the GOP list\n"
+      "  page FILE --at OFFSET --rows N   one page of the NAL list read at OFFSET\n"
+      "options: --format text|csv|json (tables), --force (open a stream that fails the format test)\n",
+      Out);
+}
+
+}  // namespace velarin::cli

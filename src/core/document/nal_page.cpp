@@ -1,0 +1,119 @@
+#include "document/nal_page.h"
+
+#include <cstdio>
+
+#include "bitstream/bit_stream4.h"
+#include "bitstream/start_code.h"
+#include "syntax/nal_unit_type_names.h"
+#include "syntax/slice_type.h"
+
+namespace velarin {
+
+const char* NALColumnCaption(TNALColumn Column) {
+  static constexpr const char* kCaptions[] = {"Offset", "Length", "Start Code & NAL", "NAL Type", "Info"};
+  return kCaptions[static_cast<int>(Column)];
+}
+
+void FillNALPage(const uint8_t* Buffer, int64_t Size, int64_t Position, int32_t RowsCount, TNALPage& Page,
+                 TFirstParameterSets& FirstSets) {
+  if (RowsCount > kMaxPageRows) RowsCount = kMaxPageRows;
+  Page.Count = 0;
+  TBitStream4 reader;
+  int64_t p = 0;
+  while (Page.Count < RowsCount && Size - p >= 4) {
+    const int64_t at = FindStartCode(Buffer, Size, p);
+    if (at < 0 || Size - at < 4) break;
+    const int nbi = StartCodeLength(Buffer + at, Size - at);
+    TNALPack& pack = Page.Packs[Page.Count++];
+    pack = TNALPack{};
+    pack.Offset = Position + at;
+    pack.Length = FindNextStartCode(Buffer + at, static_cast<int32_t>(std::min<int64_t>(Size - at, INT32_MAX))).Length;
+    pack.StartCode = (uint32_t{Buffer[at]} << 24) | (uint32_t{Buffer[at + 1]} << 16) | (uint32_t{Buffer[at + 2]} << 8) |
+                     Buffer[at + 3];
+    pack.Header = Buffer[at + nbi];
+    pack.SliceType = -1;
+    const int type = pack.Header & 0x1F;
+    TFirstParameterSet* first = type == 7    ? &FirstSets.SeqParSet
+                                : type == 8  ? &FirstSets.PicParSet
+                                : type == 15 ? &FirstSets.SubsetSeqParSet
+                                             : nullptr;
+    if (first != nullptr && first->Pos == -1) *first = {pack.Offset, pack.Length, nbi};
+    const int32_t payload = pack.Length - nbi - 1;
+    // slice_type straight from the raw bytes; a unit with no payload has none.
+    if ((type == 1 || type == 5) && payload > 0 && reader.SetData(Buffer + at + nbi + 1, payload) == S_OK) {
+      uint32_t sliceType = 0;
+      Parse_slice_type(reader, sliceType);
+      pack.SliceType = static_cast<int32_t>(sliceType);
+    }
+    p = at + pack.Length;
+  }
+}
+
+std::string FormatOffset(int64_t Offset) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%016llX", static_cast<unsigned long long>(Offset));
+  return text;
+}
+
+bool ParseOffsetText(const std::string& Text, int64_t& Offset) {
+  if (Text.size() < 3 || Text[0] != '0' || (Text[1] != 'x' && Text[1] != 'X') || Text.size() > 18) return false;
+  uint64_t value = 0;
+  for (size_t i = 2; i < Text.size(); ++i) {
+    const char c = Text[i];
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                             : -1;
+    if (digit < 0) return false;
+    value = (value << 4) | static_cast<uint64_t>(digit);
+  }
+  if (value > static_cast<uint64_t>(INT64_MAX)) return false;
+  Offset = static_cast<int64_t>(value);
+  return true;
+}
+
+std::string NALPackColumnText(const TNALPack& Pack, TNALColumn Column) {
+  char text[32];
+  switch (Column) {
+    case TNALColumn::Offset:
+      return FormatOffset(Pack.Offset);
+    case TNALColumn::Length:
+      return std::to_string(Pack.Length);
+    case TNALColumn::StartCodeAndNAL:
+      std::snprintf(text, sizeof text, Pack.StartCode == 1 ? "0x00000001%02X" : "0x000001%02X", Pack.Header);
+      return text;
+    case TNALColumn::NALType:
+      return GetNALTypeName(Pack.Header & 0x1F);
+    case TNALColumn::Info:
+      return Pack.SliceType == -1 ? "" : GetSliceTypeName(static_cast<uint32_t>(Pack.SliceType));
+  }
+  return "";
+}
+
+uint32_t NALRowColour(const std::string& InfoText, const std::string& NALTypeText) {
+  struct TInfoColour {
+    const char* Info;
+    uint32_t Colour;
+  };
+  static constexpr TInfoColour kByInfo[] = {{"P Slice", 0xC9E9FF},
+                                            {"SP Slice", 0xC9E9FF},
+                                            {"B Slice", 0xE0FFE0},
+                                            {"I Slice", 0xFFE0E0},
+                                            {"SI Slice", 0xFFE0E0}};
+  for (const auto& entry : kByInfo)
+    if (InfoText == entry.Info) return entry.Colour;
+  switch (GetNALTypeByName(NALTypeText)) {
+    case 6:
+      return 0xE0FFFF;
+    case 7:
+      return 0xFFE0FF;
+    case 8:
+      return 0xFFFFE0;
+    case 9:
+      return 0xF0F0F0;
+    default:
+      return 0xFFFFFF;
+  }
+}
+
+}  // namespace velarin

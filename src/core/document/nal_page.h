@@ -1,0 +1,57 @@
+// One page of the NAL list: up to 256 consecutive units read straight from
+// the file at a position, with the texts and colours of their rows.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace velarin {
+
+struct TNALPack {
+  int64_t Offset;
+  int32_t Length;
+  uint32_t StartCode;  // first four bytes, big-endian: 1 for 00 00 00 01, else 0x000001xx
+  uint8_t Header;
+  int32_t SliceType;  // for nal_unit_type 1 and 5, else -1
+};
+
+constexpr int32_t kMaxPageRows = 256;
+// The page scan reads at most this much from its position.
+constexpr int64_t kPageReadBytes = 20971520;
+
+enum class TNALColumn { Offset, Length, StartCodeAndNAL, NALType, Info };
+constexpr int kNALColumnCount = 5;
+const char* NALColumnCaption(TNALColumn Column);
+
+// The remembered first SPS, PPS and subset SPS, as the page fill sees them.
+struct TFirstParameterSet {
+  int64_t Pos = -1;
+  int32_t Size = 0;
+  int32_t NBI = 0;
+};
+struct TFirstParameterSets {
+  TFirstParameterSet SeqParSet, PicParSet, SubsetSeqParSet;
+};
+
+struct TNALPage {
+  std::array<TNALPack, kMaxPageRows> Packs{};
+  int32_t Count = 0;
+};
+
+// Fills Page from Buffer (Size bytes read at Position, followed by at least
+// four readable guard bytes) with at most RowsCount rows, and remembers the
+// first parameter sets of each kind not yet known.
+void FillNALPage(const uint8_t* Buffer, int64_t Size, int64_t Position, int32_t RowsCount, TNALPage& Page,
+                 TFirstParameterSets& FirstSets);
+
+std::string NALPackColumnText(const TNALPack& Pack, TNALColumn Column);
+// "0x" and 16 upper-case hexadecimal digits.
+std::string FormatOffset(int64_t Offset);
+// Reads an "Offset" text back; false when it is not one.
+bool ParseOffsetText(const std::string& Text, int64_t& Offset);
+
+// Row background as 0xRRGGBB, decided from the row's texts.
+uint32_t NALRowColour(const std::string& InfoText, const std::string& NALTypeText);
+
+}  // namespace velarin

@@ -1,0 +1,56 @@
+// The open document: the stream file, its own read handle, the background
+// indexer, the NAL list page and the first parameter sets seen. Everything a
+// window or the command line does with a stream goes through here.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/nal_page.h"
+#include "io/read_only_file.h"
+
+namespace velarin {
+
+class TH264MapperThread;
+
+class TVelarinDocument {
+ public:
+  TVelarinDocument();
+  ~TVelarinDocument();
+  TVelarinDocument(const TVelarinDocument&) = delete;
+  TVelarinDocument& operator=(const TVelarinDocument&) = delete;
+
+  // Opens FileName as the document. Unless UnsecureLoad, the file must be an
+  // H.264 elementary stream (no container, both stream passes true).
+  bool LoadFile(const std::string& FileName, bool UnsecureLoad);
+  bool UnloadFile();
+  bool IsOpen() const { return !FFileName.empty(); }
+  const std::string& FileName() const { return FFileName; }
+  int64_t FileSize() const;
+  const TReadOnlyFile& File() const { return FFileStream; }
+  TH264MapperThread* Mapper() const { return FH264MapThread.get(); }
+
+  // Refills the page from Position with at most RowsCount rows.
+  void RefreshPosition(int64_t Position, int32_t RowsCount);
+  const TNALPage& Page() const { return FNALPacks; }
+  const TFirstParameterSets& FirstParameterSets() const { return FFirstSets; }
+
+  bool SearchNextPackPositionFromPos(int64_t& Offset, bool IncludeStart, int64_t Position);
+  bool SearchPreviousPackPositionFromPos(int64_t& Offset, bool IncludeEnd, int64_t Position);
+  bool SearchBackPackPositionFromPos(int64_t& Offset, int32_t Count, bool IncludeEnd, int64_t Position);
+
+  // Whether the map can answer a query at Position (the indexer has been there).
+  bool MapCovers(int64_t Position) const;
+
+ private:
+  std::string FFileName;
+  TReadOnlyFile FFileStream;
+  std::unique_ptr<TH264MapperThread> FH264MapThread;
+  std::unique_ptr<uint8_t[]> FBuff;  // page scan window plus guard bytes
+  TNALPage FNALPacks;
+  TFirstParameterSets FFirstSets;
+};
+
+}  // namespace velarin

@@ -1,0 +1,30 @@
+// Test data: the public conformance streams (through $VELARIN_STREAMS) and
+// streams generated at test time with x264 and ffmpeg, cached per build.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velarin::test {
+
+// The folder of public streams, or "" when it is not available.
+std::string StreamsDir();
+// Every file of one category ("avc", "mvc", "svc", "containers"), sorted.
+std::vector<std::string> StreamFiles(const std::string& Category);
+
+bool HaveProgram(const std::string& Name);
+// Generates (once per build) an x264 stream of Frames frames of a test pattern
+// with the given x264 options; "" when x264 or ffmpeg is missing.
+std::string X264Stream(const std::string& Name, const std::string& X264Options, int Frames = 30,
+                       const std::string& Size = "320x240", const std::string& PixelFormat = "yuv420p");
+// Wraps Source into a container with ffmpeg (-c copy); "" on failure.
+std::string Container(const std::string& Source, const std::string& Name, const std::string& FfmpegOptions = "");
+
+// Writes Bytes to a fresh file in the fixture folder and answers its path.
+std::string WriteFixture(const std::string& Name, const std::vector<uint8_t>& Bytes);
+std::vector<uint8_t> ReadWholeFile(const std::string& Path);
+// Runs a shell command; answers its exit status and standard output.
+int RunCommand(const std::string& Command, std::string* Output = nullptr);
+
+}  // namespace velarin::test
