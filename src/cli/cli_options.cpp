@@ -73,6 +73,9 @@ void PrintUsage(std::FILE* Out) {
       "  frames FILE               the frame list\n"
       "  gops FILE                 the GOP list\n"
       "  page FILE --at OFFSET --rows N   one page of the NAL list read at OFFSET\n"
+      "  tree FILE (--offset 0xHEX | --index N)   the syntax tree of one unit\n"
+      "  find FILE --type T [--from OFFSET]   the first unit of type T at or after OFFSET\n"
+      "  dump FILE                 the syntax trees of all units\n"
       "options: --format text|csv|json (tables), --force (open a stream that fails the format test)\n",
       Out);
 }

@@ -1,0 +1,54 @@
+#include "document_access.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "document/format_probes.h"
+#include "io/read_only_file.h"
+
+namespace velarin::cli {
+
+bool OpenDocument(const TOptions& Options, TVelarinDocument& Document) {
+  const std::string problem = DescribeUnreadable(Options.File);
+  if (!problem.empty()) {
+    if (problem == "File not found.")
+      std::fprintf(stderr, "velarin-cli: %s: file not found.\n", Options.File.c_str());
+    else
+      std::fprintf(stderr, "velarin-cli: %s\n", problem.c_str());
+    return false;
+  }
+  if (Document.LoadFile(Options.File, Options.Force)) return true;
+  const TProbeResult kind = ProbeFile(Options.File);
+  if (kind == TProbeResult::H264 || kind == TProbeResult::Unknown)
+    std::fprintf(stderr,
+                 "velarin-cli: %s: This is not a valid AVC/H.264 video stream. Use --force to open it anyway.\n",
+                 Options.File.c_str());
+  else
+    std::fprintf(stderr, "velarin-cli: %s: %s; extract its video stream first.\n", Options.File.c_str(),
+                 ProbeResultName(kind));
+  return false;
+}
+
+bool WaitForIndexer(const TOptions& Options, TH264MapperThread& Mapper) {
+  while (!Mapper.Finished()) {
+    if (!Mapper.Running()) {
+      std::fprintf(stderr, "velarin-cli: indexing stopped before the end of %s\n", Options.File.c_str());
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+bool WaitForRecord(TH264MapperThread& Mapper, int64_t Index, TH264Map& Map) {
+  for (;;) {
+    const bool finished = Mapper.Finished();
+    const bool running = Mapper.Running();
+    if (Index < Mapper.MapCount()) return Mapper.MapRecord(Index, Map);
+    if (finished || !running) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+}  // namespace velarin::cli

@@ -1,0 +1,17 @@
+// Opening a document for a command, with the messages the command line gives.
+#pragma once
+
+#include "cli_options.h"
+#include "document/velarin_document.h"
+#include "index/h264_mapper_thread.h"
+
+namespace velarin::cli {
+
+// Opens the document, or says on standard error why not.
+bool OpenDocument(const TOptions& Options, TVelarinDocument& Document);
+// Waits for the indexer to reach the end; false (with a message) when it stopped early.
+bool WaitForIndexer(const TOptions& Options, TH264MapperThread& Mapper);
+// Waits until the map holds record Index or the indexer ends; false when it never will.
+bool WaitForRecord(TH264MapperThread& Mapper, int64_t Index, TH264Map& Map);
+
+}  // namespace velarin::cli

@@ -1,0 +1,111 @@
+#include "syntax_commands.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "bitstream/start_code.h"
+#include "document/pack_decoder.h"
+#include "document/velarin_document.h"
+#include "document_access.h"
+#include "syntax/nal_unit_type_names.h"
+
+namespace velarin::cli {
+namespace {
+
+// --type takes a number or a name of the NAL list ("SEI", "Sequence parameter set").
+bool TypeOption(const TOptions& Options, int32_t& Type) {
+  const std::string& text = Options.Values.at("type");
+  int64_t number = -1;
+  if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) {
+    Options.Integer("type", number);
+  } else {
+    number = GetNALTypeByName(text);
+  }
+  if (number < 0 || number > 31) {
+    std::fprintf(stderr, "velarin-cli: --type must be a nal_unit_type 0..31 or its name, not \"%s\"\n", text.c_str());
+    return false;
+  }
+  Type = static_cast<int32_t>(number);
+  return true;
+}
+
+void PrintUnitHeading(int64_t Index, const TH264Map& Map) {
+  std::printf("# unit %lld offset %s length %d nal_unit_type %d\n", static_cast<long long>(Index),
+              FormatOffset(Map.Offset).c_str(), Map.NALUnitSize, Map.NALUnitType);
+}
+
+}  // namespace
+
+int RunTree(const TOptions& Options) {
+  if (Options.Has("offset") == Options.Has("index")) {
+    std::fprintf(stderr, "velarin-cli: tree needs exactly one of --offset 0xHEX and --index N\n");
+    return 2;
+  }
+  TVelarinDocument document;
+  if (!OpenDocument(Options, document)) return 1;
+  TH264Map map;
+  ZeroMemoryH264Map(map);
+  int64_t offset = 0, index = -1;
+  if (Options.Has("index")) {
+    if (!Options.Integer("index", index)) return 2;
+    if (index < 0 || !WaitForRecord(*document.Mapper(), index, map)) {
+      std::fprintf(stderr, "velarin-cli: %s has no NAL unit %lld\n", Options.File.c_str(),
+                   static_cast<long long>(index));
+      return 1;
+    }
+    offset = map.Offset;
+  } else {
+    if (!Options.Integer("offset", offset)) return 2;
+    uint8_t head[4] = {};
+    const int64_t got = document.File().ReadAt(offset, head, 4);
+    if (offset < 0 || got < 3 || StartCodeLength(head, got) == 0) {
+      std::fprintf(stderr, "velarin-cli: no NAL unit starts at offset %s\n", FormatOffset(offset).c_str());
+      return 1;
+    }
+  }
+  auto decoder = std::make_unique<TPackDecoder>(document);
+  TSyntaxTree tree;
+  TPackSelection selection;
+  decoder->UpdatePack(offset, tree, selection);
+  std::fputs(tree.ToText().c_str(), stdout);
+  return 0;
+}
+
+int RunFind(const TOptions& Options) {
+  int32_t type = -1;
+  if (!Options.Has("type")) {
+    std::fprintf(stderr, "velarin-cli: find needs --type T\n");
+    return 2;
+  }
+  if (!TypeOption(Options, type)) return 2;
+  int64_t from = 0;
+  if (Options.Has("from") && !Options.Integer("from", from)) return 2;
+  TVelarinDocument document;
+  if (!OpenDocument(Options, document)) return 1;
+  auto decoder = std::make_unique<TPackDecoder>(document);
+  TH264Map map;
+  ZeroMemoryH264Map(map);
+  if (!decoder->SearchNextNALFromPos(type, map, true, from < 0 ? 0 : from)) {
+    std::printf("Not found\n");
+    return 1;
+  }
+  std::printf("%s %d %s\n", FormatOffset(map.Offset).c_str(), map.NALUnitSize, GetNALTypeName(map.NALUnitType));
+  return 0;
+}
+
+int RunDump(const TOptions& Options) {
+  TVelarinDocument document;
+  if (!OpenDocument(Options, document)) return 1;
+  auto decoder = std::make_unique<TPackDecoder>(document);
+  TSyntaxTree tree;
+  TPackSelection selection;
+  TH264Map map;
+  for (int64_t index = 0; WaitForRecord(*document.Mapper(), index, map); ++index) {
+    PrintUnitHeading(index, map);
+    decoder->UpdatePack(map.Offset, tree, selection, map.NALUnitSize);
+    std::fputs(tree.ToText().c_str(), stdout);
+  }
+  return WaitForIndexer(Options, *document.Mapper()) ? 0 : 1;
+}
+
+}  // namespace velarin::cli

@@ -1,0 +1,278 @@
+#include "document/pack_decoder.h"
+
+#include <algorithm>
+
+#include "bitstream/emulation_prevention.h"
+#include "bitstream/start_code.h"
+#include "document/velarin_document.h"
+#include "index/h264_mapper_thread.h"
+#include "log.h"
+
+namespace velarin {
+namespace {
+
+constexpr int64_t kRBSPBufferBytes = 20971520;
+constexpr int64_t kWorkBufferBytes = 10485760;
+// A stream whose parameter-set ids never match stops being searched by id
+// after this many candidates and falls back to the nearest set.
+constexpr int kMaxIdCandidates = 1024;
+// Enough of a slice for first_mb_in_slice, slice_type and pic_parameter_set_id.
+constexpr int64_t kSliceHeaderPeekBytes = 64;
+// How far after an SEI unit its access unit's first slice is looked for.
+constexpr int kMaxUnitsToFirstSlice = 64;
+
+std::unique_ptr<uint8_t[]> WorkBuffer(int64_t Bytes) {
+  return std::unique_ptr<uint8_t[]>(new uint8_t[static_cast<size_t>(Bytes + kBitStreamGuardBytes)]());
+}
+
+}  // namespace
+
+TPackDecoder::TPackDecoder(TVelarinDocument& Document)
+    : FDocument(Document),
+      FBuff(WorkBuffer(kRBSPBufferBytes)),
+      FBuff2(WorkBuffer(kWorkBufferBytes)),
+      B(WorkBuffer(kWorkBufferBytes)),
+      Fseq_parameter_set_rbsp(new Tseq_parameter_set_rbsp{}),
+      Fpic_parameter_set_rbsp(new Tpic_parameter_set_rbsp{}) {}
+
+TPackDecoder::~TPackDecoder() = default;
+
+void TPackDecoder::ResetParameterSets() {
+  *Fseq_parameter_set_rbsp = Tseq_parameter_set_rbsp{};
+  *Fpic_parameter_set_rbsp = Tpic_parameter_set_rbsp{};
+}
+
+bool TPackDecoder::SearchPrevNALFromPos(int32_t NALUnitType, int64_t& FoundOffset, bool IncludeEnd,
+                                        TH264Map& H264Map, int64_t Position) {
+  try {
+    TH264MapperThread* mapper = FDocument.Mapper();
+    if (!FDocument.IsOpen() || mapper == nullptr || Position >= FDocument.FileSize()) return false;
+    bool found;
+    if (FDocument.MapCovers(Position)) {
+      found = mapper->GetH264PrevMapRecord(Position, H264Map, IncludeEnd, NALUnitType);
+    } else {
+      found = mapper->FindH264PrevNALUnit(Position, H264Map, IncludeEnd, NALUnitType);
+      const TFirstParameterSets& first = FDocument.FirstParameterSets();
+      const TFirstParameterSet* remembered = NALUnitType == 7    ? &first.SeqParSet
+                                             : NALUnitType == 8  ? &first.PicParSet
+                                             : NALUnitType == 15 ? &first.SubsetSeqParSet
+                                                                 : nullptr;
+      if (!found && remembered != nullptr && remembered->Pos >= 0) {
+        ZeroMemoryH264Map(H264Map);
+        H264Map.Offset = remembered->Pos;
+        H264Map.NALUnitSize = remembered->Size;
+        H264Map.NALByteIdx = remembered->NBI;
+        H264Map.NALUnitType = NALUnitType;
+        found = true;
+      }
+    }
+    if (found) FoundOffset = H264Map.Offset;
+    return found;
+  } catch (...) {
+    Log("Error in TForm1.SearchPrevNALFromPos call...");
+    return false;
+  }
+}
+
+bool TPackDecoder::SearchNextNALFromPos(int32_t NALUnitType, TH264Map& H264Map, bool IncludeStart,
+                                        int64_t Position) {
+  try {
+    TH264MapperThread* mapper = FDocument.Mapper();
+    if (!FDocument.IsOpen() || mapper == nullptr || Position >= FDocument.FileSize()) return false;
+    if (FDocument.MapCovers(Position) && mapper->GetH264NextMapRecord(Position, H264Map, IncludeStart, NALUnitType))
+      return true;
+    return mapper->FindH264NextNALUnit(Position, H264Map, IncludeStart, NALUnitType);
+  } catch (...) {
+    Log("Error in TForm1.SearchNextNALFromPos call...");
+    return false;
+  }
+}
+
+// Reads a unit of the map into B, its RBSP into FBuff2, and points the reader
+// at the byte after its header.
+bool TPackDecoder::LoadMapRecord(const TH264Map& Map, int64_t MaxBytes) {
+  const int64_t size = std::min<int64_t>({Map.NALUnitSize, kWorkBufferBytes, MaxBytes});
+  if (size <= Map.NALByteIdx + 1) return false;
+  const int64_t got = FDocument.File().ReadAt(Map.Offset, B.get(), size);
+  if (got <= Map.NALByteIdx + 1) return false;
+  const int32_t rbsp = RemoveEmulationPreventionBytes(B.get(), static_cast<int32_t>(got), FBuff2.get());
+  std::fill_n(FBuff2.get() + rbsp, kBitStreamGuardBytes, uint8_t{0});
+  return FBitStream.SetData(FBuff2.get() + Map.NALByteIdx + 1, rbsp - Map.NALByteIdx - 1) == S_OK;
+}
+
+// seq_parameter_set_id of an SPS, pic_parameter_set_id of a PPS; -1 when unreadable.
+int64_t TPackDecoder::FirstIdOf(const TH264Map& Map) {
+  if (!LoadMapRecord(Map)) return -1;
+  if (Map.NALUnitType == 7) FBitStream.DumpBits(24);
+  const uint32_t id = FBitStream.Read_ue();
+  return FBitStream.EndOfStream() ? -1 : id;
+}
+
+// The nearest unit of NALUnitType before Before whose first id is WantedId.
+bool TPackDecoder::FindParameterSet(int32_t NALUnitType, int64_t Before, int64_t WantedId, TH264Map& Found) {
+  int64_t position = Before;
+  for (int candidate = 0; candidate < kMaxIdCandidates; ++candidate) {
+    int64_t offset = -1;
+    TH264Map map;
+    if (!SearchPrevNALFromPos(NALUnitType, offset, false, map, position) || map.Offset >= position) return false;
+    if (FirstIdOf(map) == WantedId) {
+      Found = map;
+      return true;
+    }
+    position = map.Offset;
+  }
+  return false;
+}
+
+// pic_parameter_set_id of the slice at Offset, or -1.
+int64_t TPackDecoder::SlicePPSId(int64_t Offset) {
+  TH264Map map;
+  ZeroMemoryH264Map(map);
+  TH264MapperThread* mapper = FDocument.Mapper();
+  if (mapper == nullptr) return -1;
+  const bool found = FDocument.MapCovers(Offset) ? mapper->GetH264NextMapRecord(Offset, map, true, -1)
+                                                 : mapper->FindH264NextNALUnit(Offset, map, true, -1);
+  if (!found || map.Offset != Offset || !LoadMapRecord(map, kSliceHeaderPeekBytes)) return -1;
+  if (map.NALUnitType == 20) FBitStream.DumpBits(24);  // the three-byte header extension
+  FBitStream.Read_ue();
+  FBitStream.Read_ue();
+  const uint32_t id = FBitStream.Read_ue();
+  return FBitStream.EndOfStream() ? -1 : id;
+}
+
+bool TPackDecoder::FindAndParsePrevSeqParameterSet(int64_t Offset, int64_t WantedId) {
+  try {
+    TH264Map map;
+    int64_t found = -1;
+    if (!(WantedId >= 0 && FindParameterSet(7, Offset, WantedId, map)) &&
+        !SearchPrevNALFromPos(7, found, false, map, Offset)) {
+      Log("Error in TForm1.FindAndParsePrevSeqParameterSet - could not find SPS.");
+      return false;
+    }
+    if (!LoadMapRecord(map)) return false;
+    Parse_seq_parameter_set_rbsp(FBitStream, *Fseq_parameter_set_rbsp);
+    return true;
+  } catch (...) {
+    Log("Error in TForm1.FindAndParsePrevSeqParameterSet call...");
+    return false;
+  }
+}
+
+bool TPackDecoder::FindAndParsePrevPicAndSeqParameterSets(int64_t Offset, int64_t WantedPPSId) {
+  try {
+    TH264MapperThread* mapper = FDocument.Mapper();
+    if (!FDocument.IsOpen() || mapper == nullptr || Offset >= FDocument.FileSize()) return false;
+    TH264Map sps, pps;
+    ZeroMemoryH264Map(sps);
+    ZeroMemoryH264Map(pps);
+    // Parameter sets are matched by id first, as a decoder activates them.
+    bool byId = false;
+    if (WantedPPSId >= 0 && FindParameterSet(8, Offset, WantedPPSId, pps)) {
+      int64_t spsId = -1;
+      if (LoadMapRecord(pps)) {
+        FBitStream.Read_ue();
+        spsId = FBitStream.Read_ue();
+      }
+      byId = spsId >= 0 && !FBitStream.EndOfStream() && FindParameterSet(7, Offset, spsId, sps);
+    }
+    if (!byId) {
+      ZeroMemoryH264Map(sps);
+      ZeroMemoryH264Map(pps);
+      const bool found = FDocument.MapCovers(Offset) ? mapper->GetH264PrevSPSAndPPSMapRecord(Offset, sps, pps)
+                                                     : mapper->FindH264PrevSPSAndPPS(Offset, sps, pps);
+      const TFirstParameterSets& first = FDocument.FirstParameterSets();
+      const bool rememberedKnown = first.SeqParSet.Pos >= 0 && first.SeqParSet.Size > 0 && first.PicParSet.Pos >= 0 &&
+                                   first.PicParSet.Size > 0;
+      if (!found && !rememberedKnown) return false;
+      if (sps.NALUnitSize <= 0 || pps.NALUnitSize <= 0) {
+        if (!rememberedKnown) return false;
+        sps = {first.SeqParSet.Pos, first.SeqParSet.NBI, 7, first.SeqParSet.Size, -1, -1};
+        pps = {first.PicParSet.Pos, first.PicParSet.NBI, 8, first.PicParSet.Size, -1, -1};
+      }
+    }
+    if (!LoadMapRecord(sps)) return false;
+    Parse_seq_parameter_set_rbsp(FBitStream, *Fseq_parameter_set_rbsp);
+    if (!LoadMapRecord(pps)) return false;
+    Parse_pic_parameter_set_rbsp(FBitStream, Fseq_parameter_set_rbsp->seq_parameter_set_data.chroma_format_idc,
+                                 *Fpic_parameter_set_rbsp);
+    return true;
+  } catch (...) {
+    Log("Error in TForm1.FindAndParsePrevPicAndSeqParameterSets call...");
+    return false;
+  }
+}
+
+bool TPackDecoder::FindPrevParameterSetOffsets(int64_t Offset, TParameterSetOffsets& Offsets) {
+  Offsets = TParameterSetOffsets{};
+  try {
+    TH264Map map;
+    int64_t found = -1;
+    // The sets of the access unit's first slice govern its SEI; without one,
+    // the nearest sets before the unit.
+    TH264Map sps, pps;
+    int64_t ppsId = -1;
+    TH264MapperThread* mapper = FDocument.Mapper();
+    int64_t position = Offset;
+    for (int step = 0; mapper != nullptr && step < kMaxUnitsToFirstSlice; ++step) {
+      if (!SearchNextNALFromPos(-1, map, false, position)) break;
+      if (map.NALUnitType == 1 || map.NALUnitType == 5) {
+        ppsId = SlicePPSId(map.Offset);
+        break;
+      }
+      position = map.Offset;
+    }
+    int64_t spsId = -1;
+    if (ppsId >= 0 && FindParameterSet(8, Offset, ppsId, pps) && LoadMapRecord(pps)) {
+      FBitStream.Read_ue();
+      spsId = FBitStream.Read_ue();
+    }
+    if (spsId >= 0 && !FBitStream.EndOfStream() && FindParameterSet(7, Offset, spsId, sps)) {
+      Offsets.SPSOffset = sps.Offset, Offsets.SPSSize = sps.NALUnitSize;
+      Offsets.PPSOffset = pps.Offset, Offsets.PPSSize = pps.NALUnitSize;
+    } else {
+      if (SearchPrevNALFromPos(7, found, false, map, Offset))
+        Offsets.SPSOffset = map.Offset, Offsets.SPSSize = map.NALUnitSize;
+      if (SearchPrevNALFromPos(8, found, false, map, Offset))
+        Offsets.PPSOffset = map.Offset, Offsets.PPSSize = map.NALUnitSize;
+    }
+    if (SearchPrevNALFromPos(15, found, false, map, Offset))
+      Offsets.SubsetSPSOffset = map.Offset, Offsets.SubsetSPSSize = map.NALUnitSize;
+    position = Offset;
+    for (int candidate = 0; candidate < kMaxIdCandidates; ++candidate) {
+      if (!SearchPrevNALFromPos(20, found, false, map, position) || map.Offset >= position) break;
+      const int64_t size = std::min<int64_t>(map.NALUnitSize, kWorkBufferBytes);
+      const int64_t got = FDocument.File().ReadAt(map.Offset, B.get(), size);
+      if (got > map.NALByteIdx + 1 && FBitStream.SetData(B.get() + map.NALByteIdx + 1,
+                                                         static_cast<int32_t>(got) - map.NALByteIdx - 1) == S_OK &&
+          FBitStream.Read1BitDW() == 0) {
+        Offsets.MVCSliceOffset = map.Offset;
+        Offsets.MVCSliceSize = static_cast<int32_t>(got);
+        break;
+      }
+      position = map.Offset;
+    }
+    return Offsets.SPSOffset >= 0;
+  } catch (...) {
+    Log("Error in TForm1.FindPrevParameterSetOffsets call...");
+    return false;
+  }
+}
+
+bool TPackDecoder::SetBSToAUFromOffset(int32_t Size, int32_t NALUnitType, int64_t Offset) {
+  try {
+    const int64_t size = std::min<int64_t>(Size, kWorkBufferBytes);
+    if (size < 5 || Offset < 0) return false;
+    const int64_t got = FDocument.File().ReadAt(Offset, B.get(), size);
+    if (got < 5) return false;
+    const int nbi = StartCodeLength(B.get(), got);
+    if (nbi == 0 || (B[nbi] & 0x1F) != NALUnitType) return false;
+    const int32_t rbsp = RemoveEmulationPreventionBytes(B.get(), static_cast<int32_t>(got), FBuff2.get());
+    std::fill_n(FBuff2.get() + rbsp, kBitStreamGuardBytes, uint8_t{0});
+    return FBitStream.SetData(FBuff2.get() + nbi + 1, rbsp - nbi - 1) == S_OK;
+  } catch (...) {
+    Log("Error in TForm1.SetBSToAUFromOffset call...");
+    return false;
+  }
+}
+
+}  // namespace velarin

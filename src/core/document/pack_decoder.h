@@ -1,0 +1,73 @@
+// Decodes the selected NAL unit into a syntax tree: fetches the unit, finds
+// the parameter sets that govern it, and runs the parser and presenter of its
+// type. Also answers the searches by NAL type that the window's menu offers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "bitstream/bit_stream4.h"
+#include "index/h264_map.h"
+#include "syntax/pic_parameter_set_rbsp.h"
+#include "syntax/seq_parameter_set_rbsp.h"
+#include "syntax/syntax_tree.h"
+
+namespace velarin {
+
+class TVelarinDocument;
+
+// The bytes of the selected unit, for the hex view.
+struct TPackSelection {
+  int64_t Offset = -1;
+  int32_t Length = 0;
+};
+
+// Where the parameter sets of an SEI unit lie (offset -1, size 0 when absent).
+struct TParameterSetOffsets {
+  int64_t SPSOffset = -1, PPSOffset = -1, SubsetSPSOffset = -1, MVCSliceOffset = -1;
+  int32_t SPSSize = 0, PPSSize = 0, SubsetSPSSize = 0, MVCSliceSize = 0;
+};
+
+class TPackDecoder {
+ public:
+  explicit TPackDecoder(TVelarinDocument& Document);
+  ~TPackDecoder();
+
+  // Decodes the unit whose first start-code byte is at Offset into Tree. At
+  // most 2 MiB of it are read, or KnownLength bytes when the caller knows them.
+  bool UpdatePack(int64_t Offset, TSyntaxTree& Tree, TPackSelection& Selection, int32_t KnownLength = -1);
+
+  bool SearchPrevNALFromPos(int32_t NALUnitType, int64_t& FoundOffset, bool IncludeEnd, TH264Map& H264Map,
+                            int64_t Position);
+  bool SearchNextNALFromPos(int32_t NALUnitType, TH264Map& H264Map, bool IncludeStart, int64_t Position);
+
+  // The SPS whose id is WantedId (any SPS when -1), nearest before Offset.
+  bool FindAndParsePrevSeqParameterSet(int64_t Offset, int64_t WantedId = -1);
+  // The PPS with pic_parameter_set_id WantedPPSId (nearest when -1) and its SPS.
+  bool FindAndParsePrevPicAndSeqParameterSets(int64_t Offset, int64_t WantedPPSId = -1);
+  bool FindPrevParameterSetOffsets(int64_t Offset, TParameterSetOffsets& Offsets);
+  bool SetBSToAUFromOffset(int32_t Size, int32_t NALUnitType, int64_t Offset);
+
+  const Tseq_parameter_set_rbsp& SPS() const { return *Fseq_parameter_set_rbsp; }
+  const Tpic_parameter_set_rbsp& PPS() const { return *Fpic_parameter_set_rbsp; }
+  // UnloadFile forgets the parameter sets of the previous document.
+  void ResetParameterSets();
+
+ private:
+  struct TState;
+  bool LoadMapRecord(const TH264Map& Map, int64_t MaxBytes = INT64_MAX);
+  bool FindParameterSet(int32_t NALUnitType, int64_t Before, int64_t WantedId, TH264Map& Found);
+  int64_t FirstIdOf(const TH264Map& Map);
+  int64_t SlicePPSId(int64_t Offset);
+  void DecodeSEI(int64_t Offset, const uint8_t* Payload, int32_t PayloadSize, TSyntaxTree& Tree, TNodeId SEINode);
+
+  TVelarinDocument& FDocument;
+  TBitStream4 FBitStream;
+  std::unique_ptr<uint8_t[]> FBuff;   // RBSP of the selected unit
+  std::unique_ptr<uint8_t[]> FBuff2;  // raw selected unit; RBSP of a parameter set
+  std::unique_ptr<uint8_t[]> B;       // raw parameter set or unit loaded by offset
+  std::unique_ptr<Tseq_parameter_set_rbsp> Fseq_parameter_set_rbsp;
+  std::unique_ptr<Tpic_parameter_set_rbsp> Fpic_parameter_set_rbsp;
+};
+
+}  // namespace velarin

@@ -1,0 +1,220 @@
+// UpdatePack: the selected unit becomes a syntax tree.
+#include <algorithm>
+
+#include "bitstream/emulation_prevention.h"
+#include "bitstream/start_code.h"
+#include "document/pack_decoder.h"
+#include "document/velarin_document.h"
+#include "log.h"
+#include "syntax/node_text.h"
+#include "syntax/sei_rbsp.h"
+#include "syntax/seq_parameter_set_extension_rbsp.h"
+#include "syntax/slice_header.h"
+#include "syntax/slice_layer_without_partitioning_rbsp.h"
+
+namespace velarin {
+namespace {
+
+constexpr int32_t kSelectedUnitReadBytes = 2097152;
+constexpr int kHeaderWidth = 36;
+const std::string kMissingSets = " [No SPS and/or PPS found]";
+
+}  // namespace
+
+bool TPackDecoder::UpdatePack(int64_t Offset, TSyntaxTree& Tree, TPackSelection& Selection, int32_t KnownLength) {
+  try {
+    // A caller that knows the unit's length (from the map) saves reading past it.
+    const int32_t readBytes = KnownLength > 0 ? std::min(KnownLength, kSelectedUnitReadBytes) : kSelectedUnitReadBytes;
+    const int64_t got = FDocument.File().ReadAt(Offset, FBuff2.get(), readBytes);
+    if (got <= 0) return false;
+    const int32_t length = FindNextStartCode(FBuff2.get(), static_cast<int32_t>(got)).Length;
+    Selection = {Offset, length};
+    const int32_t rbsp = RemoveEmulationPreventionBytes(FBuff2.get(), length, FBuff.get());
+    std::fill_n(FBuff.get() + rbsp, kBitStreamGuardBytes, uint8_t{0});
+    const int nbi = FBuff[2] != 0 ? 3 : 4;
+    Tree.Clear();
+    if (rbsp <= nbi) return false;  // a start code without a header byte
+
+    const uint8_t header = FBuff[nbi];
+    const uint32_t nal_ref_idc = (header >> 5) & 3;
+    const uint32_t nal_unit_type = header & 0x1F;
+    const uint8_t* payload = FBuff.get() + nbi + 1;
+    int32_t payloadSize = rbsp - nbi - 1;
+
+    const TNodeId nal = Tree.AddChild(kNoNode, "NAL");
+    TTreeWriter top(Tree, nal, kHeaderWidth);
+    top.Element("forbidden_zero_bit", header >> 7, 1);
+    top.Element("nal_ref_idc", nal_ref_idc, 2);
+    top.Element("nal_unit_type", nal_unit_type, 5);
+    Tree.Expand(nal);
+
+    if (nal_unit_type == 14 || nal_unit_type == 20) {
+      // The three-byte SVC or MVC header extension precedes the payload.
+      payload += 3;
+      payloadSize -= 3;
+    }
+    // A unit with no payload shows its header only, never a previous unit's data.
+    if (payloadSize <= 0) return true;
+    const auto pointReader = [&] { return FBitStream.SetData(payload, payloadSize) == S_OK; };
+
+    TNodeId structure = kNoNode;
+    auto sliceLayer = [&](const char* name) {
+      structure = top.Node(name);
+      TTreeWriter layer = top.Under(structure);
+      // pic_parameter_set_id is the third element of every slice header.
+      TBitStream4 peek;
+      int64_t ppsId = -1;
+      if (peek.SetData(payload, payloadSize) == S_OK) {
+        peek.Read_ue();
+        peek.Read_ue();
+        ppsId = peek.Read_ue();
+        if (peek.EndOfStream()) ppsId = -1;
+      }
+      const bool sets = FindAndParsePrevPicAndSeqParameterSets(Offset, ppsId);
+      return std::make_pair(sets, layer);
+    };
+    switch (nal_unit_type) {
+      case 1:
+      case 5:
+      case 19: {
+        auto [sets, layer] = sliceLayer("slice_layer_without_partitioning_rbsp( )");
+        if (sets && pointReader()) {
+          Tslice_layer_without_partitioning_rbsp slice{};
+          Parse_slice_layer_without_partitioning_rbsp(FBitStream, slice, *Fseq_parameter_set_rbsp, nal_ref_idc,
+                                                      nal_unit_type, *Fpic_parameter_set_rbsp);
+          Update_TreeView_slice_layer_without_partitioning_rbsp(Tree, structure, slice, nal_ref_idc, nal_unit_type,
+                                                                *Fpic_parameter_set_rbsp, *Fseq_parameter_set_rbsp);
+        } else {
+          layer.Node("slice_header( )" + kMissingSets);
+        }
+        layer.Node("slice_data( )");
+        layer.Node("rbsp_slice_trailing_bits( )");
+        break;
+      }
+      case 2: {
+        auto [sets, layer] = sliceLayer("slice_data_partition_a_layer_rbsp( )");
+        if (sets && pointReader()) {
+          Tslice_header sliceHeader{};
+          Parse_slice_header(FBitStream, nal_unit_type, nal_ref_idc, sliceHeader, *Fpic_parameter_set_rbsp,
+                             *Fseq_parameter_set_rbsp);
+          Update_TreeView_slice_header(Tree, structure, nal_unit_type, sliceHeader, *Fpic_parameter_set_rbsp,
+                                       *Fseq_parameter_set_rbsp, nal_ref_idc);
+          TTreeWriter(Tree, structure, kHeaderWidth).Element("slice_id", FBitStream.Read_ue(), kVariableBits);
+        } else {
+          layer.Node("slice_header( )" + kMissingSets);
+          layer.Node("slice_id" + kMissingSets);
+        }
+        layer.Node("slice_data( )");
+        layer.Node("rbsp_slice_trailing_bits( )");
+        break;
+      }
+      case 3:
+      case 4: {
+        structure = top.Node(nal_unit_type == 3 ? "slice_data_partition_b_layer_rbsp( )"
+                                                : "slice_data_partition_c_layer_rbsp( )");
+        TTreeWriter layer = top.Under(structure);
+        if (FindAndParsePrevPicAndSeqParameterSets(Offset) && pointReader()) {
+          layer.Element("slice_id", FBitStream.Read_ue(), kVariableBits);
+          if (Fpic_parameter_set_rbsp->redundant_pic_cnt_present_flag != 0)
+            layer.Element("redundant_pic_cnt", FBitStream.Read_ue(), kVariableBits);
+        } else {
+          layer.Node("slice_id" + kMissingSets);
+          layer.Node("redundant_pic_cnt" + kMissingSets);
+        }
+        layer.Node("slice_data( )");
+        layer.Node("rbsp_slice_trailing_bits( )");
+        break;
+      }
+      case 6:
+        structure = top.Node("sei_rbsp( )");
+        DecodeSEI(Offset, payload, payloadSize, Tree, structure);
+        break;
+      case 7:
+        if (pointReader()) {
+          Parse_seq_parameter_set_rbsp(FBitStream, *Fseq_parameter_set_rbsp);
+          Update_TreeView_seq_parameter_set_rbsp(Tree, nal, *Fseq_parameter_set_rbsp);
+        }
+        break;
+      case 8: {
+        // The PPS's own seq_parameter_set_id picks its SPS.
+        int64_t spsId = -1;
+        if (pointReader()) {
+          FBitStream.Read_ue();
+          spsId = FBitStream.Read_ue();
+          if (FBitStream.EndOfStream()) spsId = -1;
+        }
+        if (FindAndParsePrevSeqParameterSet(Offset, spsId) && pointReader()) {
+          const uint32_t chroma = Fseq_parameter_set_rbsp->seq_parameter_set_data.chroma_format_idc;
+          Parse_pic_parameter_set_rbsp(FBitStream, chroma, *Fpic_parameter_set_rbsp);
+          Update_TreeView_pic_parameter_set_rbsp(Tree, nal, chroma, *Fpic_parameter_set_rbsp);
+        } else {
+          top.Node("pic_parameter_set_rbsp( )" + kMissingSets);
+        }
+        break;
+      }
+      case 9:
+        structure = top.Node("access_unit_delimiter_rbsp( )");
+        top.Under(structure).Element("primary_pic_type", payload[0] >> 5, 3);
+        break;
+      case 10:
+        structure = top.Node("end_of_seq_rbsp( )");
+        break;
+      case 11:
+        structure = top.Node("end_of_stream_rbsp( )");
+        break;
+      case 12:
+        structure = top.Node("filler_data_rbsp( )");
+        break;
+      case 13:
+        if (pointReader()) {
+          Tseq_parameter_set_extension_rbsp extension{};
+          Parse_seq_parameter_set_extension_rbsp(FBitStream, extension);
+          Update_TreeView_seq_parameter_set_extension_rbsp(Tree, nal, extension);
+        }
+        break;
+      case 14:
+        structure = top.Node("prefix_nal_unit_rbsp( )");
+        break;
+      case 20:
+        top.Node("slice_layer_extension_rbsp( )" + kMissingSets);
+        break;
+      default:
+        break;
+    }
+    if (structure != kNoNode) Tree.Expand(structure);
+    return true;
+  } catch (...) {
+    Log("Error in TForm1.UpdatePack call...");
+    return false;
+  }
+}
+
+void TPackDecoder::DecodeSEI(int64_t Offset, const uint8_t* Payload, int32_t PayloadSize, TSyntaxTree& Tree,
+                             TNodeId SEINode) {
+  TParameterSetOffsets sets;
+  const bool found = FindPrevParameterSetOffsets(Offset, sets);
+  Tseq_parameter_set_rbsp noSPS{};
+  Tpic_parameter_set_rbsp* noPPS = nullptr;
+  const Tseq_parameter_set_rbsp* sps = Fseq_parameter_set_rbsp.get();
+  const Tpic_parameter_set_rbsp* pps = Fpic_parameter_set_rbsp.get();
+  if (!found || sets.SPSOffset < 0 || sets.SPSSize <= 0 || sets.PPSOffset < 0 || sets.PPSSize <= 0 ||
+      !SetBSToAUFromOffset(sets.SPSSize, 7, sets.SPSOffset)) {
+    TTreeWriter(Tree, SEINode, 0).Node("sei_message( )" + kMissingSets);
+    // Without parameter sets the payloads that need them read against empty records.
+    static const Tpic_parameter_set_rbsp kEmptyPPS{};
+    sps = &noSPS;
+    pps = &kEmptyPPS;
+    (void)noPPS;
+  } else {
+    Parse_seq_parameter_set_rbsp(FBitStream, *Fseq_parameter_set_rbsp);
+    if (SetBSToAUFromOffset(sets.PPSSize, 8, sets.PPSOffset))
+      Parse_pic_parameter_set_rbsp(FBitStream, Fseq_parameter_set_rbsp->seq_parameter_set_data.chroma_format_idc,
+                                   *Fpic_parameter_set_rbsp);
+  }
+  if (FBitStream.SetData(Payload, PayloadSize) != S_OK) return;
+  Tsei_rbsp sei;
+  Parse_sei_rbsp(FBitStream, sei, *sps, nullptr, nullptr, 6, *pps);
+  Update_TreeView_sei_rbsp(Tree, SEINode, sei, *sps, nullptr, nullptr, 6, *pps);
+}
+
+}  // namespace velarin

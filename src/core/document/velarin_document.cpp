@@ -1,0 +1,127 @@
+#include "document/velarin_document.h"
+
+#include "bitstream/bit_stream4.h"
+#include "document/format_probes.h"
+#include "index/h264_mapper_thread.h"
+#include "log.h"
+
+namespace velarin {
+
+TVelarinDocument::TVelarinDocument() : FBuff(new uint8_t[kPageReadBytes + kBitStreamGuardBytes]()) {}
+
+TVelarinDocument::~TVelarinDocument() { UnloadFile(); }
+
+int64_t TVelarinDocument::FileSize() const { return FFileStream.IsOpen() ? FFileStream.Size() : 0; }
+
+bool TVelarinDocument::LoadFile(const std::string& FileName, bool UnsecureLoad) {
+  try {
+    UnloadFile();
+    if (!FFileStream.Open(FileName)) return false;
+    FFileName = FileName;
+    if (!UnsecureLoad) {
+      const bool container = IsQT(FFileStream) || IsTS(FFileStream) || IsPS(FFileStream) || IsAVIFile(FFileStream);
+      if (container || !IsH264VideoES(FFileStream)) {
+        FFileName.clear();
+        FFileStream.Close();
+        FNALPacks.Count = 0;
+        return false;
+      }
+    }
+    FH264MapThread = std::make_unique<TH264MapperThread>();
+    if (!FH264MapThread->SetH264MapperFile(FileName, 0, 0)) Log("Error in TForm1.LoadFile - cannot start the indexer.");
+    return true;
+  } catch (...) {
+    Log("Error in TForm1.LoadFile call...");
+    FH264MapThread.reset();
+    return false;
+  }
+}
+
+bool TVelarinDocument::UnloadFile() {
+  try {
+    FFirstSets = TFirstParameterSets{};
+    FFileName.clear();
+    FH264MapThread.reset();  // stops and joins the indexer before its file goes
+    FFileStream.Close();
+    FNALPacks.Count = 0;
+    return true;
+  } catch (...) {
+    Log("Error in TForm1.UnloadFile call...");
+    return false;
+  }
+}
+
+void TVelarinDocument::RefreshPosition(int64_t Position, int32_t RowsCount) {
+  try {
+    FNALPacks.Count = 0;
+    if (!IsOpen() || Position < 0) return;
+    const int64_t got = FFileStream.ReadAt(Position, FBuff.get(), kPageReadBytes);
+    if (got <= 0) return;
+    std::fill_n(FBuff.get() + got, kBitStreamGuardBytes, uint8_t{0});
+    FillNALPage(FBuff.get(), got, Position, RowsCount, FNALPacks, FFirstSets);
+  } catch (...) {
+    Log("Error in TForm1.RefreshPosition call...");
+  }
+}
+
+bool TVelarinDocument::MapCovers(int64_t Position) const {
+  return FH264MapThread && (FH264MapThread->Finished() || Position < FH264MapThread->LastMappedOffset());
+}
+
+bool TVelarinDocument::SearchNextPackPositionFromPos(int64_t& Offset, bool IncludeStart, int64_t Position) {
+  try {
+    if (!IsOpen() || !FH264MapThread || Position >= FileSize()) return false;
+    TH264Map map;
+    const bool found = MapCovers(Position) ? FH264MapThread->GetH264NextMapRecord(Position, map, IncludeStart, -1)
+                                           : FH264MapThread->FindH264NextNALUnit(Position, map, IncludeStart, -1);
+    if (found) Offset = map.Offset;
+    return found;
+  } catch (...) {
+    Log("Error in TForm1.SearchNextPackPositionFromPos call...");
+    return false;
+  }
+}
+
+bool TVelarinDocument::SearchPreviousPackPositionFromPos(int64_t& Offset, bool IncludeEnd, int64_t Position) {
+  try {
+    if (!IsOpen() || !FH264MapThread || Position > FileSize()) return false;
+    TH264Map map;
+    const bool found = MapCovers(Position) ? FH264MapThread->GetH264PrevMapRecord(Position, map, IncludeEnd, -1)
+                                           : FH264MapThread->FindH264PrevNALUnit(Position, map, IncludeEnd, -1);
+    if (found) Offset = map.Offset;
+    return found;
+  } catch (...) {
+    Log("Error in TForm1.SearchPreviousPackPositionFromPos call...");
+    return false;
+  }
+}
+
+bool TVelarinDocument::SearchBackPackPositionFromPos(int64_t& Offset, int32_t Count, bool IncludeEnd,
+                                                     int64_t Position) {
+  try {
+    if (!IsOpen() || !FH264MapThread || Position > FileSize() || Count <= 0) return false;
+    if (MapCovers(Position)) {
+      TH264Map map;
+      ZeroMemoryH264Map(map);
+      int64_t from = Position;
+      for (int32_t step = 0; step < Count; ++step) {
+        if (!FH264MapThread->GetH264PrevMapRecord(from, map, IncludeEnd && step == 0, -1)) {
+          ZeroMemoryH264Map(map);
+          break;
+        }
+        from = map.Offset;
+      }
+      Offset = map.Offset;
+      return true;
+    }
+    std::vector<TH264Map> units;
+    if (!FH264MapThread->FindH264PrevSeveralNALUnits(Position, units, Count, IncludeEnd) || units.empty()) return false;
+    Offset = units.back().Offset;
+    return true;
+  } catch (...) {
+    Log("Error in TForm1.SearchBackPackPositionFromPos call...");
+    return false;
+  }
+}
+
+}  // namespace velarin

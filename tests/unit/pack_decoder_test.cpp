@@ -1,0 +1,195 @@
+#include "document/pack_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "bit_writer.h"
+#include "document/velarin_document.h"
+#include "fixtures.h"
+#include "index/h264_mapper_thread.h"
+#include "syntax/node_text.h"
+
+namespace velarin {
+namespace {
+
+using test::MakeNAL;
+using test::TBitWriter;
+using V = std::vector<uint8_t>;
+
+// A Baseline SPS with the given id and frame_num width (log2_max_frame_num_minus4 + 4).
+V Sps(uint32_t id, uint32_t log2MaxFrameNumMinus4, uint8_t header = 0x67) {
+  TBitWriter w;
+  w.u(8, 66).u(8, 0).u(8, 30).ue(id).ue(log2MaxFrameNumMinus4).ue(2).ue(1).flag(false).ue(10).ue(8);
+  w.flag(true).flag(true).flag(false).flag(false).trailing();
+  return MakeNAL(header, w.data());
+}
+
+V Pps(uint32_t id, uint32_t spsId) {
+  TBitWriter w;
+  w.ue(id).ue(spsId).flag(false).flag(false).ue(0).ue(0).ue(0).flag(false).u(2, 0).se(0).se(0).se(0);
+  w.flag(true).flag(false).flag(false).trailing();
+  return MakeNAL(0x68, w.data());
+}
+
+// An I slice of an IDR picture; frame_num written with FrameNumBits bits.
+V IdrSlice(uint32_t ppsId, int frameNumBits, uint32_t frameNum) {
+  TBitWriter w;
+  w.ue(0).ue(7).ue(ppsId).u(frameNumBits, frameNum).ue(0);
+  w.flag(false).flag(false);  // dec_ref_pic_marking
+  w.se(0).ue(1);              // slice_qp_delta, disable_deblocking_filter_idc
+  w.u(16, 0xABCD).trailing();
+  return MakeNAL(0x65, w.data());
+}
+
+V Concat(std::initializer_list<V> parts) {
+  V out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+struct TOpened {
+  explicit TOpened(const V& bytes, bool unsecure = true) {
+    path = test::WriteFixture("unit.264", bytes);
+    loaded = document.LoadFile(path, unsecure);
+    if (loaded) {
+      while (!document.Mapper()->Finished() && document.Mapper()->Running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      document.RefreshPosition(0, 64);
+    }
+    decoder = std::make_unique<TPackDecoder>(document);
+  }
+  std::vector<std::string> Tree(int row) {
+    TSyntaxTree tree;
+    TPackSelection selection;
+    decoder->UpdatePack(document.Page().Packs[row].Offset, tree, selection);
+    return tree.DepthFirstTexts();
+  }
+  std::string path;
+  bool loaded = false;
+  TVelarinDocument document;
+  std::unique_ptr<TPackDecoder> decoder;
+};
+
+std::string Header(const char* name, uint32_t value, int bits) {
+  return ElementText(name, 36, std::to_string(value), bits);
+}
+
+TEST(UpdatePack, HeaderNodesAndTypesWithoutParameterSets) {
+  TOpened opened(Concat({MakeNAL(0x68, {0xCE, 0x38, 0x80}), MakeNAL(0x65, {0x88, 0x84, 0x21}),
+                         MakeNAL(0x71, {0x12, 0x34}), MakeNAL(0x09, {0x50}), MakeNAL(0x0B, {}),
+                         MakeNAL(0x0A, {0x80})}));
+  ASSERT_TRUE(opened.loaded);
+  ASSERT_EQ(opened.document.Page().Count, 6);
+  EXPECT_EQ(Header("forbidden_zero_bit", 0, 1), "forbidden_zero_bit                   : 0 (1 bit)");
+  EXPECT_EQ(opened.Tree(0), (std::vector<std::string>{"NAL", Header("forbidden_zero_bit", 0, 1),
+                                                      Header("nal_ref_idc", 3, 2), Header("nal_unit_type", 8, 5),
+                                                      "pic_parameter_set_rbsp( ) [No SPS and/or PPS found]"}));
+  EXPECT_EQ(opened.Tree(1),
+            (std::vector<std::string>{"NAL", Header("forbidden_zero_bit", 0, 1), Header("nal_ref_idc", 3, 2),
+                                      Header("nal_unit_type", 5, 5), "slice_layer_without_partitioning_rbsp( )",
+                                      "slice_header( ) [No SPS and/or PPS found]", "slice_data( )",
+                                      "rbsp_slice_trailing_bits( )"}));
+  EXPECT_EQ(opened.Tree(2).size(), 4u);  // nal_unit_type 17: the header only
+  EXPECT_EQ(opened.Tree(3).back(), "primary_pic_type                     : 2 (3 bits)");
+  EXPECT_EQ(opened.Tree(4).size(), 4u);  // end of stream without a payload: the header only
+  EXPECT_EQ(opened.Tree(5).back(), "end_of_seq_rbsp( )");
+}
+
+TEST(UpdatePack, SelectionCoversTheUnitAndItsTrailingZero) {
+  const V bytes = Concat({Sps(0, 0), {0x00}, MakeNAL(0x09, {0x10})});
+  TOpened opened(bytes);
+  ASSERT_TRUE(opened.loaded);
+  TSyntaxTree tree;
+  TPackSelection selection;
+  opened.decoder->UpdatePack(0, tree, selection);
+  EXPECT_EQ(selection.Offset, 0);
+  EXPECT_EQ(selection.Length, static_cast<int32_t>(Sps(0, 0).size()) + 1);
+  EXPECT_EQ(tree.Text(tree.Children(tree.TopLevel()[0])[3]), "seq_parameter_set_rbsp( )");
+}
+
+// Escaped bytes reach the parser unescaped: the tree equals that of the RBSP parsed directly.
+TEST(UpdatePack, EmulationPreventionIsRemovedBeforeParsing) {
+  TBitWriter w;
+  w.u(8, 100).u(8, 0).u(8, 0).ue(0).ue(1).ue(0).ue(0).flag(false).flag(false);
+  w.ue(0).ue(0).ue(0).ue(1).flag(false).ue(0).ue(0).flag(true).flag(true).flag(false).flag(false).trailing();
+  const V unit = MakeNAL(0x67, w.data());
+  ASSERT_GT(unit.size(), w.data().size() + 5) << "the SPS must carry an emulation prevention byte";
+  TOpened opened(Concat({unit, Pps(0, 0)}));
+  ASSERT_TRUE(opened.loaded);
+  const auto viaFile = opened.Tree(0);
+
+  Tseq_parameter_set_rbsp sps{};
+  TBitStream4 reader;
+  const V rbsp = test::WithGuard(w.data());
+  reader.SetData(rbsp.data(), static_cast<int32_t>(w.data().size()));
+  Parse_seq_parameter_set_rbsp(reader, sps);
+  TSyntaxTree direct;
+  Update_TreeView_seq_parameter_set_rbsp(direct, kNoNode, sps);
+  const auto expected = direct.DepthFirstTexts();
+  ASSERT_EQ(viaFile.size(), expected.size() + 4);
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), viaFile.begin() + 4));
+}
+
+// Two SPS and two PPS with different ids: each slice is decoded with the PPS it
+// names and the SPS that PPS names, not with the nearest ones.
+TEST(UpdatePack, ParameterSetsAreMatchedById) {
+  const V bytes = Concat({Sps(0, 0), Sps(1, 4), Pps(0, 0), Pps(1, 1), IdrSlice(0, 4, 9), IdrSlice(1, 8, 200)});
+  TOpened opened(bytes, false);
+  ASSERT_TRUE(opened.loaded);
+  auto frameNum = [&](int row) {
+    for (const auto& text : opened.Tree(row))
+      if (text.rfind("frame_num", 0) == 0) return text;
+    return std::string("none");
+  };
+  EXPECT_EQ(frameNum(4), ElementText("frame_num", 38, "9", kVariableBits));
+  EXPECT_EQ(frameNum(5), ElementText("frame_num", 38, "200", kVariableBits));
+  // The PPS with id 0 names SPS 0 (4-bit frame_num), found behind the nearer SPS 1.
+  ASSERT_TRUE(opened.decoder->FindAndParsePrevPicAndSeqParameterSets(opened.document.Page().Packs[5].Offset, 0));
+  EXPECT_EQ(opened.decoder->PPS().pic_parameter_set_id, 0u);
+  EXPECT_EQ(opened.decoder->SPS().seq_parameter_set_data.seq_parameter_set_id, 0u);
+  EXPECT_EQ(opened.decoder->SPS().seq_parameter_set_data.log2_max_frame_num_minus4, 0u);
+  // Without an id the nearest sets are taken.
+  ASSERT_TRUE(opened.decoder->FindAndParsePrevPicAndSeqParameterSets(opened.document.Page().Packs[5].Offset));
+  EXPECT_EQ(opened.decoder->PPS().pic_parameter_set_id, 1u);
+}
+
+TEST(UpdatePack, AnIdWithoutItsSetFallsBackToTheNearest) {
+  const V bytes = Concat({Sps(0, 0), Pps(0, 0), IdrSlice(5, 4, 3)});
+  TOpened opened(bytes, false);
+  ASSERT_TRUE(opened.loaded);
+  const auto tree = opened.Tree(2);
+  EXPECT_NE(std::find(tree.begin(), tree.end(), ElementText("frame_num", 38, "3", kVariableBits)), tree.end());
+}
+
+TEST(UpdatePack, SetBSToAUFromOffsetChecksTheUnit) {
+  const V bytes = Concat({Sps(0, 0), Pps(0, 0)});
+  TOpened opened(bytes, false);
+  ASSERT_TRUE(opened.loaded);
+  const auto& pps = opened.document.Page().Packs[1];
+  EXPECT_TRUE(opened.decoder->SetBSToAUFromOffset(pps.Length, 8, pps.Offset));
+  EXPECT_FALSE(opened.decoder->SetBSToAUFromOffset(pps.Length, 7, pps.Offset));
+  EXPECT_FALSE(opened.decoder->SetBSToAUFromOffset(pps.Length, 8, pps.Offset + 1));
+  EXPECT_FALSE(opened.decoder->FindAndParsePrevPicAndSeqParameterSets(opened.document.FileSize()));
+}
+
+TEST(UpdatePack, SearchByType) {
+  const V bytes = Concat({Sps(0, 0), Pps(0, 0), IdrSlice(0, 4, 0), Sps(0, 0), MakeNAL(0x06, {0x06, 0x01, 0x80, 0x80}),
+                          IdrSlice(0, 4, 1)});
+  TOpened opened(bytes, false);
+  ASSERT_TRUE(opened.loaded);
+  const auto& page = opened.document.Page();
+  TH264Map map;
+  ASSERT_TRUE(opened.decoder->SearchNextNALFromPos(7, map, true, page.Packs[0].Offset + page.Packs[0].Length));
+  EXPECT_EQ(map.Offset, page.Packs[3].Offset);  // the following SPS, not the selected one
+  ASSERT_TRUE(opened.decoder->SearchNextNALFromPos(5, map, true, 0));
+  EXPECT_EQ(map.Offset, page.Packs[2].Offset);
+  EXPECT_FALSE(opened.decoder->SearchNextNALFromPos(11, map, true, 0));
+  int64_t found = -1;
+  ASSERT_TRUE(opened.decoder->SearchPrevNALFromPos(7, found, false, map, page.Packs[5].Offset));
+  EXPECT_EQ(found, page.Packs[3].Offset);
+}
+
+}  // namespace
+}  // namespace velarin
