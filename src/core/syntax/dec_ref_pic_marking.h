@@ -32,5 +32,7 @@ struct Tdec_ref_pic_marking {
 bool Parse_dec_ref_pic_marking(TBitStream4& Reader, uint32_t nal_unit_type, Tdec_ref_pic_marking& Record);
 bool Update_TreeView_dec_ref_pic_marking(TSyntaxTree& Tree, TNodeId Parent, uint32_t nal_unit_type,
                                          const Tdec_ref_pic_marking& Record);
+// False when the operations were cut at the record's capacity, so nothing after them was read.
+bool IsComplete(const Tdec_ref_pic_marking& Record);
 
 }  // namespace velarin
