@@ -287,6 +287,26 @@ TEST(SpsTree, ChromaFormatOutOfRangeLogsAndKeepsDerivedChromaZero) {
   EXPECT_EQ(CountTexts(sps.tree, "chroma_format_idc                                : 4 [Undefined] (v bits)"), 1);
 }
 
+TEST(SpsTree, HugePictureSizesShowInFullAndSaturateTheDerivedValues) {
+  TBitWriter w;
+  SpsHead(w, 66, "000000", 30);
+  w.ue(0).ue(2).ue(1).flag(false).ue(0xFFFFFFFEu).ue(0xFFFFFFFEu).flag(false).flag(false);
+  w.flag(true).flag(false).flag(false).trailing();
+  TParsedSps sps(w);
+  ASSERT_TRUE(sps.parsed);
+  EXPECT_EQ(CountTexts(sps.tree,
+                       "pic_width_in_mbs_minus1                          : 4294967294 [68719476720 pixels] (v bits)"),
+            1);
+  EXPECT_EQ(CountTexts(sps.tree,
+                       "pic_height_in_map_units_minus1                   : 4294967294 [137438953440 pixels] (v bits)"),
+            1);
+  const auto& d = sps.data();
+  EXPECT_EQ(d.PicWidthInMbs, INT32_MAX);
+  EXPECT_EQ(d.PicWidthInSamplesL, INT32_MAX);
+  EXPECT_EQ(d.PicHeightInMapUnits, INT32_MAX);
+  EXPECT_EQ(d.PicSizeInMapUnits, INT32_MAX);
+}
+
 TEST(ScalingList, NextScaleRulesAndSharedStore) {
   Tscaling_list store{};
   for (int32_t& v : store.delta_scale) v = 99;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <string>
 
 #include "log.h"
@@ -53,6 +54,11 @@ int SeqScalingListCount(uint32_t chroma_format_idc) { return chroma_format_idc =
 // The picture may be 2^32 macroblocks wide: the pixel counts need 64 bits.
 std::string Pixels(uint64_t count) { return std::to_string(count) + " pixels"; }
 
+// Products of two values below 2^32 + 1 fit in 64 bits.
+int32_t Saturated(uint64_t value) {
+  return static_cast<int32_t>(std::min<uint64_t>(value, std::numeric_limits<int32_t>::max()));
+}
+
 void Derive(Tseq_parameter_set_data& Record) {
   struct TSubsampling {
     int32_t Width, Height;
@@ -66,15 +72,15 @@ void Derive(Tseq_parameter_set_data& Record) {
   }
   Record.MbWidthC = Record.SubWidthC != 0 ? 16 / Record.SubWidthC : 0;
   Record.MbHeightC = Record.SubHeightC != 0 ? 16 / Record.SubHeightC : 0;
-  // The derived fields are 32-bit; sizes that do not fit wrap like the fields
-  // they come from instead of overflowing.
+  // The derived fields are signed 32-bit; a hostile size saturates instead of
+  // wrapping, so later parsers never see a negative or zero picture size.
   const uint64_t width_in_mbs = uint64_t{Record.pic_width_in_mbs_minus1} + 1;
   const uint64_t height_in_map_units = uint64_t{Record.pic_height_in_map_units_minus1} + 1;
-  Record.PicWidthInMbs = static_cast<int32_t>(width_in_mbs);
-  Record.PicWidthInSamplesL = static_cast<int32_t>(width_in_mbs * 16);
-  Record.PicWidthInSamplesC = static_cast<int32_t>(width_in_mbs * static_cast<uint64_t>(Record.MbWidthC));
-  Record.PicHeightInMapUnits = static_cast<int32_t>(height_in_map_units);
-  Record.PicSizeInMapUnits = static_cast<int32_t>(width_in_mbs * height_in_map_units);
+  Record.PicWidthInMbs = Saturated(width_in_mbs);
+  Record.PicWidthInSamplesL = Saturated(width_in_mbs * 16);
+  Record.PicWidthInSamplesC = Saturated(width_in_mbs * static_cast<uint64_t>(Record.MbWidthC));
+  Record.PicHeightInMapUnits = Saturated(height_in_map_units);
+  Record.PicSizeInMapUnits = Saturated(width_in_mbs * height_in_map_units);
   Record.ChromaArrayType = Record.separate_colour_plane_flag ? 0 : Record.chroma_format_idc;
 }
 
