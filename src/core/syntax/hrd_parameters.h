@@ -28,4 +28,11 @@ struct Thrd_parameters {
 bool Parse_hrd_parameters(TBitStream4& Reader, Thrd_parameters& Record);
 bool Update_TreeView_hrd_parameters(TSyntaxTree& Tree, TNodeId Parent, const Thrd_parameters& Record);
 
+// True when cpb_cnt_minus1 exceeded the arrays: the parse stopped right after it
+// and nothing further of the record (or of an enclosing structure) was read.
+bool IsCut_hrd_parameters(const Thrd_parameters& Record);
+// BitRate and CpbSize of one CPB in bits/sec and bits (exact: at most 2^53).
+uint64_t HrdBitRate(const Thrd_parameters& Record, uint32_t Index);
+uint64_t HrdCpbSize(const Thrd_parameters& Record, uint32_t Index);
+
 }  // namespace velarin

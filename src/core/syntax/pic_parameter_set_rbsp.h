@@ -49,6 +49,11 @@ struct Tpic_parameter_set_rbsp {
 bool Parse_pic_parameter_set_rbsp(TBitStream4& Reader, uint32_t chroma_format_idc, Tpic_parameter_set_rbsp& Record);
 bool Update_TreeView_pic_parameter_set_rbsp(TSyntaxTree& Tree, TNodeId Parent, uint32_t chroma_format_idc,
                                             const Tpic_parameter_set_rbsp& Record);
+// "Default", "Explicit", "Implicit", else a single blank.
 const char* GetWeightedBipredName(uint32_t weighted_bipred_idc);
+// True when num_slice_groups_minus1 (above 7) or, for map type 6,
+// pic_size_in_map_units_minus1 (above 32767) exceeded its array: the parse
+// stopped right after that element.
+bool IsCut_pic_parameter_set_rbsp(const Tpic_parameter_set_rbsp& Record);
 
 }  // namespace velarin

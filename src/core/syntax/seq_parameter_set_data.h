@@ -69,6 +69,10 @@ struct Tseq_parameter_set_data {
 bool Parse_seq_parameter_set_data(TBitStream4& Reader, Tseq_parameter_set_data& Record);
 bool Update_TreeView_seq_parameter_set_data(TSyntaxTree& Tree, TNodeId Parent, const Tseq_parameter_set_data& Record);
 
+// True when a list count exceeded its array (num_ref_frames_in_pic_order_cnt_cycle
+// above 255, or a cut HRD in the VUI): the parse stopped there.
+bool IsCut_seq_parameter_set_data(const Tseq_parameter_set_data& Record);
+
 const char* GetProfileName(uint32_t profile_idc);
 const char* GetLevelName(uint32_t level_idc, uint32_t constraint_set3_flag);
 const char* GetChromaFormatName(uint32_t chroma_format_idc);

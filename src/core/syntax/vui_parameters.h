@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "syntax/hrd_parameters.h"
 
@@ -47,5 +49,21 @@ struct Tvui_parameters {
 bool Parse_vui_parameters(TBitStream4& Reader, Tvui_parameters& Record);
 bool Update_TreeView_vui_parameters(TSyntaxTree& Tree, TNodeId Parent, uint32_t frame_mbs_only_flag,
                                     const Tvui_parameters& Record);
+
+// True when one of the HRDs was cut (see IsCut_hrd_parameters): the parse
+// stopped there and the rest of the VUI was not read.
+bool IsCut_vui_parameters(const Tvui_parameters& Record);
+
+// The time_scale meaning: "variable fps" without a fixed frame rate, else
+// time_scale / (2 * num_units_in_tick) as "25 fps" or "29.970 fps" ('.' as the
+// decimal separator). No text when the divisor is 0.
+std::optional<std::string> FrameRateText(uint32_t num_units_in_tick, uint32_t time_scale,
+                                         uint32_t fixed_frame_rate_flag);
+
+const char* GetAspectRatioName(uint32_t aspect_ratio_idc);
+const char* GetVideoFormatName(uint32_t video_format);
+const char* GetColourPrimariesName(uint32_t colour_primaries);
+const char* GetTransferCharacteristicsName(uint32_t transfer_characteristics);
+const char* GetMatrixCoefficientsName(uint32_t matrix_coefficients);
 
 }  // namespace velarin
