@@ -1,0 +1,69 @@
+#include "syntax/sei_rbsp.h"
+
+#include <algorithm>
+
+#include "log.h"
+
+namespace velarin {
+namespace {
+
+constexpr uint32_t kRbspTrailingByte = 0x80;
+
+bool AtEndOfMessages(const TBitStream4& Reader) {
+  const int32_t left = Reader.DataSizeLeft();
+  if (left <= 0) return true;
+  return left == 1 && Reader.NextByte()[0] == kRbspTrailingByte;
+}
+
+}  // namespace
+
+bool Parse_sei_rbsp(TBitStream4& Reader, const Tseq_parameter_set_rbsp& SPS, const Tpic_parameter_set_rbsp& PPS,
+                    uint32_t nal_unit_type, const Tsubset_seq_parameter_set_rbsp* SubsetSPS,
+                    const Tnal_unit_header_mvc_extension* MvcHeader, Tsei_rbsp& Record) {
+  try {
+    Record.FCount = 0;
+    Record.FMessagesOmitted = false;
+    for (auto& message : Record.Fsei_message) message.reset();
+    do {
+      if (Record.FCount == kMaxSeiMessages) {
+        Record.FMessagesOmitted = true;
+        Log("vld: Error in Parse_sei_rbsp - sei_message : more than 16 messages, the rest is not read");
+        break;
+      }
+      auto message = std::make_unique<Tsei_message>();
+      if (!Parse_sei_message(Reader, SPS, PPS, nal_unit_type, SubsetSPS, MvcHeader, *message)) break;
+      Record.Fsei_message[Record.FCount++] = std::move(message);
+    } while (!AtEndOfMessages(Reader));
+    return true;
+  } catch (...) {
+    Log("vld: Error in Parse_sei_rbsp call...");
+    return false;
+  }
+}
+
+bool Update_TreeView_sei_rbsp(TSyntaxTree& Tree, TNodeId Parent, const Tseq_parameter_set_rbsp& SPS,
+                              const Tpic_parameter_set_rbsp& PPS, uint32_t nal_unit_type,
+                              const Tsubset_seq_parameter_set_rbsp* SubsetSPS,
+                              const Tnal_unit_header_mvc_extension* MvcHeader, const Tsei_rbsp& Record) {
+  try {
+    std::array<TNodeId, kMaxSeiMessages> payload_nodes;
+    payload_nodes.fill(kNoNode);
+    const uint32_t count = std::min(Record.FCount, kMaxSeiMessages);
+    for (uint32_t i = 0; i < count; ++i) {
+      const Tsei_message* message = Record.Fsei_message[i].get();
+      if (message == nullptr) continue;
+      // A nested message hangs under the payload node of the message that holds it.
+      const int32_t holder = message->NestedIn;
+      const bool nested = holder >= 0 && static_cast<uint32_t>(holder) < i && payload_nodes[holder] != kNoNode;
+      Update_TreeView_sei_message(Tree, nested ? payload_nodes[holder] : Parent, SPS, PPS, nal_unit_type, SubsetSPS,
+                                  MvcHeader, *message, payload_nodes[i]);
+    }
+    if (Record.FMessagesOmitted) Tree.AddChild(Parent, "...");
+    return true;
+  } catch (...) {
+    Log("vld: Error in Update_TreeView_sei_rbsp call...");
+    return false;
+  }
+}
+
+}  // namespace velarin
