@@ -60,9 +60,11 @@ std::string X264Stream(const std::string& Name, const std::string& X264Options, 
                        const std::string& PixelFormat) {
   if (!HaveProgram("x264") || !HaveProgram("ffmpeg")) return "";
   const std::string target = FixtureDir() + "/" + Name;
+  // ffmpeg writes 10-bit samples to y4m (x264 reads them) only with -strict -1.
   const std::string command = "ffmpeg -v error -f lavfi -i testsrc2=size=" + Size + ":rate=25 -frames:v " +
                               std::to_string(Frames) + " -pix_fmt " + PixelFormat +
-                              " -f yuv4mpegpipe - | x264 --quiet --demuxer y4m " + X264Options + " -o {out} -";
+                              " -strict -1 -f yuv4mpegpipe - | x264 --quiet --demuxer y4m " + X264Options +
+                              " -o {out} -";
   return Generate(target, command) ? target : "";
 }
 
