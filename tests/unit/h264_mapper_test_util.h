@@ -133,6 +133,29 @@ inline std::vector<TH264Map> PlainSplit(const std::vector<uint8_t>& d) {
   return units;
 }
 
+// A stream whose units cross the edges of a 64-byte window in every way: codes
+// of both lengths, zero runs, units shorter than a code's look-ahead, units and
+// code-free stretches several windows long. Moving the whole stream by one byte
+// at a time puts every start code at every position around a window edge.
+inline std::vector<uint8_t> EdgeStream() {
+  std::vector<uint8_t> s;
+  auto add = [&](std::initializer_list<uint8_t> b) { s.insert(s.end(), b); };
+  auto fill = [&](size_t n, uint8_t v) { s.insert(s.end(), n, v); };
+  add({0, 0, 0, 1, 0x09, 0xF0});
+  add({0, 0, 1, 0x67}), fill(40, 0x5A);
+  add({0, 0, 1, 0x68, 0xCE});
+  add({0, 0, 0, 1, 0x65, 0x88}), fill(150, 0x77);  // longer than two windows
+  add({0, 0, 0, 0, 0, 1, 0x41, 0x9A});
+  add({0, 0, 1, 0x41}), fill(61, 0x11);
+  add({0, 0, 1, 0x06}), fill(70, 0);  // a zero run across a window edge
+  add({0, 0, 1, 0x01, 0xE0});
+  add({0, 0, 1, 0x0C, 0, 0, 1, 0x0C});  // units of one payload byte or none
+  add({0, 0, 0, 1, 0x41, 0, 0, 3, 1, 0x80});
+  fill(300, 0x33);  // a long stretch that ends the last unit
+  add({0, 0, 1, 0x0B});
+  return s;
+}
+
 // Waits until the indexer is done; the deadline only keeps a broken indexer
 // from hanging the run and is far beyond any plausible indexing time.
 inline ::testing::AssertionResult WaitFinished(const TH264MapperThread& mapper) {

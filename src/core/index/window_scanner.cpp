@@ -16,6 +16,10 @@ constexpr int64_t kStopCheckBytes = int64_t{4} << 20;
 // before the end of what it has seen misses none that crosses that end.
 constexpr int64_t kCarryBytes = 3;
 
+// Bytes a backward window reads beyond its upper bound, so the nearest unit's
+// header, its peek and usually its end are in the window too.
+int64_t BackwardTail(int32_t WindowSize) { return std::min<int64_t>(65536, WindowSize / 2); }
+
 }  // namespace
 
 int32_t ClampSize(int64_t Size) {
@@ -26,9 +30,13 @@ TWindowScanner::TWindowScanner(const TFileReader& Reader, int32_t WindowSize, co
     : FReader(Reader),
       FStop(Stop),
       FWindowSize(std::max(WindowSize, kMinWindowSize)),
-      FBackwardTail(std::min(int32_t{65536}, FWindowSize / 2)),
       FBuffer(new uint8_t[static_cast<size_t>(FWindowSize) + kGuardBytes]) {
   std::memset(FBuffer.get() + FWindowSize, 0, kGuardBytes);
+}
+
+int64_t TWindowScanner::BackwardSpanFor(int32_t WindowSize) {
+  WindowSize = std::max(WindowSize, kMinWindowSize);
+  return WindowSize - BackwardTail(WindowSize) - 1;
 }
 
 TScanResult TWindowScanner::ReadWindow(int64_t Offset, int64_t Count, int64_t& Read) {
@@ -172,7 +180,7 @@ TScanResult TWindowScanner::WalkBackward(int64_t Lo, int64_t Hi, int64_t End, in
   // One byte below Lo tells whether a 00 00 01 at Lo is the tail of a
   // four-byte code that begins below the range.
   const int64_t base = Lo > 0 ? Lo - 1 : 0;
-  const int64_t want = std::min(End, Hi + FBackwardTail) - base;
+  const int64_t want = std::min(End, Hi + BackwardTail(FWindowSize)) - base;
   int64_t n = 0;
   const TScanResult read = ReadWindow(base, want, n);
   if (read != TScanResult::Completed) return read;

@@ -62,7 +62,8 @@ class TWindowScanner {
   // found. A unit whose end lies beyond the window is handed over with
   // NALUnitSize -1; MeasureUnit gives its size once the walk is done.
   TScanResult WalkBackward(int64_t Lo, int64_t Hi, int64_t End, int64_t& NextStart, TUnitSink& Sink);
-  int64_t BackwardSpan() const { return FWindowSize - FBackwardTail - 1; }
+  int64_t BackwardSpan() const { return BackwardSpanFor(FWindowSize); }
+  static int64_t BackwardSpanFor(int32_t WindowSize);
 
   // Size of the unit whose start code begins at UnitOffset (reads windows from
   // it; the window's contents are lost).
@@ -85,9 +86,6 @@ class TWindowScanner {
   const TFileReader& FReader;
   const std::atomic<bool>& FStop;
   const int32_t FWindowSize;
-  // Bytes a backward window reads beyond its upper bound, so the nearest unit's
-  // header, peek and usually its end are in the window too.
-  const int32_t FBackwardTail;
   std::unique_ptr<uint8_t[]> FBuffer;
 };
 
