@@ -119,7 +119,9 @@ TEST(H264MapperStreams, ConformanceStreamsEqualThePlainSplit) {
     ++streams;
   }
   EXPECT_GT(streams, 0);
-  if (!manifest.empty()) EXPECT_GT(counted, 0);
+  if (!manifest.empty()) {
+    EXPECT_GT(counted, 0);
+  }
   RecordProperty("streams", streams);
   RecordProperty("counted", counted);
 }
