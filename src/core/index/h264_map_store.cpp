@@ -1,0 +1,47 @@
+#include "index/h264_map_store.h"
+
+namespace velarin {
+
+TH264MapStore::TH264MapStore() : FBlocks(new TH264Map*[kMaxBlocks]()) {}
+
+TH264MapStore::~TH264MapStore() {
+  for (int64_t b = 0; b < kMaxBlocks && FBlocks[b] != nullptr; ++b) delete[] FBlocks[b];
+}
+
+bool TH264MapStore::Append(const TH264Map& Record) {
+  const int64_t index = FCount.load(std::memory_order_relaxed);
+  const int64_t block = index >> kBlockBits;
+  if (block >= kMaxBlocks) return false;
+  // Records are written before they are published, so a block needs no
+  // initialisation; its pages are touched only as the map grows.
+  if (FBlocks[block] == nullptr) FBlocks[block] = new TH264Map[kBlockSize];
+  FBlocks[block][index & (kBlockSize - 1)] = Record;
+  FCount.store(index + 1, std::memory_order_release);
+  return true;
+}
+
+int64_t TH264MapStore::LowerBound(int64_t Offset, int64_t Count) const {
+  int64_t lo = 0, hi = Count;
+  while (lo < hi) {
+    const int64_t mid = lo + (hi - lo) / 2;
+    if (At(mid).Offset < Offset)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+int64_t TH264MapStore::UpperBound(int64_t Offset, int64_t Count) const {
+  int64_t lo = 0, hi = Count;
+  while (lo < hi) {
+    const int64_t mid = lo + (hi - lo) / 2;
+    if (At(mid).Offset <= Offset)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+}  // namespace velarin

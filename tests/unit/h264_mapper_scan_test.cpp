@@ -1,0 +1,161 @@
+// The indexer's window walk: the map of a file equals the plain split of the
+// whole file in memory, for hand-made edge cases and for streams whose start
+// codes fall at every position around the edges of a small window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "bit_writer.h"
+#include "h264_mapper_test_util.h"
+#include "index/window_scanner.h"
+
+namespace velarin::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::vector<TH264Map> IndexBytes(const Bytes& bytes, int32_t window) {
+  TTempFile file(bytes);
+  TH264MapperThread mapper(window);
+  EXPECT_TRUE(mapper.SetH264MapperFile(file.path(), 0, 0));
+  EXPECT_TRUE(WaitFinished(mapper));
+  return MapOf(mapper);
+}
+
+struct TUnitShape {
+  int64_t Offset;
+  int32_t NALByteIdx, NALUnitType, NALUnitSize;
+};
+
+TEST(H264MapperScan, EdgeCasesOfTheStartCodeRule) {
+  struct TCase {
+    const char* name;
+    Bytes bytes;
+    std::vector<TUnitShape> units;
+  };
+  const std::vector<TCase> cases = {
+      {"four-byte code at offset 0, three-byte code after it",
+       {0, 0, 0, 1, 0x67, 0xAA, 0xBB, 0, 0, 1, 0x68, 0xCC},
+       {{0, 4, 7, 7}, {7, 3, 8, 5}}},
+      {"00 00 00 00 01 between two units: the first keeps one zero",
+       {0, 0, 1, 0x67, 0xAA, 0, 0, 0, 0, 1, 0x68, 0xBB},
+       {{0, 3, 7, 6}, {6, 4, 8, 6}}},
+      {"a run of zeros before a start code belongs to the unit before",
+       {0, 0, 1, 0x09, 0xF0, 0, 0, 0, 0, 0, 0, 0, 1, 0x67},
+       {{0, 3, 9, 9}, {9, 4, 7, 5}}},
+      {"garbage before the first start code", {0xFF, 0, 0x12, 0, 0, 1, 0x65, 0x88}, {{3, 3, 5, 5}}},
+      {"a trailing 00 00 01 belongs to no unit", {0, 0, 1, 0x67, 0xAA, 0, 0, 1}, {{0, 3, 7, 5}}},
+      {"a trailing 00 00 00 01 belongs to no unit", {0, 0, 1, 0x67, 0xAA, 0, 0, 0, 1}, {{0, 3, 7, 5}}},
+      {"a last unit of just its header byte", {0, 0, 1, 0x67, 0xAA, 0, 0, 1, 0x68}, {{0, 3, 7, 5}, {5, 3, 8, 4}}},
+      {"a bare start code", {0, 0, 1}, {}},
+      {"an empty file", {}, {}},
+      {"no start code at all", {1, 2, 3, 0, 0, 2, 0, 1, 0, 0}, {}},
+  };
+  for (const TCase& c : cases) {
+    for (int32_t window : {TWindowScanner::kDefaultWindowSize, TWindowScanner::kMinWindowSize}) {
+      SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
+      const auto map = IndexBytes(c.bytes, window);
+      ASSERT_EQ(map.size(), c.units.size());
+      for (size_t i = 0; i < map.size(); ++i) {
+        EXPECT_EQ(map[i].Offset, c.units[i].Offset) << i;
+        EXPECT_EQ(map[i].NALByteIdx, c.units[i].NALByteIdx) << i;
+        EXPECT_EQ(map[i].NALUnitType, c.units[i].NALUnitType) << i;
+        EXPECT_EQ(map[i].NALUnitSize, c.units[i].NALUnitSize) << i;
+      }
+      ExpectSameUnits(map, PlainSplit(c.bytes), "plain split");
+    }
+  }
+}
+
+// Non-slice units carry no peek; slices do, and only they.
+TEST(H264MapperScan, SliceHeaderPeek) {
+  Bytes stream = MakeNAL(0x67, TBitWriter().u(8, 66).u(16, 0).trailing().data());
+  const Bytes idr = MakeNAL(0x65, TBitWriter().ue(0).ue(7).ue(0).trailing().data(), 3);
+  const Bytes second = MakeNAL(0x65, TBitWriter().ue(396).ue(7).ue(0).trailing().data(), 3);
+  // 23 leading zeros make the first code begin 00 00 01, which the stream
+  // carries as 00 00 03 01: the peek must read it without the 03.
+  const uint32_t far_mb = (1u << 23) - 1 + 5;
+  const Bytes escaped = MakeNAL(0x41, TBitWriter().ue(far_mb).ue(5).ue(0).trailing().data());
+  for (const Bytes* unit : {&idr, &second, &escaped}) stream.insert(stream.end(), unit->begin(), unit->end());
+  const Bytes escape = {0, 0, 3, 1};
+  ASSERT_NE(std::search(escaped.begin(), escaped.end(), escape.begin(), escape.end()), escaped.end());
+
+  for (int32_t window : {TWindowScanner::kDefaultWindowSize, TWindowScanner::kMinWindowSize}) {
+    const auto map = IndexBytes(stream, window);
+    ASSERT_EQ(map.size(), 4u);
+    EXPECT_EQ(map[0].FirstMBInSlice, -1);
+    EXPECT_EQ(map[0].SliceType, -1);
+    EXPECT_EQ(map[1].FirstMBInSlice, 0);
+    EXPECT_EQ(map[1].SliceType, 7);
+    EXPECT_EQ(map[2].FirstMBInSlice, 396);
+    EXPECT_EQ(map[2].SliceType, 7);
+    EXPECT_EQ(map[3].FirstMBInSlice, static_cast<int32_t>(far_mb));
+    EXPECT_EQ(map[3].SliceType, 5);
+    ExpectSameUnits(map, PlainSplit(stream), "plain split");
+  }
+}
+
+// A slice cut to its header byte has nothing to peek; a slice shorter than the
+// peek reads only its own bytes, not the next unit's.
+TEST(H264MapperScan, PeekStaysInsideTheUnit) {
+  const Bytes stream = {0, 0, 1, 0x65, 0, 0, 1, 0x41, 0x80, 0, 0, 1, 0x41, 0x40, 0x01, 0x99};
+  const auto map = IndexBytes(stream, TWindowScanner::kDefaultWindowSize);
+  ASSERT_EQ(map.size(), 3u);
+  EXPECT_EQ(map[0].FirstMBInSlice, -1);
+  EXPECT_EQ(map[1].FirstMBInSlice, 0);  // 1 then zeros: 0, and the second code runs out: 0
+  EXPECT_EQ(map[1].SliceType, 0);
+  EXPECT_EQ(map[2].FirstMBInSlice, 1);  // 010
+  ExpectSameUnits(map, PlainSplit(stream), "plain split");
+}
+
+TEST(H264MapperScan, StartCodesAtEveryPositionAroundTheWindowEdge) {
+  const Bytes base = EdgeStream();
+  for (size_t shift = 0; shift < 2 * TWindowScanner::kMinWindowSize + 8; ++shift) {
+    Bytes stream(shift, 0xA5);  // a code-free prefix, skipped window by window when long
+    stream.insert(stream.end(), base.begin(), base.end());
+    for (int32_t window : {TWindowScanner::kMinWindowSize, TWindowScanner::kMinWindowSize + 1, 100}) {
+      SCOPED_TRACE("shift " + std::to_string(shift) + ", window " + std::to_string(window));
+      ExpectSameUnits(IndexBytes(stream, window), PlainSplit(stream), "window walk");
+    }
+  }
+}
+
+// Random streams dense in 00, 01 and 03 bytes, so start codes of both lengths,
+// zero runs and cut codes turn up everywhere.
+TEST(H264MapperScan, RandomStreamsEqualThePlainSplit) {
+  uint32_t seed = 2024;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u, seed >> 8; };
+  for (int round = 0; round < 300; ++round) {
+    Bytes stream(next() % 700);
+    const uint32_t zero_share = 2 + next() % 5;  // out of 8
+    for (auto& b : stream) {
+      const uint32_t r = next() % 8;
+      b = r < zero_share ? 0 : r == zero_share ? 1 : r == zero_share + 1 ? 3 : static_cast<uint8_t>(next());
+    }
+    const int32_t window = TWindowScanner::kMinWindowSize + static_cast<int32_t>(next() % 40);
+    SCOPED_TRACE("round " + std::to_string(round) + ", window " + std::to_string(window));
+    ExpectSameUnits(IndexBytes(stream, window), PlainSplit(stream), "window walk");
+  }
+}
+
+// A start range and an end range index only the units whose start codes begin
+// inside the range; the last of them runs to the end of the range.
+TEST(H264MapperScan, RangeOfTheFile) {
+  const Bytes stream = EdgeStream();
+  const auto all = PlainSplit(stream);
+  TTempFile file(stream);
+  TH264MapperThread mapper(TWindowScanner::kMinWindowSize);
+  const int64_t start = all[2].Offset, end = all[6].Offset + 10;
+  ASSERT_TRUE(mapper.SetH264MapperFile(file.path(), start, end));
+  ASSERT_TRUE(WaitFinished(mapper));
+  const Bytes part(stream.begin(), stream.begin() + end);
+  auto want = PlainSplit(part);
+  want.erase(want.begin(), want.begin() + 2);
+  ExpectSameUnits(MapOf(mapper), want, "range");
+  EXPECT_EQ(mapper.FileSize(), static_cast<int64_t>(stream.size()));
+}
+
+}  // namespace
+}  // namespace velarin::test
