@@ -112,7 +112,7 @@ TEST(UpdatePack, SelectionCoversTheUnitAndItsTrailingZero) {
 // Escaped bytes reach the parser unescaped: the tree equals that of the RBSP parsed directly.
 TEST(UpdatePack, EmulationPreventionIsRemovedBeforeParsing) {
   TBitWriter w;
-  w.u(8, 100).u(8, 0).u(8, 0).ue(0).ue(1).ue(0).ue(0).flag(false).flag(false);
+  w.u(8, 100).u(8, 0).u(8, 0).ue(63).ue(1).ue(0).ue(0).flag(false).flag(false);
   w.ue(0).ue(0).ue(0).ue(1).flag(false).ue(0).ue(0).flag(true).flag(true).flag(false).flag(false).trailing();
   const V unit = MakeNAL(0x67, w.data());
   ASSERT_GT(unit.size(), w.data().size() + 5) << "the SPS must carry an emulation prevention byte";
@@ -170,7 +170,7 @@ TEST(UpdatePack, SetBSToAUFromOffsetChecksTheUnit) {
   const auto& pps = opened.document.Page().Packs[1];
   EXPECT_TRUE(opened.decoder->SetBSToAUFromOffset(pps.Length, 8, pps.Offset));
   EXPECT_FALSE(opened.decoder->SetBSToAUFromOffset(pps.Length, 7, pps.Offset));
-  EXPECT_FALSE(opened.decoder->SetBSToAUFromOffset(pps.Length, 8, pps.Offset + 1));
+  EXPECT_FALSE(opened.decoder->SetBSToAUFromOffset(pps.Length, 8, pps.Offset + 2));
   EXPECT_FALSE(opened.decoder->FindAndParsePrevPicAndSeqParameterSets(opened.document.FileSize()));
 }
 

@@ -318,7 +318,7 @@ std::string FfmpegTrace(const std::string& File) {
 // Our dump of File, or "" when the command fails or prints nothing.
 std::string Dump(const std::string& File) {
   std::string dump;
-  if (RunCommand(std::string(VELARIN_CLI_PATH) + " dump " + Quoted(File) + " 2>/dev/null", &dump) != 0) return "";
+  if (RunCommand(std::string(VELARIN_CLI_PATH) + " dump --force " + Quoted(File) + " 2>/dev/null", &dump) != 0) return "";
   return dump;
 }
 

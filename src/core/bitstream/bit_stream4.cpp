@@ -51,10 +51,15 @@ uint32_t TBitStream4::Peek(int BitCount) const {
   return (PeekWord() >> (32 - FBitsTaken - BitCount)) & Mask(BitCount);
 }
 
+void TBitStream4::MoveBytes(int32_t Bytes) {
+  FByteIndex += Bytes;
+  if (FData != nullptr) FNextByte = FData + FByteIndex;
+}
+
 void TBitStream4::Advance(int64_t BitCount) {
   const int64_t bits = FBitsTaken + BitCount;
   FByteIndex += static_cast<int32_t>(bits >> 3);
-  FNextByte = FData + FByteIndex;
+  if (FData != nullptr) FNextByte = FData + FByteIndex;
   FBitsTaken = static_cast<int32_t>(bits & 7);
   FRemainBits -= BitCount;
 }
@@ -141,8 +146,7 @@ uint32_t TBitStream4::ReadAlignedBytesDW(int BytesCount) {
   if (BytesCount < 1 || BytesCount > 4) return 0;
   if (CheckAligned("ReadAlignedBytesDW", BytesCount)) return 0;
   const uint32_t value = PeekWord() >> (32 - 8 * BytesCount);
-  FByteIndex += BytesCount;
-  FNextByte += BytesCount;
+  MoveBytes(BytesCount);
   FRemainBits -= 8 * BytesCount;
   return value;
 }
@@ -156,8 +160,7 @@ uint32_t TBitStream4::NextAlignedBytes(int BytesCount) {
 uint32_t TBitStream4::ReadAligned8BitDW() {
   if (CheckAligned("ReadAligned8BitDW", 1)) return 0;
   const uint32_t value = PeekWord() >> 24;
-  FByteIndex += 1;
-  FNextByte += 1;
+  MoveBytes(1);
   FRemainBits -= 8;
   return value;
 }
@@ -173,8 +176,7 @@ uint32_t TBitStream4::ReadAligned32BitDW() {
     return 0;
   }
   const uint32_t value = PeekWord();
-  FByteIndex += 4;
-  FNextByte += 4;
+  MoveBytes(4);
   FRemainBits -= 32;
   return value;
 }
@@ -192,23 +194,20 @@ void TBitStream4::DumpAligned32Bits() {
     FEndOfStream = true;
     return;
   }
-  FByteIndex += 4;
-  FNextByte += 4;
+  MoveBytes(4);
   FRemainBits -= 32;
 }
 
 void TBitStream4::DumpAlignedBytes(int Bytes) {
   if (Bytes < 0 || Refuse(8 * static_cast<int64_t>(Bytes))) return;
-  FByteIndex += Bytes;
-  FNextByte += Bytes;
+  MoveBytes(Bytes);
   FRemainBits -= 8 * static_cast<int64_t>(Bytes);
 }
 
 void TBitStream4::SeekBackAlignedBytes(int Bytes) {
   if (Bytes <= 0) return;
   FEndOfStream = false;
-  FByteIndex -= Bytes;
-  FNextByte -= Bytes;
+  MoveBytes(-Bytes);
   FRemainBits += 8 * static_cast<int64_t>(Bytes);
 }
 
@@ -246,8 +245,7 @@ int32_t TBitStream4::Read_se() {
 void TBitStream4::ReadBitsAlignToByte() {
   if (FBitsTaken == 0) return;
   FRemainBits -= 8 - FBitsTaken;
-  FByteIndex += 1;
-  FNextByte = FData + FByteIndex;
+  MoveBytes(1);
   FBitsTaken = 0;
 }
 

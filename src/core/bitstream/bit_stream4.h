@@ -98,6 +98,8 @@ class TBitStream4 {
   uint32_t PeekWord() const;
   uint32_t Peek(int BitCount) const;
   void Advance(int64_t BitCount);
+  // Moves by whole bytes; a reader without data keeps its null position.
+  void MoveBytes(int32_t Bytes);
   bool CheckAligned(const char* Operation, int BytesCount);
 
   int32_t FDataSize = 0;

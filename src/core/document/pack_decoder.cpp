@@ -207,26 +207,28 @@ bool TPackDecoder::FindPrevParameterSetOffsets(int64_t Offset, TParameterSetOffs
   try {
     TH264Map map;
     int64_t found = -1;
-    // The sets of the access unit's first slice govern its SEI; without one,
-    // the nearest sets before the unit.
+    // The sets that the access unit's first slice names govern its SEI; they
+    // may lie between the SEI and that slice. Without such a slice, the
+    // nearest sets before the unit.
     TH264Map sps, pps;
-    int64_t ppsId = -1;
-    TH264MapperThread* mapper = FDocument.Mapper();
+    int64_t ppsId = -1, sliceOffset = -1;
     int64_t position = Offset;
-    for (int step = 0; mapper != nullptr && step < kMaxUnitsToFirstSlice; ++step) {
+    for (int step = 0; step < kMaxUnitsToFirstSlice; ++step) {
       if (!SearchNextNALFromPos(-1, map, false, position)) break;
       if (map.NALUnitType == 1 || map.NALUnitType == 5) {
         ppsId = SlicePPSId(map.Offset);
+        sliceOffset = map.Offset;
         break;
       }
       position = map.Offset;
     }
     int64_t spsId = -1;
-    if (ppsId >= 0 && FindParameterSet(8, Offset, ppsId, pps) && LoadMapRecord(pps)) {
+    if (ppsId >= 0 && FindParameterSet(8, sliceOffset, ppsId, pps) && LoadMapRecord(pps)) {
       FBitStream.Read_ue();
       spsId = FBitStream.Read_ue();
+      if (FBitStream.EndOfStream()) spsId = -1;
     }
-    if (spsId >= 0 && !FBitStream.EndOfStream() && FindParameterSet(7, Offset, spsId, sps)) {
+    if (spsId >= 0 && FindParameterSet(7, sliceOffset, spsId, sps)) {
       Offsets.SPSOffset = sps.Offset, Offsets.SPSSize = sps.NALUnitSize;
       Offsets.PPSOffset = pps.Offset, Offsets.PPSSize = pps.NALUnitSize;
     } else {

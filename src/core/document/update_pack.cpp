@@ -1,5 +1,6 @@
 // UpdatePack: the selected unit becomes a syntax tree.
 #include <algorithm>
+#include <memory>
 
 #include "bitstream/emulation_prevention.h"
 #include "bitstream/start_code.h"
@@ -18,6 +19,11 @@ namespace {
 constexpr int32_t kSelectedUnitReadBytes = 2097152;
 constexpr int kHeaderWidth = 36;
 const std::string kMissingSets = " [No SPS and/or PPS found]";
+
+struct TEmptySets {
+  Tseq_parameter_set_rbsp SPS{};
+  Tpic_parameter_set_rbsp PPS{};
+};
 
 }  // namespace
 
@@ -193,28 +199,25 @@ void TPackDecoder::DecodeSEI(int64_t Offset, const uint8_t* Payload, int32_t Pay
                              TNodeId SEINode) {
   TParameterSetOffsets sets;
   const bool found = FindPrevParameterSetOffsets(Offset, sets);
-  Tseq_parameter_set_rbsp noSPS{};
-  Tpic_parameter_set_rbsp* noPPS = nullptr;
-  const Tseq_parameter_set_rbsp* sps = Fseq_parameter_set_rbsp.get();
-  const Tpic_parameter_set_rbsp* pps = Fpic_parameter_set_rbsp.get();
-  if (!found || sets.SPSOffset < 0 || sets.SPSSize <= 0 || sets.PPSOffset < 0 || sets.PPSSize <= 0 ||
-      !SetBSToAUFromOffset(sets.SPSSize, 7, sets.SPSOffset)) {
-    TTreeWriter(Tree, SEINode, 0).Node("sei_message( )" + kMissingSets);
-    // Without parameter sets the payloads that need them read against empty records.
-    static const Tpic_parameter_set_rbsp kEmptyPPS{};
-    sps = &noSPS;
-    pps = &kEmptyPPS;
-    (void)noPPS;
-  } else {
+  bool haveSets = found && sets.SPSOffset >= 0 && sets.SPSSize > 0 && sets.PPSOffset >= 0 && sets.PPSSize > 0 &&
+                  SetBSToAUFromOffset(sets.SPSSize, 7, sets.SPSOffset);
+  if (haveSets) {
     Parse_seq_parameter_set_rbsp(FBitStream, *Fseq_parameter_set_rbsp);
-    if (SetBSToAUFromOffset(sets.PPSSize, 8, sets.PPSOffset))
+    haveSets = SetBSToAUFromOffset(sets.PPSSize, 8, sets.PPSOffset);
+    if (haveSets)
       Parse_pic_parameter_set_rbsp(FBitStream, Fseq_parameter_set_rbsp->seq_parameter_set_data.chroma_format_idc,
                                    *Fpic_parameter_set_rbsp);
   }
+  // Without parameter sets the payloads that need them read against empty
+  // records, never against what an earlier selection left behind.
+  const auto empty = std::make_unique<TEmptySets>();
+  const Tseq_parameter_set_rbsp& sps = haveSets ? *Fseq_parameter_set_rbsp : empty->SPS;
+  const Tpic_parameter_set_rbsp& pps = haveSets ? *Fpic_parameter_set_rbsp : empty->PPS;
+  if (!haveSets) TTreeWriter(Tree, SEINode, 0).Node("sei_message( )" + kMissingSets);
   if (FBitStream.SetData(Payload, PayloadSize) != S_OK) return;
   Tsei_rbsp sei;
-  Parse_sei_rbsp(FBitStream, sei, *sps, nullptr, nullptr, 6, *pps);
-  Update_TreeView_sei_rbsp(Tree, SEINode, sei, *sps, nullptr, nullptr, 6, *pps);
+  Parse_sei_rbsp(FBitStream, sps, pps, 6, nullptr, nullptr, sei);
+  Update_TreeView_sei_rbsp(Tree, SEINode, sps, pps, 6, nullptr, nullptr, sei);
 }
 
 }  // namespace velarin

@@ -99,6 +99,7 @@ bool TH264MapperThread::SetH264MapperFile(const std::string& FileName, int64_t S
     FFileSize = FFileStream.Size();
     FStartPos = std::max<int64_t>(StartPosition, 0);
     FEndPos = EndPosition > StartPosition ? EndPosition : FFileSize;
+    FRunning.store(true, std::memory_order_release);
     FThread = std::thread([this] { Execute(); });
     return true;
   } catch (...) {
@@ -110,6 +111,10 @@ bool TH264MapperThread::SetH264MapperFile(const std::string& FileName, int64_t S
 }
 
 void TH264MapperThread::Execute() {
+  struct TRunningFlag {
+    std::atomic<bool>& Flag;
+    ~TRunningFlag() { Flag.store(false, std::memory_order_release); }
+  } running{FRunning};
   try {
     TMapAppender appender(*this);
     switch (FScanner.WalkForward(FStartPos, FEndPos, appender)) {

@@ -55,6 +55,9 @@ class TH264MapperThread {
 
   // The whole range has been indexed; the map is complete.
   bool Finished() const { return FFinished.load(std::memory_order_acquire); }
+  // The scan thread is still at work (false before the start and once it ended,
+  // finished or not), so a waiter can tell a stopped scan from a slow one.
+  bool Running() const { return FRunning.load(std::memory_order_acquire); }
   // Offset of the last unit in the map (0 while it is empty).
   int64_t LastMappedOffset() const { return FLastOffset.load(std::memory_order_acquire); }
   // Units in the map so far, and a copy of one of them.
@@ -109,6 +112,7 @@ class TH264MapperThread {
   int64_t FFileSize = 0;
   std::atomic<int64_t> FLastOffset{0};
   std::atomic<bool> FFinished{false};
+  std::atomic<bool> FRunning{false};
   TFileReader FFileStream;         // indexer thread only
   TFileReader FReserveFS;          // direct scans only
   TWindowScanner FScanner;         // the indexer's window (FBuffer)
