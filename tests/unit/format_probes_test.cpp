@@ -126,9 +126,13 @@ TEST(FormatProbes, PublicStreams) {
   if (test::StreamsDir().empty()) GTEST_SKIP() << "VELARIN_STREAMS not available";
   for (const auto& file : test::StreamFiles("containers")) {
     const TProbeResult kind = ProbeFile(file);
-    if (file.ends_with(".mp4")) EXPECT_EQ(kind, TProbeResult::QuickTime) << file;
-    if (file.ends_with(".ts")) EXPECT_EQ(kind, TProbeResult::TransportStream) << file;
-    if (file.ends_with(".mxf")) EXPECT_EQ(kind, TProbeResult::Unknown) << file;
+    if (file.ends_with(".mp4")) {
+      EXPECT_EQ(kind, TProbeResult::QuickTime) << file;
+    } else if (file.ends_with(".ts")) {
+      EXPECT_EQ(kind, TProbeResult::TransportStream) << file;
+    } else if (file.ends_with(".mxf")) {
+      EXPECT_EQ(kind, TProbeResult::Unknown) << file;
+    }
   }
   // Conformance streams open directly; those whose first SPS or PPS is missing or damaged may not.
   int accepted = 0;
