@@ -38,6 +38,7 @@ TPackDecoder::TPackDecoder(TVelarinDocument& Document)
 TPackDecoder::~TPackDecoder() = default;
 
 void TPackDecoder::ResetParameterSets() {
+  FSetIndex.Clear();
   *Fseq_parameter_set_rbsp = Tseq_parameter_set_rbsp{};
   *Fpic_parameter_set_rbsp = Tpic_parameter_set_rbsp{};
 }
@@ -48,7 +49,14 @@ bool TPackDecoder::SearchPrevNALFromPos(int32_t NALUnitType, int64_t& FoundOffse
     TH264MapperThread* mapper = FDocument.Mapper();
     if (!FDocument.IsOpen() || mapper == nullptr || Position >= FDocument.FileSize()) return false;
     bool found;
-    if (FDocument.MapCovers(Position)) {
+    if (FDocument.MapCovers(Position) && TParameterSetIndex::Indexes(NALUnitType) &&
+        Position <= mapper->LastMappedOffset()) {
+      // A record at or beyond Position exists, so the map's answer is the
+      // nearest unit of the type before it: the index has it without a walk.
+      FSetIndex.Update(*mapper, FDocument.Generation());
+      ZeroMemoryH264Map(H264Map);
+      found = FSetIndex.Prev(NALUnitType, Position, IncludeEnd, H264Map);
+    } else if (FDocument.MapCovers(Position)) {
       found = mapper->GetH264PrevMapRecord(Position, H264Map, IncludeEnd, NALUnitType);
     } else {
       found = mapper->FindH264PrevNALUnit(Position, H264Map, IncludeEnd, NALUnitType);

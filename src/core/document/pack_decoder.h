@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "bitstream/bit_stream4.h"
+#include "document/parameter_set_index.h"
 #include "index/h264_map.h"
 #include "syntax/pic_parameter_set_rbsp.h"
 #include "syntax/seq_parameter_set_rbsp.h"
@@ -50,7 +51,7 @@ class TPackDecoder {
 
   const Tseq_parameter_set_rbsp& SPS() const { return *Fseq_parameter_set_rbsp; }
   const Tpic_parameter_set_rbsp& PPS() const { return *Fpic_parameter_set_rbsp; }
-  // UnloadFile forgets the parameter sets of the previous document.
+  // A new document: forget the parameter sets of the previous one.
   void ResetParameterSets();
 
  private:
@@ -68,6 +69,7 @@ class TPackDecoder {
   std::unique_ptr<uint8_t[]> B;       // raw parameter set or unit loaded by offset
   std::unique_ptr<Tseq_parameter_set_rbsp> Fseq_parameter_set_rbsp;
   std::unique_ptr<Tpic_parameter_set_rbsp> Fpic_parameter_set_rbsp;
+  TParameterSetIndex FSetIndex;
 };
 
 }  // namespace velarin

@@ -16,6 +16,7 @@ int64_t TVelarinDocument::FileSize() const { return FFileStream.IsOpen() ? FFile
 bool TVelarinDocument::LoadFile(const std::string& FileName, bool UnsecureLoad) {
   try {
     UnloadFile();
+    ++FGeneration;
     if (!FFileStream.Open(FileName)) return false;
     FFileName = FileName;
     if (!UnsecureLoad) {
@@ -39,6 +40,7 @@ bool TVelarinDocument::LoadFile(const std::string& FileName, bool UnsecureLoad) 
 
 bool TVelarinDocument::UnloadFile() {
   try {
+    ++FGeneration;
     FFirstSets = TFirstParameterSets{};
     FFileName.clear();
     FH264MapThread.reset();  // stops and joins the indexer before its file goes

@@ -31,6 +31,9 @@ class TVelarinDocument {
   int64_t FileSize() const;
   const TReadOnlyFile& File() const { return FFileStream; }
   TH264MapperThread* Mapper() const { return FH264MapThread.get(); }
+  // Changes whenever a document is opened or closed, so caches of a document
+  // can tell that it is gone.
+  uint64_t Generation() const { return FGeneration; }
 
   // Refills the page from Position with at most RowsCount rows.
   void RefreshPosition(int64_t Position, int32_t RowsCount);
@@ -51,6 +54,7 @@ class TVelarinDocument {
   std::unique_ptr<uint8_t[]> FBuff;  // page scan window plus guard bytes
   TNALPage FNALPacks;
   TFirstParameterSets FFirstSets;
+  uint64_t FGeneration = 0;
 };
 
 }  // namespace velarin
