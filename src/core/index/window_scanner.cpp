@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "bitstream/start_code.h"
 #include "index/nal_peek.h"
@@ -12,6 +13,10 @@ namespace {
 
 // How much a single search or read covers between two looks at the stop flag.
 constexpr int64_t kStopCheckBytes = int64_t{4} << 20;
+// The forward walk reads its window a piece at a time, as far as its searches
+// need, so that each piece is scanned while it is still in the cache.
+constexpr int64_t kReadPieceBytes = int64_t{1} << 20;
+constexpr std::align_val_t kBufferAlignment{4096};
 // A start code is at most four bytes, so a search that resumes three bytes
 // before the end of what it has seen misses none that crosses that end.
 constexpr int64_t kCarryBytes = 3;
@@ -30,7 +35,8 @@ TWindowScanner::TWindowScanner(const TFileReader& Reader, int32_t WindowSize, co
     : FReader(Reader),
       FStop(Stop),
       FWindowSize(std::max(WindowSize, kMinWindowSize)),
-      FBuffer(new uint8_t[static_cast<size_t>(FWindowSize) + kGuardBytes]) {
+      FBuffer(
+          static_cast<uint8_t*>(::operator new[](static_cast<size_t>(FWindowSize) + kGuardBytes, kBufferAlignment))) {
   std::memset(FBuffer.get() + FWindowSize, 0, kGuardBytes);
 }
 
@@ -38,6 +44,8 @@ int64_t TWindowScanner::BackwardSpanFor(int32_t WindowSize) {
   WindowSize = std::max(WindowSize, kMinWindowSize);
   return WindowSize - BackwardTail(WindowSize) - 1;
 }
+
+void TWindowScanner::TAlignedFree::operator()(uint8_t* Buffer) const { ::operator delete[](Buffer, kBufferAlignment); }
 
 TScanResult TWindowScanner::ReadWindow(int64_t Offset, int64_t Count, int64_t& Read) {
   Read = 0;
@@ -104,60 +112,83 @@ TH264Map TWindowScanner::MakeUnit(int64_t WindowOffset, int64_t Start, int32_t C
   return unit;
 }
 
+TScanResult TWindowScanner::FillTo(TWindowFill& Window, int64_t Upto) {
+  Upto = std::min(Upto, Window.Want);
+  while (Window.Filled < Upto) {
+    if (StopRequested()) return TScanResult::Cancelled;
+    const int64_t piece = std::min(Window.Want - Window.Filled, kReadPieceBytes);
+    const int64_t got = FReader.ReadAt(Window.Offset + Window.Filled, FBuffer.get() + Window.Filled, piece);
+    if (got < 0) return TScanResult::ReadError;
+    Window.Filled += got;
+    if (got < piece) Window.Want = Window.Filled;  // the file ends here (it may have shrunk)
+  }
+  return TScanResult::Completed;
+}
+
+TScanResult TWindowScanner::FindCodeIn(TWindowFill& Window, int64_t From, int64_t& Found) {
+  while (true) {
+    // The first code wholly within the bytes read so far is the first of the
+    // whole window: a code that crosses their end begins after it.
+    Found = FindStartCode(FBuffer.get(), Window.Filled, From);
+    if (Found >= 0 || Window.Filled >= Window.Want) return TScanResult::Completed;
+    From = std::max(From, Window.Filled - kCarryBytes);
+    const TScanResult fill = FillTo(Window, Window.Filled + 1);
+    if (fill != TScanResult::Completed) return fill;
+  }
+}
+
 TScanResult TWindowScanner::WalkForward(int64_t Start, int64_t End, TUnitSink& Sink) {
   const uint8_t* data = FBuffer.get();
   int64_t pos = std::max<int64_t>(Start, 0);
   while (true) {
-    const int64_t want = std::min<int64_t>(FWindowSize, End - pos);
-    if (want <= 0) return TScanResult::Completed;
-    int64_t n = 0;
-    const TScanResult read = ReadWindow(pos, want, n);
-    if (read != TScanResult::Completed) return read;
-    if (n == 0) return TScanResult::Completed;
-    // A short read means the file ends here (it may have shrunk).
-    const bool last = n < want || pos + n >= End;
+    TWindowFill window{pos, std::min<int64_t>(FWindowSize, End - pos), 0};
+    if (window.Want <= 0) return TScanResult::Completed;
+    // Known once the window has been read to its end: it ends the range or the file.
+    auto last = [&] { return window.Want < FWindowSize || pos + window.Want >= End; };
     int64_t p = 0;
     int64_t next_window = -1;
     while (next_window < 0) {
       if (StopRequested()) return TScanResult::Cancelled;
       int64_t q = -1;
-      TScanResult find = FindCode(n, p, q);
-      if (find != TScanResult::Completed) return find;
+      TScanResult step = FindCodeIn(window, p, q);
+      if (step != TScanResult::Completed) return step;
       if (q < 0) {
-        if (last) return TScanResult::Completed;
-        next_window = pos + n - kCarryBytes;
+        if (last()) return TScanResult::Completed;
+        next_window = pos + window.Want - kCarryBytes;
         break;
       }
       const int32_t code_length = data[q + 2] == 0 ? 4 : 3;
-      if (q + code_length >= n) {
+      step = FillTo(window, q + code_length + 1 + kSlicePeekBytes);
+      if (step != TScanResult::Completed) return step;
+      if (q + code_length >= window.Filled) {
         // The header byte lies beyond the window: the unit starts the next one,
         // or, at the end of the range, the bare start code is no unit.
-        if (last) return TScanResult::Completed;
+        if (last()) return TScanResult::Completed;
         next_window = pos + q;
         break;
       }
       int64_t e = -1;
-      find = FindCode(n, q + 2, e);
-      if (find != TScanResult::Completed) return find;
-      if (e < 0 && !last) {
+      step = FindCodeIn(window, q + 2, e);
+      if (step != TScanResult::Completed) return step;
+      if (e < 0 && !last()) {
         if (q > 0) {
           next_window = pos + q;  // cut by the window: the next window begins with it
           break;
         }
         // The unit fills the whole window: peek it now, then read on to its end.
-        TH264Map unit = MakeUnit(pos, 0, code_length, -1, n);
+        TH264Map unit = MakeUnit(pos, 0, code_length, -1, window.Filled);
         int64_t end = 0;
         bool found = false;
-        find = FindCodeFrom(pos + n - kCarryBytes, End, end, found);
-        if (find != TScanResult::Completed) return find;
+        step = FindCodeFrom(pos + window.Filled - kCarryBytes, End, end, found);
+        if (step != TScanResult::Completed) return step;
         unit.NALUnitSize = ClampSize(end - pos);
         if (!Sink.OnUnit(unit)) return TScanResult::Stopped;
         if (!found) return TScanResult::Completed;
         next_window = end;
         break;
       }
-      const int64_t size = e < 0 ? n - q : e - q;
-      if (!Sink.OnUnit(MakeUnit(pos, q, code_length, size, n - q))) return TScanResult::Stopped;
+      const int64_t size = e < 0 ? window.Filled - q : e - q;
+      if (!Sink.OnUnit(MakeUnit(pos, q, code_length, size, window.Filled - q))) return TScanResult::Stopped;
       if (e < 0) return TScanResult::Completed;
       p = e;
     }

@@ -70,6 +70,16 @@ class TWindowScanner {
   TScanResult MeasureUnit(int64_t UnitOffset, int64_t End, int32_t& Size);
 
  private:
+  // A window of the forward walk: Want bytes at Offset, of which Filled are read.
+  struct TWindowFill {
+    int64_t Offset;
+    int64_t Want;  // lowered to Filled when the file ends early
+    int64_t Filled;
+  };
+  // Reads on until Upto bytes of the window (or all of it) are in the buffer.
+  TScanResult FillTo(TWindowFill& Window, int64_t Upto);
+  // The first start code of the window at or after From, reading on as needed; -1 when none.
+  TScanResult FindCodeIn(TWindowFill& Window, int64_t From, int64_t& Found);
   // Fills the window with up to Count bytes at Offset; Read gets the number read.
   TScanResult ReadWindow(int64_t Offset, int64_t Count, int64_t& Read);
   // FindStartCode over the window's first Length bytes from From, a slice at a
@@ -86,7 +96,12 @@ class TWindowScanner {
   const TFileReader& FReader;
   const std::atomic<bool>& FStop;
   const int32_t FWindowSize;
-  std::unique_ptr<uint8_t[]> FBuffer;
+  struct TAlignedFree {
+    void operator()(uint8_t* Buffer) const;
+  };
+  // Page-aligned: the kernel copies into an aligned buffer about twice as fast
+  // as into one that starts 16 bytes into a cache line, as plain new[] gives.
+  std::unique_ptr<uint8_t[], TAlignedFree> FBuffer;
 };
 
 // Clamps a 64-bit unit or frame size to the 32-bit fields of the records.

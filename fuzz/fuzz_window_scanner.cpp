@@ -1,0 +1,111 @@
+// Random bytes as a stream file, walked with a small window forward and window
+// by window backward: both must give exactly the units of a plain byte-by-byte
+// split of the whole buffer. The first byte picks the window size.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "index/file_reader.h"
+#include "index/window_scanner.h"
+
+namespace {
+
+using velarin::TH264Map;
+
+struct TPlainUnit {
+  int64_t Offset;
+  int32_t NALByteIdx, NALUnitType, NALUnitSize;
+};
+
+std::vector<TPlainUnit> PlainSplit(const uint8_t* d, size_t n) {
+  auto code_at = [&](size_t i) -> int {
+    if (i + 4 <= n && d[i] == 0 && d[i + 1] == 0 && d[i + 2] == 0 && d[i + 3] == 1) return 4;
+    if (i + 3 <= n && d[i] == 0 && d[i + 1] == 0 && d[i + 2] == 1) return 3;
+    return 0;
+  };
+  std::vector<TPlainUnit> units;
+  size_t p = 0;
+  while (p + 4 <= n && code_at(p) == 0) ++p;
+  while (p + 4 <= n) {
+    const int len = code_at(p);
+    if (p + len >= n) break;
+    size_t e = p + 2;
+    while (e < n && code_at(e) == 0) ++e;
+    units.push_back({static_cast<int64_t>(p), len, d[p + len] & 0x1F, static_cast<int32_t>(e - p)});
+    if (e >= n) break;
+    p = e;
+  }
+  return units;
+}
+
+struct TCollect : velarin::TUnitSink {
+  bool OnUnit(const TH264Map& Unit) override {
+    Units.push_back(Unit);
+    return true;
+  }
+  std::vector<TH264Map> Units;
+};
+
+bool Same(const TH264Map& a, const TPlainUnit& b) {
+  return a.Offset == b.Offset && a.NALByteIdx == b.NALByteIdx && a.NALUnitType == b.NALUnitType &&
+         a.NALUnitSize == b.NALUnitSize;
+}
+
+bool SamePeek(const TH264Map& a, const TH264Map& b) {
+  return a.FirstMBInSlice == b.FirstMBInSlice && a.SliceType == b.SliceType;
+}
+
+// The stream lives in an anonymous memory file, opened by path like any file.
+int MemoryFile() {
+  static const int fd = memfd_create("velarin_fuzz_stream", 0);
+  return fd;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const int32_t window = velarin::TWindowScanner::kMinWindowSize + data[0] % 64;
+  ++data, --size;
+  const int fd = MemoryFile();
+  if (fd < 0 || ::ftruncate(fd, 0) != 0) std::abort();
+  if (size > 0 && ::pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) std::abort();
+  velarin::TFileReader reader;
+  if (!reader.Open("/proc/self/fd/" + std::to_string(fd))) std::abort();
+  std::atomic<bool> stop{false};
+  velarin::TWindowScanner scanner(reader, window, stop);
+  const int64_t end = static_cast<int64_t>(size);
+  const std::vector<TPlainUnit> plain = PlainSplit(data, size);
+
+  TCollect forward;
+  if (scanner.WalkForward(0, end, forward) != velarin::TScanResult::Completed) std::abort();
+  if (forward.Units.size() != plain.size()) std::abort();
+  for (size_t i = 0; i < plain.size(); ++i) {
+    if (!Same(forward.Units[i], plain[i])) std::abort();
+  }
+
+  TCollect backward;
+  int64_t next_start = -1;
+  for (int64_t hi = end; hi > 0;) {
+    const int64_t lo = std::max<int64_t>(0, hi - scanner.BackwardSpan());
+    if (scanner.WalkBackward(lo, hi, end, next_start, backward) != velarin::TScanResult::Completed) std::abort();
+    hi = lo;
+  }
+  if (backward.Units.size() != plain.size()) std::abort();
+  if (!backward.Units.empty() && backward.Units.front().NALUnitSize < 0) {
+    if (scanner.MeasureUnit(backward.Units.front().Offset, end, backward.Units.front().NALUnitSize) !=
+        velarin::TScanResult::Completed) {
+      std::abort();
+    }
+  }
+  for (size_t i = 0; i < plain.size(); ++i) {
+    const TH264Map& unit = backward.Units[plain.size() - 1 - i];
+    if (!Same(unit, plain[i]) || !SamePeek(unit, forward.Units[i])) std::abort();
+  }
+  return 0;
+}
