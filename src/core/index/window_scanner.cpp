@@ -15,7 +15,7 @@ namespace {
 constexpr int64_t kStopCheckBytes = int64_t{4} << 20;
 // The forward walk reads its window a piece at a time, as far as its searches
 // need, so that each piece is scanned while it is still in the cache.
-constexpr int64_t kReadPieceBytes = int64_t{1} << 20;
+constexpr int64_t kReadPieceBytes = int64_t{1} << 22;
 constexpr std::align_val_t kBufferAlignment{4096};
 // A start code is at most four bytes, so a search that resumes three bytes
 // before the end of what it has seen misses none that crosses that end.
