@@ -39,6 +39,7 @@ TPackDecoder::~TPackDecoder() = default;
 
 void TPackDecoder::ResetParameterSets() {
   FSetIndex.Clear();
+  FParsedSets = TParsedSets{};
   *Fseq_parameter_set_rbsp = Tseq_parameter_set_rbsp{};
   *Fpic_parameter_set_rbsp = Tpic_parameter_set_rbsp{};
 }
@@ -157,6 +158,7 @@ bool TPackDecoder::FindAndParsePrevSeqParameterSet(int64_t Offset, int64_t Wante
       Log("Error in TForm1.FindAndParsePrevSeqParameterSet - could not find SPS.");
       return false;
     }
+    FParsedSets = TParsedSets{};
     if (!LoadMapRecord(map)) return false;
     Parse_seq_parameter_set_rbsp(FBitStream, *Fseq_parameter_set_rbsp);
     return true;
@@ -198,11 +200,17 @@ bool TPackDecoder::FindAndParsePrevPicAndSeqParameterSets(int64_t Offset, int64_
         pps = {first.PicParSet.Pos, first.PicParSet.NBI, 8, first.PicParSet.Size, -1, -1};
       }
     }
+    // Consecutive slices mostly share their sets: parse them again only when
+    // other units (or another document) are chosen.
+    const TParsedSets wanted{FDocument.Generation(), sps.Offset, sps.NALUnitSize, pps.Offset, pps.NALUnitSize};
+    if (FParsedSets == wanted) return true;
+    FParsedSets = TParsedSets{};
     if (!LoadMapRecord(sps)) return false;
     Parse_seq_parameter_set_rbsp(FBitStream, *Fseq_parameter_set_rbsp);
     if (!LoadMapRecord(pps)) return false;
     Parse_pic_parameter_set_rbsp(FBitStream, Fseq_parameter_set_rbsp->seq_parameter_set_data.chroma_format_idc,
                                  *Fpic_parameter_set_rbsp);
+    FParsedSets = wanted;
     return true;
   } catch (...) {
     Log("Error in TForm1.FindAndParsePrevPicAndSeqParameterSets call...");

@@ -18,6 +18,11 @@ namespace velarin {
 class TVelarinDocument;
 
 // The bytes of the selected unit, for the hex view.
+// Every element of a slice header lies in the first 64 KiB of its unit: even
+// at the record limits (68 list modifications, 64 weighted references, 1024
+// marking operations, each element at most 63 bits) the header stays below it.
+constexpr int32_t kSliceSyntaxBytes = 65536;
+
 struct TPackSelection {
   int64_t Offset = -1;
   int32_t Length = 0;
@@ -35,7 +40,8 @@ class TPackDecoder {
   ~TPackDecoder();
 
   // Decodes the unit whose first start-code byte is at Offset into Tree. At
-  // most 2 MiB of it are read, or KnownLength bytes when the caller knows them.
+  // most 2 MiB of it are read; a caller that knows the unit's length from the
+  // map passes it, and then only the bytes the tree needs are read.
   bool UpdatePack(int64_t Offset, TSyntaxTree& Tree, TPackSelection& Selection, int32_t KnownLength = -1);
 
   bool SearchPrevNALFromPos(int32_t NALUnitType, int64_t& FoundOffset, bool IncludeEnd, TH264Map& H264Map,
@@ -70,6 +76,16 @@ class TPackDecoder {
   std::unique_ptr<Tseq_parameter_set_rbsp> Fseq_parameter_set_rbsp;
   std::unique_ptr<Tpic_parameter_set_rbsp> Fpic_parameter_set_rbsp;
   TParameterSetIndex FSetIndex;
+  // Which units the SPS and PPS records were last parsed from (zero: unknown).
+  struct TParsedSets {
+    uint64_t Generation = 0;
+    int64_t SPSOffset = 0;
+    int32_t SPSSize = 0;
+    int64_t PPSOffset = 0;
+    int32_t PPSSize = 0;
+    bool operator==(const TParsedSets&) const = default;
+  };
+  TParsedSets FParsedSets;
 };
 
 }  // namespace velarin

@@ -6,6 +6,7 @@
 #include "bitstream/start_code.h"
 #include "document/pack_decoder.h"
 #include "document/velarin_document.h"
+#include "index/h264_map.h"
 #include "log.h"
 #include "syntax/node_text.h"
 #include "syntax/sei_rbsp.h"
@@ -29,12 +30,24 @@ struct TEmptySets {
 
 bool TPackDecoder::UpdatePack(int64_t Offset, TSyntaxTree& Tree, TPackSelection& Selection, int32_t KnownLength) {
   try {
-    // A caller that knows the unit's length (from the map) saves reading past it.
-    const int32_t readBytes = KnownLength > 0 ? std::min(KnownLength, kSelectedUnitReadBytes) : kSelectedUnitReadBytes;
-    const int64_t got = FDocument.File().ReadAt(Offset, FBuff2.get(), readBytes);
-    if (got <= 0) return false;
-    const int32_t length = FindNextStartCode(FBuff2.get(), static_cast<int32_t>(got)).Length;
-    Selection = {Offset, length};
+    // A caller that knows the unit's length (from the map) reads no further,
+    // and of a coded slice only the part that holds its header.
+    int32_t length = 0;
+    if (KnownLength > 0) {
+      const int32_t unit = std::min(KnownLength, kSelectedUnitReadBytes);
+      int64_t got = FDocument.File().ReadAt(Offset, FBuff2.get(), std::min(unit, kSliceSyntaxBytes));
+      if (got <= 0) return false;
+      const int headerAt = FBuff2[2] != 0 ? 3 : 4;
+      const bool slice = got > headerAt && IsVCLNALUnitType(FBuff2[headerAt] & 0x1F);
+      if (!slice && got < unit) got = std::max<int64_t>(got, FDocument.File().ReadAt(Offset, FBuff2.get(), unit));
+      length = static_cast<int32_t>(got);
+      Selection = {Offset, KnownLength};
+    } else {
+      const int64_t got = FDocument.File().ReadAt(Offset, FBuff2.get(), kSelectedUnitReadBytes);
+      if (got <= 0) return false;
+      length = FindNextStartCode(FBuff2.get(), static_cast<int32_t>(got)).Length;
+      Selection = {Offset, length};
+    }
     const int32_t rbsp = RemoveEmulationPreventionBytes(FBuff2.get(), length, FBuff.get());
     std::fill_n(FBuff.get() + rbsp, kBitStreamGuardBytes, uint8_t{0});
     const int nbi = FBuff[2] != 0 ? 3 : 4;
@@ -137,6 +150,7 @@ bool TPackDecoder::UpdatePack(int64_t Offset, TSyntaxTree& Tree, TPackSelection&
         break;
       case 7:
         if (pointReader()) {
+          FParsedSets = TParsedSets{};
           Parse_seq_parameter_set_rbsp(FBitStream, *Fseq_parameter_set_rbsp);
           Update_TreeView_seq_parameter_set_rbsp(Tree, nal, *Fseq_parameter_set_rbsp);
         }
@@ -151,6 +165,7 @@ bool TPackDecoder::UpdatePack(int64_t Offset, TSyntaxTree& Tree, TPackSelection&
         }
         if (FindAndParsePrevSeqParameterSet(Offset, spsId) && pointReader()) {
           const uint32_t chroma = Fseq_parameter_set_rbsp->seq_parameter_set_data.chroma_format_idc;
+          FParsedSets = TParsedSets{};
           Parse_pic_parameter_set_rbsp(FBitStream, chroma, *Fpic_parameter_set_rbsp);
           Update_TreeView_pic_parameter_set_rbsp(Tree, nal, chroma, *Fpic_parameter_set_rbsp);
         } else {
@@ -202,6 +217,7 @@ void TPackDecoder::DecodeSEI(int64_t Offset, const uint8_t* Payload, int32_t Pay
   bool haveSets = found && sets.SPSOffset >= 0 && sets.SPSSize > 0 && sets.PPSOffset >= 0 && sets.PPSSize > 0 &&
                   SetBSToAUFromOffset(sets.SPSSize, 7, sets.SPSOffset);
   if (haveSets) {
+    FParsedSets = TParsedSets{};
     Parse_seq_parameter_set_rbsp(FBitStream, *Fseq_parameter_set_rbsp);
     haveSets = SetBSToAUFromOffset(sets.PPSSize, 8, sets.PPSOffset);
     if (haveSets)
