@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "index/file_reader.h"
+#include "io/read_only_file.h"
 #include "index/window_scanner.h"
 
 namespace {
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int fd = MemoryFile();
   if (fd < 0 || ::ftruncate(fd, 0) != 0) std::abort();
   if (size > 0 && ::pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) std::abort();
-  velarin::TFileReader reader;
+  velarin::TReadOnlyFile reader;
   if (!reader.Open("/proc/self/fd/" + std::to_string(fd))) std::abort();
   std::atomic<bool> stop{false};
   velarin::TWindowScanner scanner(reader, window, stop);

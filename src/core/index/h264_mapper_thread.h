@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "index/file_reader.h"
+#include "io/read_only_file.h"
 #include "index/frame_list.h"
 #include "index/h264_map.h"
 #include "index/h264_map_store.h"
@@ -113,8 +113,8 @@ class TH264MapperThread {
   std::atomic<int64_t> FLastOffset{0};
   std::atomic<bool> FFinished{false};
   std::atomic<bool> FRunning{false};
-  TFileReader FFileStream;         // indexer thread only
-  TFileReader FReserveFS;          // direct scans only
+  TReadOnlyFile FFileStream;         // indexer thread only
+  TReadOnlyFile FReserveFS;          // direct scans only
   TWindowScanner FScanner;         // the indexer's window (FBuffer)
   TWindowScanner FReserveScanner;  // the direct scans' window (FReserveBuffer)
   std::mutex FReserveLock;         // the direct scans' window and FTempMapperList

@@ -31,7 +31,7 @@ int32_t ClampSize(int64_t Size) {
   return static_cast<int32_t>(std::min<int64_t>(Size, std::numeric_limits<int32_t>::max()));
 }
 
-TWindowScanner::TWindowScanner(const TFileReader& Reader, int32_t WindowSize, const std::atomic<bool>& Stop)
+TWindowScanner::TWindowScanner(const TReadOnlyFile& Reader, int32_t WindowSize, const std::atomic<bool>& Stop)
     : FReader(Reader),
       FStop(Stop),
       FWindowSize(std::max(WindowSize, kMinWindowSize)),

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "index/file_reader.h"
+#include "io/read_only_file.h"
 #include "index/h264_map.h"
 
 namespace velarin {
@@ -48,7 +48,7 @@ class TWindowScanner {
 
   // Reader and Stop are borrowed and must outlive the scanner. The window
   // buffer is allocated here, once. WindowSize is raised to kMinWindowSize.
-  TWindowScanner(const TFileReader& Reader, int32_t WindowSize, const std::atomic<bool>& Stop);
+  TWindowScanner(const TReadOnlyFile& Reader, int32_t WindowSize, const std::atomic<bool>& Stop);
 
   int32_t WindowSize() const { return FWindowSize; }
 
@@ -93,7 +93,7 @@ class TWindowScanner {
   TH264Map MakeUnit(int64_t WindowOffset, int64_t Start, int32_t CodeLength, int64_t Size, int64_t Available) const;
   bool StopRequested() const { return FStop.load(std::memory_order_relaxed); }
 
-  const TFileReader& FReader;
+  const TReadOnlyFile& FReader;
   const std::atomic<bool>& FStop;
   const int32_t FWindowSize;
   struct TAlignedFree {
