@@ -31,8 +31,8 @@ class TFrameDiagramFrm : public QWidget {
   // List: null for none. SelectFunc: the main window's SelectByOffsetFunc.
   // FormType 0 frame graph, 1 GOP graph; FrameString labels the index field
   // of the frame graph ("Frame #"). False only when something failed.
-  bool SetFrameDiagramForm(std::unique_ptr<TGraphList> List, TFrameDiagram::TSelectFunc SelectFunc,
-                           int32_t FormType, const QString& FormCaption, const QString& FrameString);
+  bool SetFrameDiagramForm(std::unique_ptr<TGraphList> List, TFrameDiagram::TSelectFunc SelectFunc, int32_t FormType,
+                           const QString& FormCaption, const QString& FrameString);
   void SetList(std::unique_ptr<TGraphList> List);
   void RefreshForm();
   void ClearForm();

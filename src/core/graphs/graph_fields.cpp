@@ -5,8 +5,8 @@
 namespace velarin {
 namespace {
 
-constexpr int32_t kLabelGap = 6;       // between a label and its field
-constexpr int32_t kGroupGap = 15;      // between the first-frame-index label and the field before it
+constexpr int32_t kLabelGap = 6;   // between a label and its field
+constexpr int32_t kGroupGap = 15;  // between the first-frame-index label and the field before it
 constexpr int32_t kSecondColumn = 180;
 
 }  // namespace
