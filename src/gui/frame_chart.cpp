@@ -10,7 +10,7 @@ namespace {
 
 constexpr double kBottomIncrement = 30000000;  // bottom-axis label step, in bars
 constexpr int kGridEvery = 40;                 // a grid line at every 40th bottom label
-constexpr int kMinBarPixels = 2;               // the smallest bar stays visible and clickable
+constexpr int kMinBarPixels = 4;               // the smallest bar stays visible and clickable
 constexpr int kMaxLeftLabels = 64;
 
 }  // namespace
