@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -24,6 +25,7 @@ constexpr int kFieldHeight = 22;
 constexpr int kOffsetFieldWidth = 125;
 constexpr int kFirstRow = 262;
 constexpr int kSecondRow = 292;
+constexpr int kFontPixels = 11;
 
 struct TKeyBinding {
   int Key;
@@ -52,6 +54,11 @@ TFrameDiagramFrm::TFrameDiagramFrm(QWidget* Parent) : QWidget(Parent, Qt::Tool |
   setObjectName("FrameDiagramFrm");
   resize(kDesignWidth, kDesignHeight);
   setMinimumSize(kDesignWidth, kDesignHeight);
+  // The field positions are fixed in pixels; a small font keeps every label
+  // clear of its field and the 18 characters of an offset inside theirs.
+  QFont small = font();
+  small.setPixelSize(kFontPixels);
+  setFont(small);
 
   Chart1 = new TFrameChart(FDiagram, this);
   ScrollBar1 = new QScrollBar(Qt::Horizontal, this);
@@ -144,11 +151,13 @@ void TFrameDiagramFrm::ArrangeFields(int32_t FormType) {
     int Width;
   };
   const int label_width = 0;  // labels take the width of their text
+  // Wide enough for "0x" and 16 digits in the font in use.
+  const int offset_width = std::max(kOffsetFieldWidth, metrics.horizontalAdvance("0x0000000000000000") + 8);
   const std::array<TPlaced, 14> placed{{
       {lbOffset, layout.lbOffset, kFirstRow, label_width},
-      {edOffset, layout.edOffset, kFirstRow, kOffsetFieldWidth},
+      {edOffset, layout.edOffset, kFirstRow, offset_width},
       {lbSize, layout.lbSize, kSecondRow, label_width},
-      {edSize, layout.edSize, kSecondRow, kOffsetFieldWidth},
+      {edSize, layout.edSize, kSecondRow, offset_width},
       {lbFrame, layout.lbFrame, kFirstRow, label_width},
       {edFrame, layout.edFrame, kFirstRow, kGraphNumberFieldWidth},
       {lbGOP, layout.lbGOP, kSecondRow, label_width},
