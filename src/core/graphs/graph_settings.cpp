@@ -1,0 +1,16 @@
+#include "graphs/graph_settings.h"
+
+namespace velarin {
+
+int32_t GraphShowingValue(bool Visible, int32_t ListType) {
+  if (!Visible) return 0;
+  return ListType == 1 ? 2 : 1;
+}
+
+std::optional<int32_t> GraphListTypeToOpen(int64_t Showing) {
+  if (Showing == 1) return 0;
+  if (Showing == 2) return 1;
+  return std::nullopt;
+}
+
+}  // namespace velarin

@@ -1,0 +1,291 @@
+#include "frame_diagram_form.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "frame_chart.h"
+#include "graphs/graph_fields.h"
+#include "log.h"
+
+namespace velarin::gui {
+namespace {
+
+// Design client size; the chart and the scroll bar grow with the window, the
+// controls below them move with its bottom edge.
+constexpr int kDesignWidth = 685;
+constexpr int kDesignHeight = 324;
+constexpr int kFieldHeight = 22;
+constexpr int kOffsetFieldWidth = 125;
+constexpr int kFirstRow = 262;
+constexpr int kSecondRow = 292;
+constexpr int kFontPixels = 11;
+
+struct TKeyBinding {
+  int Key;
+  TGraphKey GraphKey;
+};
+constexpr std::array<TKeyBinding, 8> kKeyBindings{{
+    {Qt::Key_Up, TGraphKey::Up},
+    {Qt::Key_Left, TGraphKey::Left},
+    {Qt::Key_Down, TGraphKey::Down},
+    {Qt::Key_Right, TGraphKey::Right},
+    {Qt::Key_PageUp, TGraphKey::PageUp},
+    {Qt::Key_PageDown, TGraphKey::PageDown},
+    {Qt::Key_Home, TGraphKey::Home},
+    {Qt::Key_End, TGraphKey::End},
+}};
+
+std::optional<TGraphKey> GraphKeyOf(int Key) {
+  for (const TKeyBinding& binding : kKeyBindings)
+    if (binding.Key == Key) return binding.GraphKey;
+  return std::nullopt;
+}
+
+}  // namespace
+
+TFrameDiagramFrm::TFrameDiagramFrm(QWidget* Parent) : QWidget(Parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+  setObjectName("FrameDiagramFrm");
+  resize(kDesignWidth, kDesignHeight);
+  setMinimumSize(kDesignWidth, kDesignHeight);
+  // The field positions are fixed in pixels; a small font keeps every label
+  // clear of its field and the 18 characters of an offset inside theirs.
+  QFont small = font();
+  small.setPixelSize(kFontPixels);
+  setFont(small);
+
+  Chart1 = new TFrameChart(FDiagram, this);
+  ScrollBar1 = new QScrollBar(Qt::Horizontal, this);
+  ScrollBar1->setObjectName("ScrollBar1");
+  ScrollBar1->setRange(0, 0);
+  ScrollBar1->setPageStep(TGraphView::kScrollLargeChange);
+  lbStart = AddLabel("lbStart", "0");
+  lbStart->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  lbEnd = AddLabel("lbEnd", "39");
+  btnZoomIn = new QPushButton("+", this);
+  btnZoomIn->setObjectName("btnZoomIn");
+  btnZoomOut = new QPushButton("-", this);
+  btnZoomOut->setObjectName("btnZoomOut");
+
+  lbOffset = AddLabel("lbOffset", "Offset");
+  edOffset = AddField("edOffset");
+  lbSize = AddLabel("lbSize", "Size");
+  edSize = AddField("edSize");
+  lbFrame = AddLabel("lbFrame", "Frame #");
+  edFrame = AddField("edFrame");
+  lbGOP = AddLabel("lbGOP", "GOP #");
+  edGOP = AddField("edGOP");
+  lbType = AddLabel("lbType", "Type");
+  edType = AddField("edType");
+  lbGOPFrameIdx = AddLabel("lbGOPFrameIdx", "First Frame Index");
+  edGOPFrameIdx = AddField("edGOPFrameIdx");
+  lbGOPFrameCount = AddLabel("lbGOPFrameCount", "Frame Count");
+  edGOPFrameCount = AddField("edGOPFrameCount");
+  QFont type_font = edType->font();
+  type_font.setPixelSize(33);
+  edType->setFont(type_font);
+  edType->setAlignment(Qt::AlignCenter);
+
+  FFormTimer.setInterval(1000);
+  connect(&FFormTimer, &QTimer::timeout, this, [this] {
+    SetTimer(FDiagram.TimerTick());
+    ShowState();
+  });
+  connect(Chart1, &TFrameChart::Clicked, this, [this](double x) {
+    FDiagram.ClickAt(x);
+    ShowState();
+  });
+  connect(ScrollBar1, &QScrollBar::valueChanged, this, [this](int position) {
+    FDiagram.ScrollTo(position);
+    ShowState();
+  });
+  connect(btnZoomIn, &QPushButton::clicked, this, [this] {
+    FDiagram.ZoomIn();
+    ShowState();
+  });
+  connect(btnZoomOut, &QPushButton::clicked, this, [this] {
+    FDiagram.ZoomOut();
+    ShowState();
+  });
+
+  // One key handler for the window and all its controls, and the wheel as keys.
+  installEventFilter(this);
+  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+  ArrangeFields(0);
+  PlaceControls();
+}
+
+QLabel* TFrameDiagramFrm::AddLabel(const char* Name, const QString& Text) {
+  auto* label = new QLabel(Text, this);
+  label->setObjectName(Name);
+  return label;
+}
+
+QLineEdit* TFrameDiagramFrm::AddField(const char* Name) {
+  auto* field = new QLineEdit(this);
+  field->setObjectName(Name);
+  field->setReadOnly(true);
+  field->setFocusPolicy(Qt::ClickFocus);  // not in the tab order
+  QPalette face = field->palette();
+  face.setColor(QPalette::Base, face.color(QPalette::Button));
+  field->setPalette(face);
+  return field;
+}
+
+void TFrameDiagramFrm::ArrangeFields(int32_t FormType) {
+  const QFontMetrics metrics(font());
+  const TGraphLabelWidths widths{metrics.horizontalAdvance(lbFrame->text()), metrics.horizontalAdvance(lbGOP->text()),
+                                 metrics.horizontalAdvance(lbGOPFrameIdx->text()),
+                                 metrics.horizontalAdvance(lbGOPFrameCount->text())};
+  const TGraphFieldLayout layout = ArrangeGraphFields(FormType, widths);
+  struct TPlaced {
+    QWidget* Widget;
+    const TFieldPlace& Place;
+    int Row;
+    int Width;
+  };
+  const int label_width = 0;  // labels take the width of their text
+  // Wide enough for "0x" and 16 digits in the font in use.
+  const int offset_width = std::max(kOffsetFieldWidth, metrics.horizontalAdvance("0x0000000000000000") + 8);
+  const std::array<TPlaced, 14> placed{{
+      {lbOffset, layout.lbOffset, kFirstRow, label_width},
+      {edOffset, layout.edOffset, kFirstRow, offset_width},
+      {lbSize, layout.lbSize, kSecondRow, label_width},
+      {edSize, layout.edSize, kSecondRow, offset_width},
+      {lbFrame, layout.lbFrame, kFirstRow, label_width},
+      {edFrame, layout.edFrame, kFirstRow, kGraphNumberFieldWidth},
+      {lbGOP, layout.lbGOP, kSecondRow, label_width},
+      {edGOP, layout.edGOP, kSecondRow, kGraphNumberFieldWidth},
+      {lbType, layout.lbType, kFirstRow, label_width},
+      {edType, layout.edType, kFirstRow, 80},
+      {lbGOPFrameIdx, layout.lbGOPFrameIdx, kFirstRow, label_width},
+      {edGOPFrameIdx, layout.edGOPFrameIdx, kFirstRow, kGraphNumberFieldWidth},
+      {lbGOPFrameCount, layout.lbGOPFrameCount, kSecondRow, label_width},
+      {edGOPFrameCount, layout.edGOPFrameCount, kSecondRow, kGraphNumberFieldWidth},
+  }};
+  const int bottom = height() - kDesignHeight;
+  for (const TPlaced& p : placed) {
+    const int w = p.Width > 0 ? p.Width : metrics.horizontalAdvance(static_cast<QLabel*>(p.Widget)->text()) + 1;
+    const int h = p.Widget == edType ? 48 : kFieldHeight;
+    p.Widget->setGeometry(p.Place.X, p.Row + bottom, w, h);
+    p.Widget->setVisible(p.Place.Visible);
+  }
+}
+
+void TFrameDiagramFrm::PlaceControls() {
+  const int dw = width() - kDesignWidth;
+  const int dh = height() - kDesignHeight;
+  Chart1->setGeometry(8, 8, 638 + dw, 220 + dh);
+  btnZoomIn->setGeometry(652 + dw, 8, 25, 25);
+  btnZoomOut->setGeometry(652 + dw, 38, 25, 25);
+  const int bar_height = ScrollBar1->sizeHint().height();
+  lbStart->setGeometry(4, 234 + dh, 48, bar_height);
+  ScrollBar1->setGeometry(56, 234 + dh, 571 + dw, bar_height);
+  lbEnd->setGeometry(631 + dw, 234 + dh, 52, bar_height);
+  ArrangeFields(FDiagram.FormType());
+}
+
+bool TFrameDiagramFrm::SetFrameDiagramForm(std::unique_ptr<TGraphList> List, TFrameDiagram::TSelectFunc SelectFunc,
+                                           int32_t FormType, const QString& FormCaption, const QString& FrameString) {
+  try {
+    FDiagram.SetFrameDiagramForm(std::move(List), std::move(SelectFunc), FormType);
+    setWindowTitle(FormCaption);
+    lbFrame->setText(FormType == 0 ? FrameString : QString("GOP #"));
+    try {
+      ArrangeFields(FormType);
+    } catch (...) {
+      Log(FormType == 0 ? "Error in TFrameDiagramFrm.ViewAsVideoForm call..."
+                        : "Error in TFrameDiagramFrm.ViewAsCustomForm call...");
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void TFrameDiagramFrm::SetList(std::unique_ptr<TGraphList> List) { FDiagram.SetList(std::move(List)); }
+
+void TFrameDiagramFrm::RefreshForm() {
+  SetTimer(FDiagram.RefreshForm());
+  ShowState();
+}
+
+void TFrameDiagramFrm::ClearForm() {
+  FDiagram.ClearForm();
+  ShowState();
+}
+
+void TFrameDiagramFrm::SelectFrameIndex(int64_t Offset) {
+  FDiagram.SelectFrameIndex(Offset);
+  ShowState();
+}
+
+void TFrameDiagramFrm::SelectFrameFromIndex(int32_t Index, int32_t Interval) {
+  FDiagram.SelectFrameFromIndex(Index, Interval);
+  ShowState();
+}
+
+void TFrameDiagramFrm::SetTimer(bool Running) {
+  if (Running && !FFormTimer.isActive()) FFormTimer.start();
+  if (!Running) FFormTimer.stop();
+}
+
+void TFrameDiagramFrm::ShowState() {
+  const TGraphView& view = FDiagram.View();
+  {
+    const QSignalBlocker blocker(ScrollBar1);
+    ScrollBar1->setRange(0, view.ScrollMax());
+    ScrollBar1->setValue(view.ScrollPosition());
+  }
+  lbStart->setText(QString::fromStdString(FDiagram.StartText()));
+  lbEnd->setText(QString::fromStdString(FDiagram.EndText()));
+  const TGraphDetails& details = FDiagram.Details();
+  edOffset->setText(QString::fromStdString(details.Offset));
+  edSize->setText(QString::fromStdString(details.Size));
+  edFrame->setText(QString::fromStdString(details.Frame));
+  edGOP->setText(QString::fromStdString(details.GOP));
+  edType->setText(QString::fromStdString(details.Type));
+  QPalette type_palette = edType->palette();
+  type_palette.setColor(QPalette::Text, ToQColor(details.TypeColour));
+  edType->setPalette(type_palette);
+  edGOPFrameIdx->setText(QString::fromStdString(details.GOPFrameIndex));
+  edGOPFrameCount->setText(QString::fromStdString(details.GOPFrameCount));
+  Chart1->update();
+}
+
+void TFrameDiagramFrm::showEvent(QShowEvent* Event) {
+  QWidget::showEvent(Event);
+  if (Event->spontaneous()) return;  // restored from minimised: nothing new to show
+  SetTimer(FDiagram.FormShow());
+  ShowState();
+}
+
+void TFrameDiagramFrm::resizeEvent(QResizeEvent* Event) {
+  QWidget::resizeEvent(Event);
+  PlaceControls();
+}
+
+bool TFrameDiagramFrm::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() == QEvent::KeyPress) {
+    const std::optional<TGraphKey> key = GraphKeyOf(static_cast<QKeyEvent*>(Event)->key());
+    if (!key.has_value()) return false;
+    FDiagram.KeyDown(*key);
+    ShowState();
+    return true;
+  }
+  if (Event->type() == QEvent::Wheel) {
+    const auto* wheel = static_cast<QWheelEvent*>(Event);
+    FDiagram.KeyDown(WheelToGraphKey(wheel->angleDelta().y(), wheel->modifiers().testFlag(Qt::ControlModifier)));
+    ShowState();
+    return true;
+  }
+  return QWidget::eventFilter(Watched, Event);
+}
+
+}  // namespace velarin::gui

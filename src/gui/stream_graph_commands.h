@@ -1,0 +1,34 @@
+// The main window's side of the graph window: the two Tools, Stream Graph
+// commands, handing the window a new stream's list, clearing it when the
+// stream closes, and where a selected bar sends the main window.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "frame_diagram_form.h"
+#include "graphs/graph_list.h"
+
+namespace velarin {
+class TH264MapperThread;
+}
+
+namespace velarin::gui {
+
+// Opens the frame graph (ListType 0, "Stream Frame Graph") or the GOP graph
+// (ListType 1, "Stream GOP Graph") of Mapper's stream (null: no file open).
+// Switching from the other graph closes the window first, so it shows afresh
+// with bar 0 selected. FrameDiagramListType remembers the graph shown;
+// SelectedRowOffset is the offset of the NAL list's selected row, if any.
+void OpenStreamGraph(TFrameDiagramFrm& Form, int32_t ListType, TH264MapperThread* Mapper,
+                     TFrameDiagram::TSelectFunc SelectByOffsetFunc, std::optional<int64_t> SelectedRowOffset,
+                     int32_t& FrameDiagramListType);
+// A new stream was loaded: the window takes its list of the kind it shows.
+void ReloadStreamGraph(TFrameDiagramFrm& Form, TH264MapperThread& Mapper, int32_t FrameDiagramListType);
+// The stream was closed.
+void ClearStreamGraph(TFrameDiagramFrm& Form);
+// Where SelectByOffsetFunc(Index) goes: the offset of the frame (GOP), and the
+// length to select in the hex view, the frame's size (the GOP's first frame's).
+std::optional<TGraphTarget> StreamGraphTarget(const TFrameDiagramFrm& Form, int32_t Index);
+
+}  // namespace velarin::gui
