@@ -1,13 +1,14 @@
 // The Remove filter and its byte queue: edge cases named by value, and a
 // comparison with a plain byte-by-byte model over random streams fed in
 // pieces of every awkward size.
+#include "tools/remove_nal_type.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "fixtures.h"
 #include "tools/buffer.h"
-#include "tools/remove_nal_type.h"
 #include "tools/stream_copy.h"
 
 namespace velarin {
@@ -144,8 +145,7 @@ TEST(RemoveNALType, EdgeCases) {
        Join({sps, idr, partition})},
       {"bytes before the first start code are lost", Join({{0x47, 0x11, 0x00, 0x00, 0x02, 0x99}, sps, idr}), 9, 0,
        Join({sps, idr})},
-      {"three trailing bytes that form no unit are lost", Join({sps, idr, {0x00, 0x00, 0x01}}), 9, 0,
-       Join({sps, idr})},
+      {"three trailing bytes that form no unit are lost", Join({sps, idr, {0x00, 0x00, 0x01}}), 9, 0, Join({sps, idr})},
       {"a last unit of a start code and its header is kept", Join({sps, {0x00, 0x00, 0x01, 0x65}}), 9, 0,
        Join({sps, {0x00, 0x00, 0x01, 0x65}})},
       {"a closing four-byte start code without header is kept", Join({sps, {0x00, 0x00, 0x00, 0x01}}), 7, 0,

@@ -13,8 +13,8 @@ TDocumentSwitch DocumentSwitch(TVelarinDocument& Document) {
 }
 
 void OpenGeneratedFile(TPrompt& Prompt, const std::string& FileName, const TDocumentSwitch& Switch) {
-  if (Prompt.Ask(TQuestionKind::YesNo,
-                 "The operation has completed. Do you want to open the newly generated file?") != TAnswer::Yes)
+  if (Prompt.Ask(TQuestionKind::YesNo, "The operation has completed. Do you want to open the newly generated file?") !=
+      TAnswer::Yes)
     return;
   const std::string previous = Switch.CurrentFileName();
   Switch.UnloadFile();

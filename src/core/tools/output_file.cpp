@@ -67,7 +67,8 @@ void TOutputFile::Discard() {
 }
 
 bool IsSameFile(const std::string& A, const std::string& B) {
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   if (::stat(A.c_str(), &a) != 0 || ::stat(B.c_str(), &b) != 0) return false;
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }

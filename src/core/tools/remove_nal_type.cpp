@@ -44,8 +44,7 @@ bool KeepUnit(const uint8_t* Unit, int64_t Length, int StartCodeLength, uint8_t 
   return true;
 }
 
-bool ProcessQueue(TBuffer& Buffer, TByteSink& Out, uint8_t NALUnitType, TRemoveFilterState& State,
-                  bool EndOfStream) {
+bool ProcessQueue(TBuffer& Buffer, TByteSink& Out, uint8_t NALUnitType, TRemoveFilterState& State, bool EndOfStream) {
   const uint8_t* data = Buffer.GetHead();
   const int64_t length = Buffer.GetLen();
   TRunWriter writer(Out, data);

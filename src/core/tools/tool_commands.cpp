@@ -62,8 +62,8 @@ bool PrepareOutput(const TVelarinDocument& Document, TToolHost& Host, std::strin
   struct stat info {};
   const bool exists = ::lstat(Target.c_str(), &info) == 0;
   if (exists) {
-    if (prompt.Ask(TQuestionKind::OkCancel, WithName("The file %s already exists. Do you want to replace it?",
-                                                     Target)) != TAnswer::Ok)
+    if (prompt.Ask(TQuestionKind::OkCancel,
+                   WithName("The file %s already exists. Do you want to replace it?", Target)) != TAnswer::Ok)
       return false;
     // The existing file stays until the new one is complete; a folder cannot
     // be replaced at all.
