@@ -1,5 +1,5 @@
-// A prompt answered by a script: each question takes the next answer in
-// order, and every question and message is recorded for the test to check.
+// A prompt for tests: records every message and question, and answers the
+// questions from a script (No once the script is used up).
 #pragma once
 
 #include <deque>
@@ -13,42 +13,25 @@ namespace velarin::test {
 class TScriptedPrompt : public TPrompt {
  public:
   struct TEntry {
-    bool Question;
-    int Kind;  // TQuestionKind or TMessageKind
+    TPromptKind Kind;
     std::string Text;
   };
-
-  void Script(std::initializer_list<TAnswer> Answers) { FAnswers.insert(FAnswers.end(), Answers); }
-
-  TAnswer Ask(TQuestionKind Kind, const std::string& Text) override {
-    FLog.push_back({true, static_cast<int>(Kind), Text});
-    if (FAnswers.empty()) {
-      FUnscripted = true;
-      return Kind == TQuestionKind::YesNo ? TAnswer::No : TAnswer::Cancel;
-    }
-    const TAnswer answer = FAnswers.front();
-    FAnswers.pop_front();
+  void Show(TPromptKind Kind, const std::string& Text) override { Seen.push_back({Kind, Text}); }
+  bool AskYesNo(TPromptKind Kind, const std::string& Text) override {
+    Seen.push_back({Kind, Text});
+    if (Answers.empty()) return false;
+    const bool answer = Answers.front();
+    Answers.pop_front();
     return answer;
   }
-  void Tell(TMessageKind Kind, const std::string& Text) override {
-    FLog.push_back({false, static_cast<int>(Kind), Text});
-  }
-
-  const std::vector<TEntry>& Log() const { return FLog; }
-  // Every text asked or told, in order.
   std::vector<std::string> Texts() const {
     std::vector<std::string> texts;
-    for (const TEntry& entry : FLog) texts.push_back(entry.Text);
+    for (const TEntry& entry : Seen) texts.push_back(entry.Text);
     return texts;
   }
-  // True when a question came that the script did not answer.
-  bool Unscripted() const { return FUnscripted; }
-  bool AllAnswersUsed() const { return FAnswers.empty(); }
 
- private:
-  std::deque<TAnswer> FAnswers;
-  std::vector<TEntry> FLog;
-  bool FUnscripted = false;
+  std::deque<bool> Answers;
+  std::vector<TEntry> Seen;
 };
 
 }  // namespace velarin::test

@@ -42,6 +42,13 @@ class TRecordingProgress : public TProgressWindow {
 class TScriptedHost : public TToolHost {
  public:
   TPrompt& Prompt() override { return FPrompt; }
+  bool AskOkCancel(const std::string& Text) override {
+    FPrompt.Seen.push_back({TPromptKind::Confirmation, Text});
+    if (OkCancel.empty()) return false;
+    const bool answer = OkCancel.front();
+    OkCancel.pop_front();
+    return answer;
+  }
   bool ChooseOutputFile(std::string& FileName) override {
     if (Outputs.empty()) return false;
     FileName = Outputs.front();
@@ -62,6 +69,7 @@ class TScriptedHost : public TToolHost {
   test::TScriptedPrompt FPrompt;
   TRecordingProgress FProgress;
   std::deque<std::string> Outputs;
+  std::deque<bool> OkCancel;  // answers to the OK/Cancel questions
   std::vector<std::string> Opened;
   struct TEditCall {
     std::string Caption;
@@ -137,7 +145,7 @@ TEST(RemoveCommand, WritesTheFilteredCopyWithProgressAndOffersIt) {
   ASSERT_TRUE(RunRemoveCommand(*FindRemoveCommand(6), stream.Document, host));
   EXPECT_EQ(test::ReadWholeFile(out), stream.WithoutSei);
   EXPECT_EQ(host.Opened, std::vector<std::string>{out});
-  EXPECT_TRUE(host.FPrompt.Log().empty());
+  EXPECT_TRUE(host.FPrompt.Seen.empty());
   EXPECT_TRUE(host.FProgress.Shown);
   EXPECT_FALSE(host.FProgress.Visible);
   EXPECT_EQ(host.FProgress.Lines, (std::vector<std::string>{"Removing SEI...", "Progress : 100,00 %", "Done."}));
@@ -158,11 +166,11 @@ TEST(RemoveCommand, RefusesToWriteOntoTheOpenDocument) {
         stream.Folder + "/../" + fs::path(stream.Folder).filename().string() + "/stream.264"}) {
     TScriptedHost host;
     host.Outputs = {target};
-    host.FPrompt.Script({TAnswer::Ok});  // would replace it, were it asked
+    host.OkCancel = {true};  // would replace it, were it asked
     EXPECT_FALSE(RunRemoveCommand(*FindRemoveCommand(9), stream.Document, host)) << target;
-    ASSERT_EQ(host.FPrompt.Log().size(), 1u) << target;
-    EXPECT_FALSE(host.FPrompt.Log()[0].Question);
-    EXPECT_EQ(host.FPrompt.Log()[0].Text,
+    ASSERT_EQ(host.FPrompt.Seen.size(), 1u) << target;
+    EXPECT_EQ(host.FPrompt.Seen[0].Kind, TPromptKind::Error);
+    EXPECT_EQ(host.FPrompt.Seen[0].Text,
               "The file " + target + " is the open stream itself. Choose another name for the output file.");
     EXPECT_FALSE(host.FProgress.Shown);
     EXPECT_EQ(test::ReadWholeFile(stream.Path), stream.Bytes) << target;
@@ -182,24 +190,24 @@ TEST(RemoveCommand, ExistingFileQuestionsAndFailures) {
   {  // Cancel keeps the file and writes nothing.
     TScriptedHost host;
     host.Outputs = {existing};
-    host.FPrompt.Script({TAnswer::Cancel});
+    host.OkCancel = {false};
     EXPECT_FALSE(RunRemoveCommand(*FindRemoveCommand(6), stream.Document, host));
     EXPECT_EQ(host.FPrompt.Texts(), std::vector<std::string>{replaceText});
-    EXPECT_EQ(host.FPrompt.Log()[0].Kind, static_cast<int>(TQuestionKind::OkCancel));
+    EXPECT_EQ(host.FPrompt.Seen[0].Kind, TPromptKind::Confirmation);
     EXPECT_EQ(test::ReadWholeFile(existing), old);
     EXPECT_FALSE(host.FProgress.Shown);
   }
   {  // OK replaces it.
     TScriptedHost host;
     host.Outputs = {existing};
-    host.FPrompt.Script({TAnswer::Ok});
+    host.OkCancel = {true};
     EXPECT_TRUE(RunRemoveCommand(*FindRemoveCommand(6), stream.Document, host));
     EXPECT_EQ(test::ReadWholeFile(existing), stream.WithoutSei);
   }
   {  // A folder under the name cannot be replaced.
     TScriptedHost host;
     host.Outputs = {stream.Folder + "/a-folder"};
-    host.FPrompt.Script({TAnswer::Ok});
+    host.OkCancel = {true};
     EXPECT_FALSE(RunRemoveCommand(*FindRemoveCommand(6), stream.Document, host));
     EXPECT_EQ(host.FPrompt.Texts().back(), "Cannot delete " + stream.Folder + "/a-folder file.");
     EXPECT_TRUE(fs::is_directory(stream.Folder + "/a-folder"));
@@ -214,7 +222,7 @@ TEST(RemoveCommand, ExistingFileQuestionsAndFailures) {
   {  // The save dialog canceled: nothing at all.
     TScriptedHost host;
     EXPECT_FALSE(RunRemoveCommand(*FindRemoveCommand(6), stream.Document, host));
-    EXPECT_TRUE(host.FPrompt.Log().empty());
+    EXPECT_TRUE(host.FPrompt.Seen.empty());
   }
   {  // No document.
     TScriptedHost host;
@@ -233,7 +241,7 @@ TEST(RemoveCommand, CancelLeavesNoPartialFileAndKeepsAnExistingOne) {
   for (const std::string& target : {fresh, existing}) {
     TScriptedHost host;
     host.Outputs = {target};
-    host.FPrompt.Script({TAnswer::Ok});
+    host.OkCancel = {true};
     host.FProgress.CancelAtUpdate = 1;  // Cancel pressed during the first read
     EXPECT_FALSE(RunRemoveCommand(*FindRemoveCommand(6), stream.Document, host));
     EXPECT_FALSE(host.FProgress.Visible);
@@ -328,7 +336,7 @@ TEST(HexEditSelectedAU, OpensTheEditorAndOffersTheReload) {
   {
     TScriptedHost host;
     host.Edit = [](TReadWriteFile& File) { return File.WriteAt(22, "\x99", 1); };
-    host.FPrompt.Script({TAnswer::Yes});
+    host.FPrompt.Answers = {true};
     EXPECT_TRUE(RunHexEditSelectedAU(stream.Document, &pps, host));
     ASSERT_EQ(host.EditCalls.size(), 1u);
     EXPECT_EQ(host.EditCalls[0].Caption, " [Picture parameter set]");
@@ -345,7 +353,7 @@ TEST(HexEditSelectedAU, OpensTheEditorAndOffersTheReload) {
     TScriptedHost host;
     EXPECT_FALSE(RunHexEditSelectedAU(stream.Document, &pps, host));
     EXPECT_EQ(host.EditCalls.size(), 1u);
-    EXPECT_TRUE(host.FPrompt.Log().empty());
+    EXPECT_TRUE(host.FPrompt.Seen.empty());
     EXPECT_EQ(host.Reloads, 0);
   }
   const TNALPack tooBig{0, 104857601, 1, 0x65, 2};
@@ -377,21 +385,21 @@ TEST(OpenGeneratedFile, OpensTheNewFileOrFallsBackToThePreviousOne) {
   const TDocumentSwitch documentSwitch = DocumentSwitch(stream.Document);
 
   test::TScriptedPrompt declined;
-  declined.Script({TAnswer::No});
+  declined.Answers = {false};
   OpenGeneratedFile(declined, other, documentSwitch);
   EXPECT_EQ(stream.Document.FileName(), stream.Path);
   EXPECT_EQ(declined.Texts(),
             std::vector<std::string>{"The operation has completed. Do you want to open the newly generated file?"});
 
   test::TScriptedPrompt accepted;
-  accepted.Script({TAnswer::Yes});
+  accepted.Answers = {true};
   OpenGeneratedFile(accepted, other, documentSwitch);
   EXPECT_EQ(stream.Document.FileName(), other);
 
   std::vector<std::string> logged;
   const TLogSink previousSink = SetLogSink([&](const std::string& line) { logged.push_back(line); });
   test::TScriptedPrompt failing;
-  failing.Script({TAnswer::Yes});
+  failing.Answers = {true};
   OpenGeneratedFile(failing, stream.Folder + "/gone.264", documentSwitch);
   SetLogSink(previousSink);
   EXPECT_EQ(stream.Document.FileName(), other);  // the previous document is back

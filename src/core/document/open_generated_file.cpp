@@ -13,14 +13,14 @@ TDocumentSwitch DocumentSwitch(TVelarinDocument& Document) {
 }
 
 void OpenGeneratedFile(TPrompt& Prompt, const std::string& FileName, const TDocumentSwitch& Switch) {
-  if (Prompt.Ask(TQuestionKind::YesNo, "The operation has completed. Do you want to open the newly generated file?") !=
-      TAnswer::Yes)
+  if (!Prompt.AskYesNo(TPromptKind::Confirmation,
+                       "The operation has completed. Do you want to open the newly generated file?"))
     return;
   const std::string previous = Switch.CurrentFileName();
   Switch.UnloadFile();
   if (Switch.LoadFile(FileName, true)) return;
   Log("Error in TForm1.OpenGeneratedFile - cannot open generated file.");
-  Prompt.Tell(TMessageKind::Error, "There was an error while opening the generated file.");
+  Prompt.Show(TPromptKind::Error, "There was an error while opening the generated file.");
   if (!previous.empty()) Switch.LoadFile(previous, true);
 }
 

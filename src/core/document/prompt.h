@@ -1,26 +1,20 @@
-// Message boxes as the core sees them: a question with its buttons and the
-// answer, or a message to acknowledge. The window answers with real message
-// boxes, tests with a script, the command line on standard error.
+// Messages and Yes/No questions for the user, behind an interface so that the
+// flows that show them run the same in the window, on the command line and in
+// tests.
 #pragma once
 
 #include <string>
 
 namespace velarin {
 
-enum class TQuestionKind {
-  OkCancel,  // a confirmation answered with OK or Cancel
-  YesNo,     // a confirmation answered with Yes or No
-};
-
-enum class TAnswer { Ok, Cancel, Yes, No };
-
-enum class TMessageKind { Error, Warning, Information };
+enum class TPromptKind { Error, Warning, Information, Confirmation };
 
 class TPrompt {
  public:
   virtual ~TPrompt() = default;
-  virtual TAnswer Ask(TQuestionKind Kind, const std::string& Text) = 0;
-  virtual void Tell(TMessageKind Kind, const std::string& Text) = 0;
+  virtual void Show(TPromptKind Kind, const std::string& Text) = 0;
+  // True when the user answers Yes.
+  virtual bool AskYesNo(TPromptKind Kind, const std::string& Text) = 0;
 };
 
 }  // namespace velarin

@@ -54,27 +54,25 @@ bool PrepareOutput(const TVelarinDocument& Document, TToolHost& Host, std::strin
   if (!Host.ChooseOutputFile(Target) || Target.empty()) return false;
   TPrompt& prompt = Host.Prompt();
   if (IsSameFile(Target, Document.FileName())) {
-    prompt.Tell(TMessageKind::Error, WithName("The file %s is the open stream itself. Choose another name for the "
-                                              "output file.",
-                                              Target));
+    prompt.Show(TPromptKind::Error, WithName("The file %s is the open stream itself. Choose another name for the "
+                                             "output file.",
+                                             Target));
     return false;
   }
   struct stat info {};
   const bool exists = ::lstat(Target.c_str(), &info) == 0;
   if (exists) {
-    if (prompt.Ask(TQuestionKind::OkCancel,
-                   WithName("The file %s already exists. Do you want to replace it?", Target)) != TAnswer::Ok)
-      return false;
+    if (!Host.AskOkCancel(WithName("The file %s already exists. Do you want to replace it?", Target))) return false;
     // The existing file stays until the new one is complete; a folder cannot
     // be replaced at all.
     if (S_ISDIR(info.st_mode) || !Out.Create(Target)) {
-      prompt.Tell(TMessageKind::Error, WithName("Cannot delete %s file.", Target));
+      prompt.Show(TPromptKind::Error, WithName("Cannot delete %s file.", Target));
       return false;
     }
     return true;
   }
   if (!Out.Create(Target)) {
-    prompt.Tell(TMessageKind::Error, WithName("Cannot write %s file.", Target));
+    prompt.Show(TPromptKind::Error, WithName("Cannot write %s file.", Target));
     return false;
   }
   return true;
@@ -82,7 +80,7 @@ bool PrepareOutput(const TVelarinDocument& Document, TToolHost& Host, std::strin
 
 bool RemoveFlow(const TRemoveCommand& Command, const TVelarinDocument& Document, TToolHost& Host) {
   if (!Document.IsOpen()) {
-    Host.Prompt().Tell(TMessageKind::Error, kNoFileLoaded);
+    Host.Prompt().Show(TPromptKind::Error, kNoFileLoaded);
     return false;
   }
   std::string target;
@@ -119,7 +117,7 @@ bool RemoveFlow(const TRemoveCommand& Command, const TVelarinDocument& Document,
       Host.OpenGeneratedFile(target);
       return true;
     case TCopyResult::Canceled:
-      Host.Prompt().Tell(TMessageKind::Information,
+      Host.Prompt().Show(TPromptKind::Information,
                          WithName("The operation was canceled. The file %s was not written.", target));
       return false;
     case TCopyResult::ReadFailed:
@@ -127,25 +125,25 @@ bool RemoveFlow(const TRemoveCommand& Command, const TVelarinDocument& Document,
       break;
   }
   Log(std::string("Error in TForm1.") + Command.Handler + " call...");
-  Host.Prompt().Tell(TMessageKind::Error, WithName("Cannot write %s file.", target));
+  Host.Prompt().Show(TPromptKind::Error, WithName("Cannot write %s file.", target));
   return false;
 }
 
 bool ExtractFlow(const TVelarinDocument& Document, const TNALPack* Selected, TToolHost& Host) {
   TPrompt& prompt = Host.Prompt();
   if (!Document.IsOpen()) {
-    prompt.Tell(TMessageKind::Error, kNoFileLoaded);
+    prompt.Show(TPromptKind::Error, kNoFileLoaded);
     return false;
   }
   if (Selected == nullptr) {
-    prompt.Tell(TMessageKind::Error, kNoAUSelected);
+    prompt.Show(TPromptKind::Error, kNoAUSelected);
     return false;
   }
   const int64_t offset = Selected->Offset;
   const int64_t length = Selected->Length;
   if (length < 1) return false;
   if (length > kMaxAccessUnitBytes) {
-    prompt.Tell(TMessageKind::Error, kAUTooBig);
+    prompt.Show(TPromptKind::Error, kAUTooBig);
     return false;
   }
   std::string target;
@@ -162,7 +160,7 @@ bool ExtractFlow(const TVelarinDocument& Document, const TNALPack* Selected, TTo
   }
   if (!written) {
     Log("Error in TForm1.ExtractSelectedAU1Click call...");
-    prompt.Tell(TMessageKind::Error, WithName("Cannot write %s file.", target));
+    prompt.Show(TPromptKind::Error, WithName("Cannot write %s file.", target));
     return false;
   }
   Host.OpenGeneratedFile(target);
@@ -173,28 +171,28 @@ bool HexEditFlow(const TVelarinDocument& Document, const TNALPack* Selected, TTo
   TPrompt& prompt = Host.Prompt();
   struct stat info {};
   if (!Document.IsOpen() || ::stat(Document.FileName().c_str(), &info) != 0) {
-    prompt.Tell(TMessageKind::Error, kNoFileLoaded);
+    prompt.Show(TPromptKind::Error, kNoFileLoaded);
     return false;
   }
   TReadWriteFile file;
   if (!file.Open(Document.FileName())) {
-    prompt.Tell(TMessageKind::Error, "File is locked for writing by another application.");
+    prompt.Show(TPromptKind::Error, "File is locked for writing by another application.");
     return false;
   }
   if (Selected == nullptr) {
-    prompt.Tell(TMessageKind::Error, kNoAUSelected);
+    prompt.Show(TPromptKind::Error, kNoAUSelected);
     return false;
   }
   const int64_t size = Selected->Length;
   if (size <= 0) return false;
   if (size > kMaxAccessUnitBytes) {
-    prompt.Tell(TMessageKind::Error, kAUTooBig);
+    prompt.Show(TPromptKind::Error, kAUTooBig);
     return false;
   }
   const std::string caption = " [" + NALPackColumnText(*Selected, TNALColumn::NALType) + "]";
   if (!Host.EditFile(file, caption, Selected->Offset, size)) return false;
   file.Close();
-  if (prompt.Ask(TQuestionKind::YesNo, "Do you want to reload the file with the new changes?") == TAnswer::Yes) {
+  if (prompt.AskYesNo(TPromptKind::Confirmation, "Do you want to reload the file with the new changes?")) {
     TBusy busy(Host);
     Host.ReloadDocument();
   }

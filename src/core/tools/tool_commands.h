@@ -52,6 +52,8 @@ class TToolHost {
  public:
   virtual ~TToolHost() = default;
   virtual TPrompt& Prompt() = 0;
+  // A confirmation answered with OK (true) or Cancel.
+  virtual bool AskOkCancel(const std::string& Text) = 0;
   // The save dialog; false when the user cancels it.
   virtual bool ChooseOutputFile(std::string& FileName) = 0;
   virtual TProgressWindow& Progress() = 0;
