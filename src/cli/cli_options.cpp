@@ -52,6 +52,8 @@ bool ParseOptions(int argc, char** argv, TOptions& Options) {
       Options.Command = word;
     } else if (Options.File.empty()) {
       Options.File = word;
+    } else if (Options.Output.empty() && (Options.Command == "remove" || Options.Command == "extract")) {
+      Options.Output = word;
     } else {
       std::fprintf(stderr, "velarin-cli: unexpected argument %s\n", word.c_str());
       return false;
@@ -76,6 +78,9 @@ void PrintUsage(std::FILE* Out) {
       "  tree FILE (--offset 0xHEX | --index N)   the syntax tree of one unit\n"
       "  find FILE --type T [--from OFFSET]   the first unit of type T at or after OFFSET\n"
       "  dump FILE                 the syntax trees of all units\n"
+      "  remove --type sei|aud|non-idr|sps|pps IN OUT   a copy of IN without the units of that type\n"
+      "                            (SPS and PPS: the first one stays)\n"
+      "  extract FILE --offset 0xHEX OUT   the unit at that offset, written to OUT\n"
       "options: --format text|csv|json (tables), --force (open a stream that fails the format test)\n",
       Out);
 }

@@ -1,4 +1,4 @@
-// Command-line words: velarin-cli COMMAND FILE [--format text|csv|json] [--at OFFSET]
+// Command-line words: velarin-cli COMMAND FILE [OUTPUT] [--format text|csv|json] [--at OFFSET]
 // [--rows N] [--offset 0xHEX] [--index N] [--type T] [--from OFFSET] [--force]
 #pragma once
 
@@ -13,6 +13,7 @@ namespace velarin::cli {
 struct TOptions {
   std::string Command;
   std::string File;
+  std::string Output;  // the file the tools write (remove, extract)
   TFormat Format = TFormat::Text;
   bool Force = false;                         // open a stream that fails the format test
   std::map<std::string, std::string> Values;  // --at, --rows, --offset, --index, --type, --from

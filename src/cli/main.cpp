@@ -5,6 +5,7 @@
 #include "cli_options.h"
 #include "stream_commands.h"
 #include "syntax_commands.h"
+#include "tools_commands.h"
 
 namespace {
 
@@ -14,9 +15,10 @@ struct TCommand {
 };
 
 constexpr TCommand kCommands[] = {
-    {"summary", velarin::cli::RunSummary}, {"probe", velarin::cli::RunProbe}, {"nals", velarin::cli::RunNals},
-    {"frames", velarin::cli::RunFrames},   {"gops", velarin::cli::RunGops},   {"page", velarin::cli::RunPage},
-    {"tree", velarin::cli::RunTree},       {"find", velarin::cli::RunFind},   {"dump", velarin::cli::RunDump},
+    {"summary", velarin::cli::RunSummary}, {"probe", velarin::cli::RunProbe},     {"nals", velarin::cli::RunNals},
+    {"frames", velarin::cli::RunFrames},   {"gops", velarin::cli::RunGops},       {"page", velarin::cli::RunPage},
+    {"tree", velarin::cli::RunTree},       {"find", velarin::cli::RunFind},       {"dump", velarin::cli::RunDump},
+    {"remove", velarin::cli::RunRemove},   {"extract", velarin::cli::RunExtract},
 };
 
 }  // namespace

@@ -1,0 +1,253 @@
+#include "tools/tool_commands.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <exception>
+
+#include "document/velarin_document.h"
+#include "log.h"
+#include "tools/output_file.h"
+#include "tools/stream_copy.h"
+
+namespace velarin {
+namespace {
+
+constexpr const char* kNoFileLoaded = "There is no file loaded.";
+constexpr const char* kNoAUSelected = "There is no AU selected.";
+constexpr const char* kAUTooBig = "AU too big";
+
+std::string WithName(const char* Format, const std::string& Name) {
+  std::string text = Format;
+  text.replace(text.find("%s"), 2, Name);
+  return text;
+}
+
+// The hourglass for the length of a scope.
+class TBusy {
+ public:
+  explicit TBusy(TToolHost& Host) : FHost(Host) { FHost.SetBusy(true); }
+  ~TBusy() { FHost.SetBusy(false); }
+
+ private:
+  TToolHost& FHost;
+};
+
+// The progress window from Show to Close, closed on every way out.
+class TProgressScope {
+ public:
+  explicit TProgressScope(TProgressWindow& Window) : FWindow(Window) { FWindow.Show(); }
+  ~TProgressScope() { Close(); }
+  void Close() {
+    if (FOpen) FWindow.Close();
+    FOpen = false;
+  }
+
+ private:
+  TProgressWindow& FWindow;
+  bool FOpen = true;
+};
+
+// The save dialog and the questions about the chosen name. On true, Out is a
+// fresh temporary file that replaces Target when committed.
+bool PrepareOutput(const TVelarinDocument& Document, TToolHost& Host, std::string& Target, TOutputFile& Out) {
+  if (!Host.ChooseOutputFile(Target) || Target.empty()) return false;
+  TPrompt& prompt = Host.Prompt();
+  if (IsSameFile(Target, Document.FileName())) {
+    prompt.Show(TPromptKind::Error, WithName("The file %s is the open stream itself. Choose another name for the "
+                                             "output file.",
+                                             Target));
+    return false;
+  }
+  struct stat info {};
+  const bool exists = ::lstat(Target.c_str(), &info) == 0;
+  if (exists) {
+    if (!Host.AskOkCancel(WithName("The file %s already exists. Do you want to replace it?", Target))) return false;
+    // The existing file stays until the new one is complete; a folder cannot
+    // be replaced at all.
+    if (S_ISDIR(info.st_mode) || !Out.Create(Target)) {
+      prompt.Show(TPromptKind::Error, WithName("Cannot delete %s file.", Target));
+      return false;
+    }
+    return true;
+  }
+  if (!Out.Create(Target)) {
+    prompt.Show(TPromptKind::Error, WithName("Cannot write %s file.", Target));
+    return false;
+  }
+  return true;
+}
+
+bool RemoveFlow(const TRemoveCommand& Command, const TVelarinDocument& Document, TToolHost& Host) {
+  if (!Document.IsOpen()) {
+    Host.Prompt().Show(TPromptKind::Error, kNoFileLoaded);
+    return false;
+  }
+  std::string target;
+  TOutputFile out;
+  if (!PrepareOutput(Document, Host, target, out)) return false;
+
+  TProgressWindow& progress = Host.Progress();
+  TProgressScope window(progress);
+  progress.AddMessage(Command.FirstLine);
+  progress.AddMessage("Progress : 0%");
+  Host.ProcessMessages();
+  TCopyResult result;
+  {
+    TBusy busy(Host);
+    const char separator = Host.DecimalSeparator();
+    result = RemoveNALTypeFromFile(Document.FileName(), out, Command.NALUnitType, Command.KeepCount,
+                                   [&](int64_t Done, int64_t Total) {
+                                     progress.UpdateLastMessage(FormatProgressLine(Done, Total, separator));
+                                     return !progress.IsCanceled();
+                                   });
+    if (result == TCopyResult::Done && !out.Commit()) result = TCopyResult::WriteFailed;
+    out.Discard();
+    if (result == TCopyResult::Done) {
+      progress.UpdateLastMessage(FormatProgressLine(1, 1, separator));
+      progress.AddMessage("Done.");
+      progress.Linger(1000);
+    } else if (result == TCopyResult::Canceled) {
+      progress.AddMessage("Canceled.");
+    }
+  }
+  window.Close();
+  switch (result) {
+    case TCopyResult::Done:
+      Host.OpenGeneratedFile(target);
+      return true;
+    case TCopyResult::Canceled:
+      Host.Prompt().Show(TPromptKind::Information,
+                         WithName("The operation was canceled. The file %s was not written.", target));
+      return false;
+    case TCopyResult::ReadFailed:
+    case TCopyResult::WriteFailed:
+      break;
+  }
+  Log(std::string("Error in TForm1.") + Command.Handler + " call...");
+  Host.Prompt().Show(TPromptKind::Error, WithName("Cannot write %s file.", target));
+  return false;
+}
+
+bool ExtractFlow(const TVelarinDocument& Document, const TNALPack* Selected, TToolHost& Host) {
+  TPrompt& prompt = Host.Prompt();
+  if (!Document.IsOpen()) {
+    prompt.Show(TPromptKind::Error, kNoFileLoaded);
+    return false;
+  }
+  if (Selected == nullptr) {
+    prompt.Show(TPromptKind::Error, kNoAUSelected);
+    return false;
+  }
+  const int64_t offset = Selected->Offset;
+  const int64_t length = Selected->Length;
+  if (length < 1) return false;
+  if (length > kMaxAccessUnitBytes) {
+    prompt.Show(TPromptKind::Error, kAUTooBig);
+    return false;
+  }
+  std::string target;
+  TOutputFile out;
+  if (!PrepareOutput(Document, Host, target, out)) return false;
+  Host.ProcessMessages();
+  bool written;
+  {
+    TBusy busy(Host);
+    TReadOnlyFile source;
+    written = source.Open(Document.FileName()) && CopyFileRange(source, offset, length, out) == TCopyResult::Done &&
+              out.Commit();
+    out.Discard();
+  }
+  if (!written) {
+    Log("Error in TForm1.ExtractSelectedAU1Click call...");
+    prompt.Show(TPromptKind::Error, WithName("Cannot write %s file.", target));
+    return false;
+  }
+  Host.OpenGeneratedFile(target);
+  return true;
+}
+
+bool HexEditFlow(const TVelarinDocument& Document, const TNALPack* Selected, TToolHost& Host) {
+  TPrompt& prompt = Host.Prompt();
+  struct stat info {};
+  if (!Document.IsOpen() || ::stat(Document.FileName().c_str(), &info) != 0) {
+    prompt.Show(TPromptKind::Error, kNoFileLoaded);
+    return false;
+  }
+  TReadWriteFile file;
+  if (!file.Open(Document.FileName())) {
+    prompt.Show(TPromptKind::Error, "File is locked for writing by another application.");
+    return false;
+  }
+  if (Selected == nullptr) {
+    prompt.Show(TPromptKind::Error, kNoAUSelected);
+    return false;
+  }
+  const int64_t size = Selected->Length;
+  if (size <= 0) return false;
+  if (size > kMaxAccessUnitBytes) {
+    prompt.Show(TPromptKind::Error, kAUTooBig);
+    return false;
+  }
+  const std::string caption = " [" + NALPackColumnText(*Selected, TNALColumn::NALType) + "]";
+  if (!Host.EditFile(file, caption, Selected->Offset, size)) return false;
+  file.Close();
+  if (prompt.AskYesNo(TPromptKind::Confirmation, "Do you want to reload the file with the new changes?")) {
+    TBusy busy(Host);
+    Host.ReloadDocument();
+  }
+  return true;
+}
+
+}  // namespace
+
+const TRemoveCommand* FindRemoveCommand(int NALUnitType) {
+  for (const TRemoveCommand& command : kRemoveCommands)
+    if (command.NALUnitType == NALUnitType) return &command;
+  return nullptr;
+}
+
+const TRemoveCommand* FindRemoveCommand(const std::string& ShortName) {
+  for (const TRemoveCommand& command : kRemoveCommands)
+    if (ShortName == command.ShortName) return &command;
+  return nullptr;
+}
+
+std::string FormatProgressLine(int64_t Done, int64_t Total, char DecimalSeparator) {
+  const double percent = Total > 0 ? static_cast<double>(Done) / static_cast<double>(Total) * 100.0 : 100.0;
+  char text[48];
+  std::snprintf(text, sizeof text, "Progress : %.2f %%", percent);
+  std::string line = text;
+  const auto point = line.find('.');
+  if (point != std::string::npos) line[point] = DecimalSeparator;
+  return line;
+}
+
+bool RunRemoveCommand(const TRemoveCommand& Command, const TVelarinDocument& Document, TToolHost& Host) {
+  try {
+    return RemoveFlow(Command, Document, Host);
+  } catch (const std::exception&) {
+    Log(std::string("Error in TForm1.") + Command.Handler + " call...");
+    return false;
+  }
+}
+
+bool RunExtractSelectedAU(const TVelarinDocument& Document, const TNALPack* Selected, TToolHost& Host) {
+  try {
+    return ExtractFlow(Document, Selected, Host);
+  } catch (const std::exception&) {
+    Log("Error in TForm1.ExtractSelectedAU1Click call...");
+    return false;
+  }
+}
+
+bool RunHexEditSelectedAU(const TVelarinDocument& Document, const TNALPack* Selected, TToolHost& Host) {
+  try {
+    return HexEditFlow(Document, Selected, Host);
+  } catch (const std::exception&) {
+    Log("Error in TForm1.HexEditSelectedAU1Click call...");
+    return false;
+  }
+}
+
+}  // namespace velarin

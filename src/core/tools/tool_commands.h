@@ -1,0 +1,78 @@
+// The stream editing commands of the window (Remove, Extract Selected AU, Hex
+// Edit Selected AU) as flows over a host that supplies the dialogs. The core
+// decides every question, message and file operation; the host only shows
+// them, so the flows run the same in the window, in tests and from scripts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "document/nal_page.h"
+#include "document/prompt.h"
+#include "io/read_write_file.h"
+
+namespace velarin {
+
+class TVelarinDocument;
+
+struct TRemoveCommand {
+  const char* Caption;
+  const char* Handler;  // names the command in its log line
+  const char* ShortName;
+  uint8_t NALUnitType;
+  int32_t KeepCount;  // units of the type kept (the first ones in the file)
+  const char* FirstLine;
+};
+
+inline constexpr TRemoveCommand kRemoveCommands[] = {
+    {"Remove SEI", "RemoveSEI1Click", "sei", 6, 0, "Removing SEI..."},
+    {"Remove AUD", "RemoveAUD1Click", "aud", 9, 0, "Removing AUD..."},
+    {"Remove non-IDR Slices", "RemovenonIDR1Click", "non-idr", 1, 0, "Removing non-IDR Slices..."},
+    {"Remove SPS", "RemoveSPS1Click", "sps", 7, 1, "Removing SPS..."},
+    {"Remove PPS", "RemovePPS1Click", "pps", 8, 1, "Removing PPS..."},
+};
+
+const TRemoveCommand* FindRemoveCommand(int NALUnitType);
+const TRemoveCommand* FindRemoveCommand(const std::string& ShortName);
+
+// The progress window of the remove commands.
+class TProgressWindow {
+ public:
+  virtual ~TProgressWindow() = default;
+  virtual void Show() = 0;
+  virtual void AddMessage(const std::string& Text) = 0;
+  virtual void UpdateLastMessage(const std::string& Text) = 0;
+  virtual void Close() = 0;
+  virtual bool IsCanceled() = 0;
+  // Keeps the window up for a moment so that "Done." can be read.
+  virtual void Linger(int Milliseconds) = 0;
+};
+
+class TToolHost {
+ public:
+  virtual ~TToolHost() = default;
+  virtual TPrompt& Prompt() = 0;
+  // A confirmation answered with OK (true) or Cancel.
+  virtual bool AskOkCancel(const std::string& Text) = 0;
+  // The save dialog; false when the user cancels it.
+  virtual bool ChooseOutputFile(std::string& FileName) = 0;
+  virtual TProgressWindow& Progress() = 0;
+  virtual void SetBusy(bool Busy) = 0;  // the hourglass cursor
+  virtual void ProcessMessages() = 0;
+  virtual char DecimalSeparator() = 0;
+  virtual void OpenGeneratedFile(const std::string& FileName) = 0;
+  // The byte editor; true when it was closed with OK.
+  virtual bool EditFile(TReadWriteFile& File, const std::string& AdditionalCaption, int64_t Offset, int64_t Size) = 0;
+  virtual void ReloadDocument() = 0;
+};
+
+// "Progress : 12.34 %" with the given decimal separator.
+std::string FormatProgressLine(int64_t Done, int64_t Total, char DecimalSeparator);
+
+// Each answers whether a file was written (or, for the editor, whether it
+// closed with OK).
+bool RunRemoveCommand(const TRemoveCommand& Command, const TVelarinDocument& Document, TToolHost& Host);
+bool RunExtractSelectedAU(const TVelarinDocument& Document, const TNALPack* Selected, TToolHost& Host);
+bool RunHexEditSelectedAU(const TVelarinDocument& Document, const TNALPack* Selected, TToolHost& Host);
+
+}  // namespace velarin

@@ -1,0 +1,86 @@
+#include "stream_tools.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <filesystem>
+
+#include "document/velarin_document.h"
+#include "hex_edit_form.h"
+#include "processing_form.h"
+
+namespace velarin::gui {
+
+TWindowToolHost::TWindowToolHost(QWidget* MainWindow, TPrompt& Prompt, const TVelarinDocument& Document,
+                                 TDocumentSwitch Switch)
+    : FMainWindow(MainWindow), FPrompt(Prompt), FDocument(Document), FSwitch(std::move(Switch)) {}
+
+bool TWindowToolHost::AskOkCancel(const std::string& Text) {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Velarin"), QString::fromStdString(Text),
+                  QMessageBox::Ok | QMessageBox::Cancel, FMainWindow);
+  return box.exec() == QMessageBox::Ok;
+}
+
+bool TWindowToolHost::ChooseOutputFile(std::string& FileName) {
+  const QString folder = QFileInfo(QString::fromStdString(FDocument.FileName())).absolutePath();
+  // The command asks its own replace question.
+  const QString chosen = QFileDialog::getSaveFileName(FMainWindow, QString(), folder, "All Files (*)", nullptr,
+                                                      QFileDialog::DontConfirmOverwrite);
+  if (chosen.isEmpty()) return false;
+  FileName = chosen.toStdString();
+  return true;
+}
+
+TProgressWindow& TWindowToolHost::Progress() {
+  if (!FProgress) FProgress = std::make_unique<TProcessingFormProgress>(FMainWindow);
+  return *FProgress;
+}
+
+void TWindowToolHost::SetBusy(bool Busy) {
+  if (Busy)
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  else
+    QApplication::restoreOverrideCursor();
+}
+
+void TWindowToolHost::ProcessMessages() { QApplication::processEvents(); }
+
+char TWindowToolHost::DecimalSeparator() {
+  const QString point = QLocale().decimalPoint();
+  return point.size() == 1 && point[0].unicode() < 0x80 ? static_cast<char>(point[0].unicode()) : '.';
+}
+
+void TWindowToolHost::OpenGeneratedFile(const std::string& FileName) {
+  velarin::OpenGeneratedFile(FPrompt, FileName, FSwitch);
+}
+
+bool TWindowToolHost::EditFile(TReadWriteFile& File, const std::string& AdditionalCaption, int64_t Offset,
+                               int64_t Size) {
+  return gui::EditFile(FMainWindow, FPrompt, &File, AdditionalCaption, Offset, Size);
+}
+
+void TWindowToolHost::ReloadDocument() { velarin::ReloadDocument(FSwitch); }
+
+bool RunRemoveNALTypeCommand(QWidget* MainWindow, const TVelarinDocument& Document, int NALUnitType, TPrompt& Prompt,
+                             const TDocumentSwitch& Switch) {
+  const TRemoveCommand* command = FindRemoveCommand(NALUnitType);
+  if (command == nullptr) return false;
+  TWindowToolHost host(MainWindow, Prompt, Document, Switch);
+  return RunRemoveCommand(*command, Document, host);
+}
+
+bool RunExtractSelectedAUCommand(QWidget* MainWindow, const TVelarinDocument& Document, const TNALPack* Selected,
+                                 TPrompt& Prompt, const TDocumentSwitch& Switch) {
+  TWindowToolHost host(MainWindow, Prompt, Document, Switch);
+  return RunExtractSelectedAU(Document, Selected, host);
+}
+
+bool RunHexEditSelectedAUCommand(QWidget* MainWindow, const TVelarinDocument& Document, const TNALPack* Selected,
+                                 TPrompt& Prompt, const TDocumentSwitch& Switch) {
+  TWindowToolHost host(MainWindow, Prompt, Document, Switch);
+  return RunHexEditSelectedAU(Document, Selected, host);
+}
+
+}  // namespace velarin::gui
