@@ -55,8 +55,6 @@ void TPageNavigator::MoveTo(int64_t Offset) {
   FScrollLastPosition = ListScrollPosition(FCurrentPosition);
 }
 
-void TPageNavigator::MoveOrRefill(bool Found, int64_t Offset, int64_t Start) { MoveTo(Found ? Offset : Start); }
-
 int32_t TPageNavigator::KeyDown(TListKey Key, int32_t SelectedRow) {
   try {
     if (SelectedRow < 0) return -1;
@@ -96,17 +94,21 @@ void TPageNavigator::ScrollBarMoved(int32_t NewPosition) {
   try {
     const int64_t d = int64_t{FScrollLastPosition} - NewPosition;
     if (d == 0 || !FDocument.IsOpen()) return;  // a click that moved nothing keeps the page
+    // A failed search from a row refills the page from the search's start itself.
     int64_t found = 0;
     const int64_t aboveFirst = std::max<int64_t>(FirstRowOffset() - 4, 0);
     if (d == 1) {
-      MoveOrRefill(FDocument.SearchPreviousPackPositionFromPos(found, true, aboveFirst), found, aboveFirst);
+      const bool hit = FDocument.SearchPreviousPackPositionFromPos(found, true, aboveFirst);
+      MoveTo(hit ? found : aboveFirst);
     } else if (d == -1 || d == -10) {
       // A step down from a page that is not full would leave the file: stay.
       if (!PageFull()) return;
       const int64_t start = (d == -1 ? FirstRowOffset() : LastRowOffset()) + 4;
-      MoveOrRefill(FDocument.SearchNextPackPositionFromPos(found, true, start), found, start);
+      const bool hit = FDocument.SearchNextPackPositionFromPos(found, true, start);
+      MoveTo(hit ? found : start);
     } else if (d == 10) {
-      MoveOrRefill(FDocument.SearchBackPackPositionFromPos(found, FRowsCount, true, aboveFirst), found, aboveFirst);
+      const bool hit = FDocument.SearchBackPackPositionFromPos(found, FRowsCount, true, aboveFirst);
+      MoveTo(hit ? found : aboveFirst);
     } else {
       FScrollLastPosition = NewPosition;
       const int64_t target = int64_t{NewPosition} * 100;

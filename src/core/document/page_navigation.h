@@ -58,8 +58,6 @@ class TPageNavigator {
   int64_t FirstRowOffset() const { return RowOffset(0); }
   int64_t LastRowOffset() const;
   int32_t LastRow() const;
-  // Moves to the search's answer; refills from Start itself when it failed.
-  void MoveOrRefill(bool Found, int64_t Offset, int64_t Start);
 
   TVelarinDocument& FDocument;
   int32_t FRowsCount = 1;

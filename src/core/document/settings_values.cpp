@@ -45,10 +45,26 @@ const TSettingEntry kSettings[] = {
 // The order they are written in: the graph window's width before its height,
 // and whether it shows last.
 const char* const kWriteOrder[] = {
-    "FormTop",           "FormLeft",          "FormHeight",          "FormWidth",          "OffsetColWidth",
-    "LenColWidth",       "StartCodeColWidth", "NALColWidth",         "Panel2Width",        "WindowState",
-    "DemuxFolder",       "CheckForUpdates",   "MaxSearchBackSize",   "LastUsedModules",    "VideoPreviewShowing",
-    "FrameInspectorTop", "FrameInspectorLeft", "FrameInspectorWidth", "FrameInspectorHeight", "FrameInspectorShowing",
+    "FormTop",
+    "FormLeft",
+    "FormHeight",
+    "FormWidth",
+    "OffsetColWidth",
+    "LenColWidth",
+    "StartCodeColWidth",
+    "NALColWidth",
+    "Panel2Width",
+    "WindowState",
+    "DemuxFolder",
+    "CheckForUpdates",
+    "MaxSearchBackSize",
+    "LastUsedModules",
+    "VideoPreviewShowing",
+    "FrameInspectorTop",
+    "FrameInspectorLeft",
+    "FrameInspectorWidth",
+    "FrameInspectorHeight",
+    "FrameInspectorShowing",
 };
 
 // A stored 32-bit number: a number in 0..0xFFFFFFFF, or a text of decimal digits
