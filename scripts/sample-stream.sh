@@ -6,7 +6,7 @@ out=build/sample/sample.264
 if [ ! -s "$out" ]; then
   mkdir -p build/sample
   ffmpeg -v error -f lavfi -i testsrc2=size=352x288:rate=25 -frames:v 100 -pix_fmt yuv420p -f yuv4mpegpipe - |
-    x264 --quiet --keyint 25 --bframes 2 --slices 2 --sei --aud -o "$out.tmp" --demuxer y4m - 2>/dev/null
+    x264 --quiet --keyint 25 --bframes 2 --slices 2 --aud -o "$out.tmp" --demuxer y4m - 2>/dev/null
   mv "$out.tmp" "$out"
 fi
 echo "$PWD/$out"

@@ -95,7 +95,10 @@ TVelarinForm::~TVelarinForm() {
 }
 
 void TVelarinForm::BuildControls() {
-  setFont(QApplication::font());
+  // The design's small dialog font, so that the default column widths fit their texts.
+  QFont small = QApplication::font();
+  small.setPointSize(8);
+  setFont(small);
   resize(FSettings.FormWidth, FSettings.FormHeight);
   move(FSettings.FormLeft, FSettings.FormTop);
 
