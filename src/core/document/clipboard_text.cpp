@@ -1,0 +1,23 @@
+#include "document/clipboard_text.h"
+
+namespace velarin {
+
+std::string PageClipboardText(const TNALPage& Page) {
+  std::string text;
+  for (int32_t row = 0; row < Page.Count; ++row) {
+    for (int column = 0; column < kNALColumnCount; ++column) {
+      text += NALPackColumnText(Page.Packs[row], static_cast<TNALColumn>(column));
+      text += ", ";
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::string TreeClipboardText(const TSyntaxTree& Tree) {
+  std::string text;
+  for (const std::string& line : Tree.DepthFirstTexts()) text += line + "\r\n";
+  return text;
+}
+
+}  // namespace velarin

@@ -1,0 +1,179 @@
+#include "hex_view.h"
+
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include "log.h"
+
+namespace velarin::gui {
+
+THexView::THexView(QPlainTextEdit* Edit, QScrollBar* ScrollBar, QObject* Parent)
+    : QObject(Parent), FEdit(Edit), FScrollBar(ScrollBar) {
+  QFont font(QStringLiteral("Courier New"), 10);
+  if (!QFontDatabase::families().contains(font.family())) {
+    font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(10);
+  }
+  FEdit->setFont(font);
+  FEdit->setReadOnly(true);
+  FEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+  FEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FEdit->installEventFilter(this);
+  FEdit->viewport()->installEventFilter(this);
+  FScrollBar->setRange(0, kHexScrollRange);
+  FScrollBar->setSingleStep(1);
+  FScrollBar->setPageStep(1);
+  FScrollBar->setValue(0);
+  connect(FScrollBar, &QScrollBar::actionTriggered, this, &THexView::ScrollAction);
+}
+
+int32_t THexView::PageLines() const { return std::max(FEdit->viewport()->height() / kHexLinePixels, 1); }
+
+bool THexView::OpenFile(const QString& FileName) {
+  try {
+    CloseFile();
+    if (!FText.OpenFile(FileName.toStdString())) return false;
+    RefreshFileData(0);
+    return true;
+  } catch (...) {
+    Log("tsv: Error in THexView.OpenFile call...");
+    return false;
+  }
+}
+
+void THexView::CloseFile() {
+  FText.CloseFile();
+  FEdit->clear();
+}
+
+void THexView::RefreshFileData(int64_t Offset) {
+  try {
+    if (!FText.Refresh(Offset, HexVisibleLines(FEdit->viewport()->height()))) return;
+    Draw();
+    if (!FGuard) {
+      FGuard = true;
+      FScrollBar->setValue(HexScrollPosition(FText.LastRefreshOffset(), FText.FileSize()));
+      FGuard = false;
+    }
+  } catch (...) {
+    Log("tsv: Error in THexView.RefreshFileData call...");
+  }
+}
+
+void THexView::SetSelection(int64_t StartOffset, int64_t Length) {
+  FText.SetSelection(StartOffset, Length);
+  RefreshFileData(-1);
+}
+
+void THexView::ClearSelection() { SetSelection(0, 0); }
+
+void THexView::Draw() {
+  FEdit->setUpdatesEnabled(false);
+  FEdit->setPlainText(QString::fromLatin1(FText.Text().data(), static_cast<qsizetype>(FText.Text().size())));
+  QList<QTextEdit::ExtraSelection> marks;
+  QTextCharFormat look;
+  look.setForeground(Qt::blue);
+  look.setFontWeight(QFont::Bold);
+  look.setBackground(QColor(0xFF, 0xFF, 0xA0));
+  for (const THexRange& range : FText.Highlights()) {
+    QTextEdit::ExtraSelection mark;
+    mark.cursor = QTextCursor(FEdit->document());
+    mark.cursor.setPosition(range.Position);
+    mark.cursor.setPosition(range.Position + range.Length, QTextCursor::KeepAnchor);
+    mark.format = look;
+    marks.append(mark);
+  }
+  FEdit->setExtraSelections(marks);
+  FEdit->setUpdatesEnabled(true);
+}
+
+void THexView::Move(THexMove Move) {
+  RefreshFileData(HexMoveOffset(Move, FText.LastRefreshOffset(), FText.FileSize(), PageLines()));
+}
+
+bool THexView::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == FEdit->viewport() && Event->type() == QEvent::Resize) {
+    RefreshFileData(-1);  // the number of lines that fit changed
+    return false;
+  }
+  if (Watched != FEdit || Event->type() != QEvent::KeyPress) return QObject::eventFilter(Watched, Event);
+  const auto* key = static_cast<QKeyEvent*>(Event);
+  if (!FText.IsOpen() || key->modifiers().testFlag(Qt::ShiftModifier)) return false;
+  try {
+    switch (key->key()) {
+      case Qt::Key_Up:
+        Move(THexMove::LineUp);
+        return true;
+      case Qt::Key_Down:
+        Move(THexMove::LineDown);
+        return true;
+      case Qt::Key_PageUp:
+        Move(THexMove::PageUp);
+        return true;
+      case Qt::Key_PageDown:
+        Move(THexMove::PageDown);
+        return true;
+      case Qt::Key_Home:
+        Move(THexMove::Home);
+        return true;
+      case Qt::Key_End:
+        Move(THexMove::End);
+        return true;
+      default:
+        return false;
+    }
+  } catch (...) {
+    Log("tsv: Error in THexView.FRichEditKeyDown call...");
+    return true;
+  }
+}
+
+void THexView::ScrollAction(int Action) {
+  if (!FText.IsOpen() || FGuard) return;
+  try {
+    const int64_t size = FText.FileSize();
+    const int64_t last = FText.LastRefreshOffset();
+    THexMove move;
+    switch (Action) {
+      case QAbstractSlider::SliderSingleStepSub:
+        move = THexMove::LineUp;
+        break;
+      case QAbstractSlider::SliderSingleStepAdd:
+        move = THexMove::LineDown;
+        break;
+      case QAbstractSlider::SliderPageStepSub:
+        move = THexMove::PageUp;
+        break;
+      case QAbstractSlider::SliderPageStepAdd:
+        move = THexMove::PageDown;
+        break;
+      case QAbstractSlider::SliderToMinimum:
+        move = THexMove::Home;
+        break;
+      case QAbstractSlider::SliderMove: {
+        // The thumb follows the mouse; the view follows the thumb.
+        FGuard = true;
+        RefreshFileData(HexThumbOffset(FScrollBar->sliderPosition(), size));
+        FGuard = false;
+        FEdit->setFocus();
+        return;
+      }
+      default:
+        return;
+    }
+    const int64_t target = HexMoveOffset(move, last, size, PageLines());
+    FGuard = true;
+    RefreshFileData(target);
+    FGuard = false;
+    FScrollBar->setSliderPosition(HexScrollPosition(target, size));
+    FEdit->setFocus();
+  } catch (...) {
+    Log("tsv: Error in THexView.CustomScrollEvent call...");
+    FGuard = false;
+  }
+}
+
+}  // namespace velarin::gui

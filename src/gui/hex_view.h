@@ -1,0 +1,43 @@
+// The hex view of the bottom panel: drives a read-only plain-text edit and a
+// scroll bar of its own over the core's hex text (only the visible lines are
+// read), and highlights the selected unit in blue bold on light yellow.
+#pragma once
+
+#include <QObject>
+
+#include "document/hex_view_text.h"
+
+class QPlainTextEdit;
+class QScrollBar;
+
+namespace velarin::gui {
+
+class THexView : public QObject {
+  Q_OBJECT
+ public:
+  THexView(QPlainTextEdit* Edit, QScrollBar* ScrollBar, QObject* Parent = nullptr);
+
+  bool OpenFile(const QString& FileName);
+  void CloseFile();
+  // Shows the file from the line holding Offset; -1 redraws where it stands.
+  void RefreshFileData(int64_t Offset);
+  void SetSelection(int64_t StartOffset, int64_t Length);
+  void ClearSelection();
+  const THexViewText& Text() const { return FText; }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+ private:
+  void ScrollAction(int Action);
+  void Draw();
+  void Move(THexMove Move);
+  int32_t PageLines() const;
+
+  QPlainTextEdit* FEdit;
+  QScrollBar* FScrollBar;
+  THexViewText FText;
+  bool FGuard = false;  // set while the view itself moves the scroll bar
+};
+
+}  // namespace velarin::gui

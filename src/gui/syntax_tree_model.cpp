@@ -1,0 +1,56 @@
+#include "syntax_tree_model.h"
+
+#include <QColor>
+#include <QFont>
+
+namespace velarin::gui {
+
+TSyntaxTreeModel::TSyntaxTreeModel(const TSyntaxTree& Tree, QObject* Parent)
+    : QAbstractItemModel(Parent), FTree(Tree) {}
+
+const std::vector<TNodeId>& TSyntaxTreeModel::ChildrenOf(const QModelIndex& Parent) const {
+  return Parent.isValid() ? FTree.Children(static_cast<TNodeId>(Parent.internalId())) : FTree.TopLevel();
+}
+
+void TSyntaxTreeModel::SetFont(const QFont& Font) {
+  FBoldFont = Font;
+  FBoldFont.setBold(true);
+}
+
+QModelIndex TSyntaxTreeModel::IndexOf(TNodeId Node) const {
+  if (Node < 0 || Node >= FTree.Count()) return {};
+  return createIndex(FTree.IndexInParent(Node), 0, static_cast<quintptr>(Node));
+}
+
+QModelIndex TSyntaxTreeModel::index(int Row, int Column, const QModelIndex& Parent) const {
+  const auto& children = ChildrenOf(Parent);
+  if (Column != 0 || Row < 0 || Row >= static_cast<int>(children.size())) return {};
+  return createIndex(Row, 0, static_cast<quintptr>(children[Row]));
+}
+
+QModelIndex TSyntaxTreeModel::parent(const QModelIndex& Child) const {
+  if (!Child.isValid()) return {};
+  return IndexOf(FTree.Parent(static_cast<TNodeId>(Child.internalId())));
+}
+
+int TSyntaxTreeModel::rowCount(const QModelIndex& Parent) const { return static_cast<int>(ChildrenOf(Parent).size()); }
+
+int TSyntaxTreeModel::columnCount(const QModelIndex&) const { return 1; }
+
+QVariant TSyntaxTreeModel::data(const QModelIndex& Index, int Role) const {
+  if (!Index.isValid()) return {};
+  const auto node = static_cast<TNodeId>(Index.internalId());
+  switch (Role) {
+    case Qt::DisplayRole:
+      return QString::fromStdString(FTree.Text(node));
+    case Qt::FontRole:
+      return FTree.IsBold(node) ? QVariant(FBoldFont) : QVariant();
+    case Qt::BackgroundRole:
+      if (FTree.IndexInParent(node) % 2 == 0) return QColor(0xF6, 0xF6, 0xF6);
+      return {};
+    default:
+      return {};
+  }
+}
+
+}  // namespace velarin::gui
