@@ -76,6 +76,20 @@ bool TPackDecoder::UpdatePack(int64_t Offset, TSyntaxTree& Tree, TPackSelection&
       payload += 3;
       payloadSize -= 3;
     }
+    // A prefix unit's body may be empty: an MVC one has none to read, an SVC
+    // one shows its structure node all the same.
+    if (nal_unit_type == 14) {
+      if (svc_extension_flag == 0) {
+        Tree.Expand(top.Node("prefix_nal_unit_rbsp( )"));
+        return true;
+      }
+      TBitStream4 body;
+      if (payloadSize > 0) body.SetData(payload, payloadSize);
+      Tprefix_nal_unit_svc prefix{};
+      Parse_prefix_nal_unit_svc(body, nal_ref_idc, svcHeader, prefix);
+      Update_TreeView_prefix_nal_unit_svc(Tree, nal, nal_ref_idc, svcHeader, prefix);
+      return true;
+    }
     // A unit with no payload shows its header only, never a previous unit's data.
     if (payloadSize <= 0) return true;
     const auto pointReader = [&] { return FBitStream.SetData(payload, payloadSize) == S_OK; };
@@ -193,15 +207,6 @@ bool TPackDecoder::UpdatePack(int64_t Offset, TSyntaxTree& Tree, TPackSelection&
           Tseq_parameter_set_extension_rbsp extension{};
           Parse_seq_parameter_set_extension_rbsp(FBitStream, extension);
           Update_TreeView_seq_parameter_set_extension_rbsp(Tree, nal, extension);
-        }
-        break;
-      case 14:
-        if (svc_extension_flag == 0) {
-          structure = top.Node("prefix_nal_unit_rbsp( )");
-        } else if (pointReader()) {
-          Tprefix_nal_unit_svc prefix{};
-          Parse_prefix_nal_unit_svc(FBitStream, nal_ref_idc, svcHeader, prefix);
-          Update_TreeView_prefix_nal_unit_svc(Tree, nal, nal_ref_idc, svcHeader, prefix);
         }
         break;
       case 15:
