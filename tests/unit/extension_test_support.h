@@ -49,7 +49,8 @@ inline std::string Text(int Depth, std::string_view Text) {
   return std::string(static_cast<size_t>(Depth) * 2, ' ') + std::string(Text) + "\n";
 }
 
-// The subtree of the first node whose text is Root, as ToText prints it.
+// The subtree of the last node whose text is Root, as ToText prints it (the
+// SPS data tree holds an empty marker node of the SVC extension's name).
 inline std::string Subtree(const TSyntaxTree& Tree, const std::string& Root) {
   const std::string text = Tree.ToText();
   std::vector<std::string> lines;
@@ -59,20 +60,16 @@ inline std::string Subtree(const TSyntaxTree& Tree, const std::string& Root) {
     lines.push_back(text.substr(at, end - at + 1));
     at = end + 1;
   }
-  std::string out;
-  size_t depth = std::string::npos;
-  for (const std::string& line : lines) {
-    const size_t indent = line.find_first_not_of(' ');
-    if (depth == std::string::npos) {
-      if (line.compare(indent, Root.size(), Root) == 0 && line.size() == indent + Root.size() + 1) {
-        depth = indent;
-        out += line.substr(indent);
-      }
-      continue;
-    }
-    if (indent <= depth) break;
-    out += line.substr(depth);
+  size_t start = lines.size();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const size_t indent = lines[i].find_first_not_of(' ');
+    if (lines[i].compare(indent, Root.size(), Root) == 0 && lines[i].size() == indent + Root.size() + 1) start = i;
   }
+  if (start == lines.size()) return {};
+  const size_t depth = lines[start].find_first_not_of(' ');
+  std::string out = lines[start].substr(depth);
+  for (size_t i = start + 1; i < lines.size() && lines[i].find_first_not_of(' ') > depth; ++i)
+    out += lines[i].substr(depth);
   return out;
 }
 
