@@ -23,15 +23,22 @@ struct TWeightList {
   I (*chroma_offset)[2];
 };
 
+// Deduces the list's element types (aggregate deduction is not in every compiler yet).
+template <class U, class I>
+TWeightList<U, I> MakeList(U* Flags, I* Weights, I* Offsets, U* ChromaFlags, I (*ChromaWeights)[2],
+                           I (*ChromaOffsets)[2]) {
+  return {Flags, Weights, Offsets, ChromaFlags, ChromaWeights, ChromaOffsets};
+}
+
 template <class R>
 auto List0(R& r) {
-  return TWeightList{r.luma_weight_l0_flag,   r.luma_weight_l0,   r.luma_offset_l0,
-                     r.chroma_weight_l0_flag, r.chroma_weight_l0, r.chroma_offset_l0};
+  return MakeList(r.luma_weight_l0_flag,   r.luma_weight_l0,   r.luma_offset_l0,
+                     r.chroma_weight_l0_flag, r.chroma_weight_l0, r.chroma_offset_l0);
 }
 template <class R>
 auto List1(R& r) {
-  return TWeightList{r.luma_weight_l1_flag,   r.luma_weight_l1,   r.luma_offset_l1,
-                     r.chroma_weight_l1_flag, r.chroma_weight_l1, r.chroma_offset_l1};
+  return MakeList(r.luma_weight_l1_flag,   r.luma_weight_l1,   r.luma_offset_l1,
+                     r.chroma_weight_l1_flag, r.chroma_weight_l1, r.chroma_offset_l1);
 }
 
 // num_ref_idx_active_minus1 + 1 without wrapping at 2^32 - 1.
