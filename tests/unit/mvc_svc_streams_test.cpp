@@ -203,6 +203,21 @@ void CheckFolder(const char* Category) {
   EXPECT_GT(subsetSeen, 0);
 }
 
+// Dumps checked by hand against the H.264 syntax, kept beside the tests.
+TEST(ExtensionStreams, GoldenDumps) {
+  const fs::path folder = StreamFolder("mvc");
+  if (folder.empty()) GTEST_SKIP() << "VELARIN_STREAMS is unset or has no mvc folder";
+  const fs::path golden = fs::path(__FILE__).parent_path().parent_path() / "golden";
+  for (const char* name : {"mvc_base"}) {
+    const fs::path stream = folder / (std::string(name) + ".264");
+    if (!fs::exists(stream)) GTEST_SKIP() << stream << " is absent";
+    std::string out;
+    ASSERT_EQ(RunCommand(std::string(VELARIN_CLI_PATH) + " dump " + stream.string() + " 2>/dev/null", &out), 0);
+    const V expected = ReadWholeFile((golden / (std::string(name) + ".dump.txt")).string());
+    EXPECT_EQ(out, std::string(expected.begin(), expected.end())) << name;
+  }
+}
+
 TEST(ExtensionStreams, EveryUnitOfTheMvcStreams) { CheckFolder("mvc"); }
 TEST(ExtensionStreams, EveryUnitOfTheSvcStreams) { CheckFolder("svc"); }
 
