@@ -33,7 +33,8 @@ TPackDecoder::TPackDecoder(TVelarinDocument& Document)
       FBuff2(WorkBuffer(kWorkBufferBytes)),
       B(WorkBuffer(kWorkBufferBytes)),
       Fseq_parameter_set_rbsp(new Tseq_parameter_set_rbsp{}),
-      Fpic_parameter_set_rbsp(new Tpic_parameter_set_rbsp{}) {}
+      Fpic_parameter_set_rbsp(new Tpic_parameter_set_rbsp{}),
+      Fsubset_seq_parameter_set_rbsp(new Tsubset_seq_parameter_set_rbsp{}) {}
 
 TPackDecoder::~TPackDecoder() = default;
 
@@ -42,6 +43,7 @@ void TPackDecoder::ResetParameterSets() {
   FParsedSets = TParsedSets{};
   *Fseq_parameter_set_rbsp = Tseq_parameter_set_rbsp{};
   *Fpic_parameter_set_rbsp = Tpic_parameter_set_rbsp{};
+  Clear_subset_seq_parameter_set_rbsp(*Fsubset_seq_parameter_set_rbsp);
 }
 
 bool TPackDecoder::SearchPrevNALFromPos(int32_t NALUnitType, int64_t& FoundOffset, bool IncludeEnd,
@@ -112,7 +114,7 @@ bool TPackDecoder::LoadMapRecord(const TH264Map& Map, int64_t MaxBytes) {
 // seq_parameter_set_id of an SPS, pic_parameter_set_id of a PPS; -1 when unreadable.
 int64_t TPackDecoder::FirstIdOf(const TH264Map& Map) {
   if (!LoadMapRecord(Map)) return -1;
-  if (Map.NALUnitType == 7) FBitStream.DumpBits(24);
+  if (Map.NALUnitType == 7 || Map.NALUnitType == 15) FBitStream.DumpBits(24);
   const uint32_t id = FBitStream.Read_ue();
   return FBitStream.EndOfStream() ? -1 : id;
 }
@@ -214,6 +216,47 @@ bool TPackDecoder::FindAndParsePrevPicAndSeqParameterSets(int64_t Offset, int64_
     return true;
   } catch (...) {
     Log("Error in TForm1.FindAndParsePrevPicAndSeqParameterSets call...");
+    return false;
+  }
+}
+
+bool TPackDecoder::FindAndParsePrevSubsetSeqParameterSet(int64_t Offset, int64_t WantedId) {
+  try {
+    TH264Map map;
+    int64_t found = -1;
+    if (!(WantedId >= 0 && FindParameterSet(15, Offset, WantedId, map)) &&
+        !SearchPrevNALFromPos(15, found, false, map, Offset))
+      return false;
+    if (!LoadMapRecord(map)) return false;
+    Parse_subset_seq_parameter_set_rbsp(FBitStream, *Fsubset_seq_parameter_set_rbsp);
+    return true;
+  } catch (...) {
+    Log("Error in TForm1.FindAndParsePrevSubsetSeqParameterSet call...");
+    return false;
+  }
+}
+
+bool TPackDecoder::FindAndParseExtensionParameterSets(int64_t Offset, int64_t WantedPPSId) {
+  try {
+    TH264Map pps;
+    int64_t found = -1;
+    if (!(WantedPPSId >= 0 && FindParameterSet(8, Offset, WantedPPSId, pps)) &&
+        !SearchPrevNALFromPos(8, found, false, pps, Offset))
+      return false;
+    int64_t spsId = -1;
+    if (LoadMapRecord(pps)) {
+      FBitStream.Read_ue();
+      spsId = FBitStream.Read_ue();
+      if (FBitStream.EndOfStream()) spsId = -1;
+    }
+    // Coded slice extensions take their sequence data from a subset SPS.
+    if (!FindAndParsePrevSubsetSeqParameterSet(Offset, spsId) || !LoadMapRecord(pps)) return false;
+    FParsedSets = TParsedSets{};
+    Parse_pic_parameter_set_rbsp(FBitStream, Fsubset_seq_parameter_set_rbsp->seq_parameter_set_data.chroma_format_idc,
+                                 *Fpic_parameter_set_rbsp);
+    return true;
+  } catch (...) {
+    Log("Error in TForm1.FindAndParseExtensionParameterSets call...");
     return false;
   }
 }

@@ -9,8 +9,10 @@
 #include "bitstream/bit_stream4.h"
 #include "document/parameter_set_index.h"
 #include "index/h264_map.h"
+#include "syntax/nal_unit_header_svc_extension.h"
 #include "syntax/pic_parameter_set_rbsp.h"
 #include "syntax/seq_parameter_set_rbsp.h"
+#include "syntax/subset_seq_parameter_set_rbsp.h"
 #include "syntax/syntax_tree.h"
 
 namespace velarin {
@@ -52,11 +54,17 @@ class TPackDecoder {
   bool FindAndParsePrevSeqParameterSet(int64_t Offset, int64_t WantedId = -1);
   // The PPS with pic_parameter_set_id WantedPPSId (nearest when -1) and its SPS.
   bool FindAndParsePrevPicAndSeqParameterSets(int64_t Offset, int64_t WantedPPSId = -1);
+  // The subset SPS whose id is WantedId (any when -1), nearest before Offset.
+  bool FindAndParsePrevSubsetSeqParameterSet(int64_t Offset, int64_t WantedId = -1);
+  // A coded slice extension's PPS (by id, nearest when -1) and the subset SPS
+  // that PPS names, parsed into their records.
+  bool FindAndParseExtensionParameterSets(int64_t Offset, int64_t WantedPPSId = -1);
   bool FindPrevParameterSetOffsets(int64_t Offset, TParameterSetOffsets& Offsets);
   bool SetBSToAUFromOffset(int32_t Size, int32_t NALUnitType, int64_t Offset);
 
   const Tseq_parameter_set_rbsp& SPS() const { return *Fseq_parameter_set_rbsp; }
   const Tpic_parameter_set_rbsp& PPS() const { return *Fpic_parameter_set_rbsp; }
+  const Tsubset_seq_parameter_set_rbsp& SubsetSPS() const { return *Fsubset_seq_parameter_set_rbsp; }
   // A new document: forget the parameter sets of the previous one.
   void ResetParameterSets();
 
@@ -66,6 +74,10 @@ class TPackDecoder {
   bool FindParameterSet(int32_t NALUnitType, int64_t Before, int64_t WantedId, TH264Map& Found);
   int64_t FirstIdOf(const TH264Map& Map);
   int64_t SlicePPSId(int64_t Offset);
+  // nal_unit_type 20 once its header extension is read; Payload follows it.
+  void DecodeExtensionSlice(int64_t Offset, uint32_t nal_ref_idc, const uint8_t* Payload, int32_t PayloadSize,
+                            uint32_t svc_extension_flag, const Tnal_unit_header_svc_extension& SvcHeader,
+                            uint32_t non_idr_flag, TSyntaxTree& Tree, TNodeId NAL);
   void DecodeSEI(int64_t Offset, const uint8_t* Payload, int32_t PayloadSize, TSyntaxTree& Tree, TNodeId SEINode);
 
   TVelarinDocument& FDocument;
@@ -86,6 +98,8 @@ class TPackDecoder {
     bool operator==(const TParsedSets&) const = default;
   };
   TParsedSets FParsedSets;
+  // Allocated once: the subset SPS record is about 17 MiB.
+  std::unique_ptr<Tsubset_seq_parameter_set_rbsp> Fsubset_seq_parameter_set_rbsp;
 };
 
 }  // namespace velarin

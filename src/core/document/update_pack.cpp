@@ -8,10 +8,14 @@
 #include "document/velarin_document.h"
 #include "index/h264_map.h"
 #include "log.h"
+#include "syntax/nal_unit_header_mvc_extension.h"
+#include "syntax/nal_unit_header_svc_extension.h"
 #include "syntax/node_text.h"
+#include "syntax/prefix_nal_unit_svc.h"
 #include "syntax/sei_rbsp.h"
 #include "syntax/seq_parameter_set_extension_rbsp.h"
 #include "syntax/slice_header.h"
+#include "syntax/slice_layer_extension_rbsp.h"
 #include "syntax/slice_layer_without_partitioning_rbsp.h"
 
 namespace velarin {
@@ -67,10 +71,37 @@ bool TPackDecoder::UpdatePack(int64_t Offset, TSyntaxTree& Tree, TPackSelection&
     top.Element("nal_unit_type", nal_unit_type, 5);
     Tree.Expand(nal);
 
+    uint32_t svc_extension_flag = 0;
+    Tnal_unit_header_svc_extension svcHeader{};
+    Tnal_unit_header_mvc_extension mvcHeader{};
     if (nal_unit_type == 14 || nal_unit_type == 20) {
       // The three-byte SVC or MVC header extension precedes the payload.
+      if (payloadSize > 0 && FBitStream.SetData(payload, payloadSize) == S_OK) {
+        svc_extension_flag = FBitStream.Read1BitDW();
+        if (svc_extension_flag != 0) {
+          Parse_nal_unit_header_svc_extension(FBitStream, svcHeader);
+          Update_TreeView_nal_unit_header_svc_extension(Tree, nal, svcHeader);
+        } else {
+          Parse_nal_unit_header_mvc_extension(FBitStream, mvcHeader);
+          Update_TreeView_nal_unit_header_mvc_extension(Tree, nal, mvcHeader);
+        }
+      }
       payload += 3;
       payloadSize -= 3;
+    }
+    // A prefix unit's body may be empty: an MVC one has none to read, an SVC
+    // one shows its structure node all the same.
+    if (nal_unit_type == 14) {
+      if (svc_extension_flag == 0) {
+        Tree.Expand(top.Node("prefix_nal_unit_rbsp( )"));
+        return true;
+      }
+      TBitStream4 body;
+      if (payloadSize > 0) body.SetData(payload, payloadSize);
+      Tprefix_nal_unit_svc prefix{};
+      Parse_prefix_nal_unit_svc(body, nal_ref_idc, svcHeader, prefix);
+      Update_TreeView_prefix_nal_unit_svc(Tree, nal, nal_ref_idc, svcHeader, prefix);
+      return true;
     }
     // A unit with no payload shows its header only, never a previous unit's data.
     if (payloadSize <= 0) return true;
@@ -193,11 +224,15 @@ bool TPackDecoder::UpdatePack(int64_t Offset, TSyntaxTree& Tree, TPackSelection&
           Update_TreeView_seq_parameter_set_extension_rbsp(Tree, nal, extension);
         }
         break;
-      case 14:
-        structure = top.Node("prefix_nal_unit_rbsp( )");
+      case 15:
+        if (pointReader()) {
+          Parse_subset_seq_parameter_set_rbsp(FBitStream, *Fsubset_seq_parameter_set_rbsp);
+          Update_TreeView_subset_seq_parameter_set_rbsp(Tree, nal, *Fsubset_seq_parameter_set_rbsp);
+        }
         break;
       case 20:
-        top.Node("slice_layer_extension_rbsp( )" + kMissingSets);
+        DecodeExtensionSlice(Offset, nal_ref_idc, payload, payloadSize, svc_extension_flag, svcHeader,
+                             mvcHeader.non_idr_flag, Tree, nal);
         break;
       default:
         break;
@@ -208,6 +243,35 @@ bool TPackDecoder::UpdatePack(int64_t Offset, TSyntaxTree& Tree, TPackSelection&
     Log("Error in TForm1.UpdatePack call...");
     return false;
   }
+}
+
+void TPackDecoder::DecodeExtensionSlice(int64_t Offset, uint32_t nal_ref_idc, const uint8_t* Payload,
+                                        int32_t PayloadSize, uint32_t svc_extension_flag,
+                                        const Tnal_unit_header_svc_extension& SvcHeader, uint32_t non_idr_flag,
+                                        TSyntaxTree& Tree, TNodeId NAL) {
+  constexpr uint32_t kCodedSliceExtension = 20;
+  // pic_parameter_set_id is the third element of both slice headers.
+  TBitStream4 peek;
+  int64_t ppsId = -1;
+  if (peek.SetData(Payload, PayloadSize) == S_OK) {
+    peek.Read_ue();
+    peek.Read_ue();
+    ppsId = peek.Read_ue();
+    if (peek.EndOfStream()) ppsId = -1;
+  }
+  if (!FindAndParseExtensionParameterSets(Offset, ppsId) || FBitStream.SetData(Payload, PayloadSize) != S_OK) {
+    TTreeWriter(Tree, NAL, kHeaderWidth).Node("slice_layer_extension_rbsp( )" + kMissingSets);
+    return;
+  }
+  // The subset SPS's sequence data govern the slice, as the PPS names it.
+  auto sps = std::make_unique<Tseq_parameter_set_rbsp>();
+  sps->seq_parameter_set_data = Fsubset_seq_parameter_set_rbsp->seq_parameter_set_data;
+  const Tseq_parameter_set_svc_extension& svcSps = Fsubset_seq_parameter_set_rbsp->seq_parameter_set_svc_extension;
+  auto slice = std::make_unique<Tslice_layer_extension_rbsp>();
+  Parse_slice_layer_extension_rbsp(FBitStream, kCodedSliceExtension, nal_ref_idc, *slice, svcSps, SvcHeader,
+                                   *Fpic_parameter_set_rbsp, *sps, svc_extension_flag, non_idr_flag);
+  Update_TreeView_slice_layer_extension_rbsp(Tree, NAL, kCodedSliceExtension, nal_ref_idc, *slice, svcSps, SvcHeader,
+                                             *Fpic_parameter_set_rbsp, *sps, svc_extension_flag, non_idr_flag);
 }
 
 void TPackDecoder::DecodeSEI(int64_t Offset, const uint8_t* Payload, int32_t PayloadSize, TSyntaxTree& Tree,
@@ -230,10 +294,26 @@ void TPackDecoder::DecodeSEI(int64_t Offset, const uint8_t* Payload, int32_t Pay
   const Tseq_parameter_set_rbsp& sps = haveSets ? *Fseq_parameter_set_rbsp : empty->SPS;
   const Tpic_parameter_set_rbsp& pps = haveSets ? *Fpic_parameter_set_rbsp : empty->PPS;
   if (!haveSets) TTreeWriter(Tree, SEINode, 0).Node("sei_message( )" + kMissingSets);
+  // The MVC payloads read the subset SPS and the MVC header extension of the
+  // nearest coded slice extension before the unit.
+  const Tsubset_seq_parameter_set_rbsp* subset = nullptr;
+  const Tnal_unit_header_mvc_extension* mvcHeader = nullptr;
+  Tnal_unit_header_mvc_extension header{};
+  if (haveSets && sets.SubsetSPSOffset >= 0 && SetBSToAUFromOffset(sets.SubsetSPSSize, 15, sets.SubsetSPSOffset)) {
+    Parse_subset_seq_parameter_set_rbsp(FBitStream, *Fsubset_seq_parameter_set_rbsp);
+    subset = Fsubset_seq_parameter_set_rbsp.get();
+    if (sets.MVCSliceOffset >= 0 && (SetBSToAUFromOffset(sets.MVCSliceSize, 14, sets.MVCSliceOffset) ||
+                                     SetBSToAUFromOffset(sets.MVCSliceSize, 20, sets.MVCSliceOffset))) {
+      if (FBitStream.Read1BitDW() == 0) {
+        Parse_nal_unit_header_mvc_extension(FBitStream, header);
+        mvcHeader = &header;
+      }
+    }
+  }
   if (FBitStream.SetData(Payload, PayloadSize) != S_OK) return;
   Tsei_rbsp sei;
-  Parse_sei_rbsp(FBitStream, sps, pps, 6, nullptr, nullptr, sei);
-  Update_TreeView_sei_rbsp(Tree, SEINode, sps, pps, 6, nullptr, nullptr, sei);
+  Parse_sei_rbsp(FBitStream, sps, pps, 6, subset, mvcHeader, sei);
+  Update_TreeView_sei_rbsp(Tree, SEINode, sps, pps, 6, subset, mvcHeader, sei);
 }
 
 }  // namespace velarin

@@ -15,6 +15,10 @@ namespace velarin {
 namespace {
 
 constexpr uint32_t kExtensionByte = 0xFF;
+constexpr uint32_t kScalableNesting = 30;
+constexpr uint32_t kMvcScalableNesting = 37;
+
+bool IsNesting(uint32_t payloadType) { return payloadType == kScalableNesting || payloadType == kMvcScalableNesting; }
 
 // payloadType and payloadSize: 255 for every 0xFF byte, then the last byte.
 uint32_t ReadHeaderValue(TBitStream4& Reader) {
@@ -49,6 +53,7 @@ bool Decode(std::unique_ptr<T>& Slot, uint32_t payloadType, ReadFn&& Read) {
 
 // Answers whether the message stays. Types without a case are skipped whole.
 bool ReadPayload(TBitStream4& R, const Tseq_parameter_set_rbsp& SPS, const Tpic_parameter_set_rbsp& PPS,
+                 const Tsubset_seq_parameter_set_rbsp* SubsetSPS, const Tnal_unit_header_mvc_extension* MvcHeader,
                  Tsei_message& M) {
   const uint32_t type = M.payloadType;
   switch (type) {
@@ -95,6 +100,49 @@ bool ReadPayload(TBitStream4& R, const Tseq_parameter_set_rbsp& SPS, const Tpic_
       return Decode(M.stereo_video_info, type, [&](auto& r) { Parse_stereo_video_info(R, r); });
     case 22:
       return Decode(M.post_filter_hint, type, [&](auto& r) { Parse_post_filter_hint(R, r); });
+    case 24:
+      return Decode(M.scalability_info, type, [&](auto& r) { Parse_scalability_info(R, r); });
+    case 25:
+      return Decode(M.sub_pic_scalable_layer, type, [&](auto& r) { Parse_sub_pic_scalable_layer(R, r); });
+    case 26:
+      return Decode(M.non_required_layer_rep, type, [&](auto& r) { Parse_non_required_layer_rep(R, r); });
+    case 27:
+      return Decode(M.priority_layer_info, type, [&](auto& r) { Parse_priority_layer_info(R, r); });
+    case 28:
+      return Decode(M.layers_not_present, type, [&](auto& r) { Parse_layers_not_present(R, r); });
+    case 29:
+      return Decode(M.layer_dependency_change, type, [&](auto& r) { Parse_layer_dependency_change(R, r); });
+    case 30:
+      return Decode(M.scalable_nesting, type, [&](auto& r) { Parse_scalable_nesting(R, r); });
+    case 31:
+      return Decode(M.base_layer_temporal_hrd, type, [&](auto& r) { Parse_base_layer_temporal_hrd(R, r); });
+    case 32:
+      return Decode(M.quality_layer_integrity_check, type, [&](auto& r) { Parse_quality_layer_integrity_check(R, r); });
+    case 33:
+      return Decode(M.redundant_pic_property, type, [&](auto& r) { Parse_redundant_pic_property(R, r); });
+    case 34:
+      return Decode(M.tl0_dep_rep_index, type, [&](auto& r) { Parse_tl0_dep_rep_index(R, r); });
+    case 35:
+      return Decode(M.tl_switching_point, type, [&](auto& r) { Parse_tl_switching_point(R, r); });
+    case 36:
+      return Decode(M.parallel_decoding_info, type,
+                    [&](auto& r) { Parse_parallel_decoding_info(R, SubsetSPS, MvcHeader, r); });
+    case 37:
+      return Decode(M.mvc_scalable_nesting, type, [&](auto& r) { Parse_mvc_scalable_nesting(R, r); });
+    case 38:
+      return Decode(M.view_scalability_info, type, [&](auto& r) { Parse_view_scalability_info(R, r); });
+    case 39:
+      return Decode(M.multiview_scene_info, type, [&](auto& r) { Parse_multiview_scene_info(R, r); });
+    case 40:
+      return Decode(M.multiview_acquisition_info, type, [&](auto& r) { Parse_multiview_acquisition_info(R, r); });
+    case 41:
+      return Decode(M.non_required_view_component, type, [&](auto& r) { Parse_non_required_view_component(R, r); });
+    case 42:
+      return Decode(M.view_dependency_change, type, [&](auto& r) { Parse_view_dependency_change(R, SubsetSPS, r); });
+    case 43:
+      return Decode(M.operation_point_not_present, type, [&](auto& r) { Parse_operation_point_not_present(R, r); });
+    case 44:
+      return Decode(M.base_view_temporal_hrd, type, [&](auto& r) { Parse_base_view_temporal_hrd(R, r); });
     case 45:
       return Decode(M.frame_packing_arrangement, type, [&](auto& r) { Parse_frame_packing_arrangement(R, r); });
     default:
@@ -114,6 +162,7 @@ bool Present(const std::unique_ptr<T>& Slot, uint32_t payloadType, ShowFn&& Show
 }
 
 bool ShowPayload(TSyntaxTree& T, TNodeId P, const Tseq_parameter_set_rbsp& SPS, const Tpic_parameter_set_rbsp& PPS,
+                 const Tsubset_seq_parameter_set_rbsp* SubsetSPS, const Tnal_unit_header_mvc_extension* MvcHeader,
                  const Tsei_message& M) {
   const uint32_t type = M.payloadType;
   switch (type) {
@@ -163,6 +212,56 @@ bool ShowPayload(TSyntaxTree& T, TNodeId P, const Tseq_parameter_set_rbsp& SPS, 
       return Present(M.stereo_video_info, type, [&](auto& r) { Update_TreeView_stereo_video_info(T, P, r); });
     case 22:
       return Present(M.post_filter_hint, type, [&](auto& r) { Update_TreeView_post_filter_hint(T, P, r); });
+    case 24:
+      return Present(M.scalability_info, type, [&](auto& r) { Update_TreeView_scalability_info(T, P, r); });
+    case 25:
+      return Present(M.sub_pic_scalable_layer, type, [&](auto& r) { Update_TreeView_sub_pic_scalable_layer(T, P, r); });
+    case 26:
+      return Present(M.non_required_layer_rep, type, [&](auto& r) { Update_TreeView_non_required_layer_rep(T, P, r); });
+    case 27:
+      return Present(M.priority_layer_info, type, [&](auto& r) { Update_TreeView_priority_layer_info(T, P, r); });
+    case 28:
+      return Present(M.layers_not_present, type, [&](auto& r) { Update_TreeView_layers_not_present(T, P, r); });
+    case 29:
+      return Present(M.layer_dependency_change, type,
+                     [&](auto& r) { Update_TreeView_layer_dependency_change(T, P, r); });
+    case 30:
+      return Present(M.scalable_nesting, type, [&](auto& r) { Update_TreeView_scalable_nesting(T, P, r); });
+    case 31:
+      return Present(M.base_layer_temporal_hrd, type,
+                     [&](auto& r) { Update_TreeView_base_layer_temporal_hrd(T, P, r); });
+    case 32:
+      return Present(M.quality_layer_integrity_check, type,
+                     [&](auto& r) { Update_TreeView_quality_layer_integrity_check(T, P, r); });
+    case 33:
+      return Present(M.redundant_pic_property, type, [&](auto& r) { Update_TreeView_redundant_pic_property(T, P, r); });
+    case 34:
+      return Present(M.tl0_dep_rep_index, type, [&](auto& r) { Update_TreeView_tl0_dep_rep_index(T, P, r); });
+    case 35:
+      return Present(M.tl_switching_point, type, [&](auto& r) { Update_TreeView_tl_switching_point(T, P, r); });
+    case 36:
+      return Present(M.parallel_decoding_info, type,
+                     [&](auto& r) { Update_TreeView_parallel_decoding_info(T, P, SubsetSPS, MvcHeader, r); });
+    case 37:
+      return Present(M.mvc_scalable_nesting, type, [&](auto& r) { Update_TreeView_mvc_scalable_nesting(T, P, r); });
+    case 38:
+      return Present(M.view_scalability_info, type, [&](auto& r) { Update_TreeView_view_scalability_info(T, P, r); });
+    case 39:
+      return Present(M.multiview_scene_info, type, [&](auto& r) { Update_TreeView_multiview_scene_info(T, P, r); });
+    case 40:
+      return Present(M.multiview_acquisition_info, type,
+                     [&](auto& r) { Update_TreeView_multiview_acquisition_info(T, P, r); });
+    case 41:
+      return Present(M.non_required_view_component, type,
+                     [&](auto& r) { Update_TreeView_non_required_view_component(T, P, r); });
+    case 42:
+      return Present(M.view_dependency_change, type,
+                     [&](auto& r) { Update_TreeView_view_dependency_change(T, P, SubsetSPS, r); });
+    case 43:
+      return Present(M.operation_point_not_present, type,
+                     [&](auto& r) { Update_TreeView_operation_point_not_present(T, P, r); });
+    case 44:
+      return Present(M.base_view_temporal_hrd, type, [&](auto& r) { Update_TreeView_base_view_temporal_hrd(T, P, r); });
     case 45:
       return Present(M.frame_packing_arrangement, type,
                      [&](auto& r) { Update_TreeView_frame_packing_arrangement(T, P, r); });
@@ -174,8 +273,8 @@ bool ShowPayload(TSyntaxTree& T, TNodeId P, const Tseq_parameter_set_rbsp& SPS, 
 }  // namespace
 
 bool Parse_sei_message(TBitStream4& Reader, const Tseq_parameter_set_rbsp& SPS, const Tpic_parameter_set_rbsp& PPS,
-                       uint32_t /*nal_unit_type*/, const Tsubset_seq_parameter_set_rbsp* /*SubsetSPS*/,
-                       const Tnal_unit_header_mvc_extension* /*MvcHeader*/, Tsei_message& Message) {
+                       uint32_t /*nal_unit_type*/, const Tsubset_seq_parameter_set_rbsp* SubsetSPS,
+                       const Tnal_unit_header_mvc_extension* MvcHeader, Tsei_message& Message) {
   try {
     Message.payloadType = ReadHeaderValue(Reader);
     Message.payloadSize = ReadHeaderValue(Reader);
@@ -195,7 +294,17 @@ bool Parse_sei_message(TBitStream4& Reader, const Tseq_parameter_set_rbsp& SPS, 
     payload.resize(payload.size() + kBitStreamGuardBytes, 0);
     TBitStream4 payload_reader;
     payload_reader.SetData(payload.data(), payload_bytes);
-    if (!ReadPayload(payload_reader, SPS, PPS, Message)) return false;
+    if (!ReadPayload(payload_reader, SPS, PPS, SubsetSPS, MvcHeader, Message)) return false;
+    if (IsNesting(Message.payloadType)) {
+      // The nested messages follow the header inside this payload; they are
+      // read as the next messages of the list.
+      const int64_t header = payload_reader.ByteIndex() + (payload_reader.BitsTaken() > 0 ? 1 : 0);
+      if (header < size) {
+        Message.NestedBytes = static_cast<uint32_t>(size - header);
+        Reader.DumpBits(8 * header);
+        return true;
+      }
+    }
     Goto_end_of_sei_message(payload_reader, 0, static_cast<uint32_t>(payload_bytes));
     Reader.DumpBits(8 * size);
     return true;
@@ -227,8 +336,8 @@ bool Goto_end_of_sei_message(TBitStream4& Reader, int32_t StartByteIndex, uint32
 
 bool Update_TreeView_sei_message(TSyntaxTree& Tree, TNodeId Parent, const Tseq_parameter_set_rbsp& SPS,
                                  const Tpic_parameter_set_rbsp& PPS, uint32_t /*nal_unit_type*/,
-                                 const Tsubset_seq_parameter_set_rbsp* /*SubsetSPS*/,
-                                 const Tnal_unit_header_mvc_extension* /*MvcHeader*/, const Tsei_message& Message,
+                                 const Tsubset_seq_parameter_set_rbsp* SubsetSPS,
+                                 const Tnal_unit_header_mvc_extension* MvcHeader, const Tsei_message& Message,
                                  TNodeId& PayloadNode) {
   try {
     const TNodeId message = Tree.AddChild(Parent, "sei_message( )");
@@ -239,7 +348,7 @@ bool Update_TreeView_sei_message(TSyntaxTree& Tree, TNodeId Parent, const Tseq_p
     const TNodeId sei_payload = M.Node("sei_payload( )");
     PayloadNode = Tree.AddChild(sei_payload, GetSEIPayloadTypeName(Message.payloadType));
     Tree.Expand(sei_payload);
-    return ShowPayload(Tree, PayloadNode, SPS, PPS, Message);
+    return ShowPayload(Tree, PayloadNode, SPS, PPS, SubsetSPS, MvcHeader, Message);
   } catch (...) {
     Log("tsv: Error in Update_TreeView_sei_message call...");
     return false;

@@ -24,6 +24,9 @@ bool Parse_sei_rbsp(TBitStream4& Reader, const Tseq_parameter_set_rbsp& SPS, con
     Record.FCount = 0;
     Record.FMessagesOmitted = false;
     for (auto& message : Record.Fsei_message) message.reset();
+    // The nesting message whose payload the reader is still inside, if any.
+    int32_t nesting = -1;
+    int64_t nestingEnd = 0;
     do {
       if (Record.FCount == kMaxSeiMessages) {
         Record.FMessagesOmitted = true;
@@ -31,7 +34,12 @@ bool Parse_sei_rbsp(TBitStream4& Reader, const Tseq_parameter_set_rbsp& SPS, con
         break;
       }
       auto message = std::make_unique<Tsei_message>();
+      if (nesting >= 0 && Reader.ByteIndex() < nestingEnd) message->NestedIn = nesting;
       if (!Parse_sei_message(Reader, SPS, PPS, nal_unit_type, SubsetSPS, MvcHeader, *message)) break;
+      if (message->NestedBytes > 0) {
+        nesting = static_cast<int32_t>(Record.FCount);
+        nestingEnd = Reader.ByteIndex() + int64_t{message->NestedBytes};
+      }
       Record.Fsei_message[Record.FCount++] = std::move(message);
     } while (!AtEndOfMessages(Reader));
     return true;
