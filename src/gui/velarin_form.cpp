@@ -19,11 +19,15 @@
 
 #include "document/clipboard_text.h"
 #include "document/search_menu.h"
+#include "frame_diagram_form.h"
+#include "graphs/graph_settings.h"
 #include "hex_view.h"
 #include "log.h"
 #include "nal_list_view.h"
 #include "nal_page_model.h"
 #include "qt_settings_store.h"
+#include "stream_graph_commands.h"
+#include "stream_tools.h"
 #include "syntax_tree_model.h"
 #include "wait_cursor.h"
 #include "wheel_key_filter.h"
@@ -37,6 +41,15 @@ constexpr const char* kOpenFilter =
     ";;Media Containers (*.mpeg; *.mpg; *.ts; *.m2ts; *.mp4; *.mxf)"
     ";;All Files (*.*)";
 constexpr int kDesignInfoColWidth = 60;
+
+// The Remove items of the Tools menu; captions and the rest of each command come from the core's table.
+struct TRemoveMenuItem {
+  const char* Name;
+  int NALUnitType;
+};
+constexpr TRemoveMenuItem kRemoveMenuItems[] = {
+    {"RemoveSEI1", 6}, {"RemoveAUD1", 9}, {"RemovenonIDRSlices1", 1}, {"RemoveSPS1", 7}, {"RemovePPS1", 8},
+};
 
 QFont FixedPitchFont(int PointSize) {
   QFont font(QStringLiteral("Courier New"), PointSize);
@@ -84,11 +97,13 @@ TVelarinForm::TVelarinForm(TPrompt& Prompt, QWidget* Parent)
     : QMainWindow(Parent), FPrompt(Prompt), FDecoder(FDocument), FNavigator(FDocument) {
   BuildControls();
   BuildMenus();
+  FFrameDiagramForm = std::make_unique<TFrameDiagramFrm>(this);
   qApp->installEventFilter(new TWheelKeyFilter(this));
   RefreshCaption();
 }
 
 TVelarinForm::~TVelarinForm() {
+  FFrameDiagramForm.reset();  // before the document and its indexer, which its list refers to
   // The views still hold the models over the page and the tree: detach them first.
   FListView->setModel(nullptr);
   FTreeView->setModel(nullptr);
@@ -203,21 +218,29 @@ void TVelarinForm::BuildMenus() {
             this, [this, type] { FindNextNAL(type); });
   }
 
-  // The tools come with their own features; until then they stay disabled.
+  // Preview, export, decoding and validation come with their own features; until then they stay disabled.
   QMenu* tools = menuBar()->addMenu(QStringLiteral("Tools"));
   QAction* preview = AddAction(tools, QStringLiteral("Video Preview"), QStringLiteral("VideoPreview1"), false);
   preview->setCheckable(true);
   tools->addSeparator();
-  QAction* hexEdit =
-      AddAction(tools, QStringLiteral("Hex Edit Selected AU"), QStringLiteral("HexEditSelectedAU1"), false);
+  QAction* hexEdit = AddAction(tools, QStringLiteral("Hex Edit Selected AU"), QStringLiteral("HexEditSelectedAU1"));
+  connect(hexEdit, &QAction::triggered, this, [this] {
+    const std::optional<TNALPack> selected = SelectedPack();
+    RunHexEditSelectedAUCommand(this, FDocument, selected ? &*selected : nullptr, FPrompt, DocumentSwitch());
+  });
   tools->addSeparator();
-  QAction* extract =
-      AddAction(tools, QStringLiteral("Extract Selected AU"), QStringLiteral("ExtractSelectedAU1"), false);
-  AddAction(tools, QStringLiteral("Remove SEI"), QStringLiteral("RemoveSEI1"), false);
-  AddAction(tools, QStringLiteral("Remove AUD"), QStringLiteral("RemoveAUD1"), false);
-  AddAction(tools, QStringLiteral("Remove non-IDR Slices"), QStringLiteral("RemovenonIDRSlices1"), false);
-  AddAction(tools, QStringLiteral("Remove SPS"), QStringLiteral("RemoveSPS1"), false);
-  AddAction(tools, QStringLiteral("Remove PPS"), QStringLiteral("RemovePPS1"), false);
+  QAction* extract = AddAction(tools, QStringLiteral("Extract Selected AU"), QStringLiteral("ExtractSelectedAU1"));
+  connect(extract, &QAction::triggered, this, [this] {
+    const std::optional<TNALPack> selected = SelectedPack();
+    RunExtractSelectedAUCommand(this, FDocument, selected ? &*selected : nullptr, FPrompt, DocumentSwitch());
+  });
+  for (const TRemoveMenuItem& item : kRemoveMenuItems) {
+    const int type = item.NALUnitType;
+    QAction* remove =
+        AddAction(tools, QString::fromLatin1(FindRemoveCommand(type)->Caption), QString::fromLatin1(item.Name));
+    connect(remove, &QAction::triggered, this,
+            [this, type] { RunRemoveNALTypeCommand(this, FDocument, type, FPrompt, DocumentSwitch()); });
+  }
   tools->addSeparator();
   AddAction(tools, QStringLiteral("Export Current Frame"), QStringLiteral("ExportCurrentFrame1"), false);
   QMenu* decode = tools->addMenu(QStringLiteral("Decode Stream To"));
@@ -227,8 +250,10 @@ void TVelarinForm::BuildMenus() {
   tools->addSeparator();
   QMenu* graph = tools->addMenu(QStringLiteral("Stream Graph"));
   graph->menuAction()->setObjectName(QStringLiteral("StreamGraph1"));
-  AddAction(graph, QStringLiteral("Stream Frame Graph"), QStringLiteral("StreamFrameGraph1"), false);
-  AddAction(graph, QStringLiteral("Stream GOP Graph"), QStringLiteral("StreamGOPGraph1"), false);
+  connect(AddAction(graph, QStringLiteral("Stream Frame Graph"), QStringLiteral("StreamFrameGraph1")),
+          &QAction::triggered, this, [this] { ShowStreamGraph(0); });
+  connect(AddAction(graph, QStringLiteral("Stream GOP Graph"), QStringLiteral("StreamGOPGraph1")), &QAction::triggered,
+          this, [this] { ShowStreamGraph(1); });
   tools->addSeparator();
   AddAction(tools, QStringLiteral("Validation"), QStringLiteral("Validation1"), false);
 
@@ -307,6 +332,15 @@ void TVelarinForm::LoadSettings() {
     if (FSettings.WindowState == 1) setWindowState(Qt::WindowMinimized);
     Action(QStringLiteral("VideoPreview1"))->setChecked(FSettings.VideoPreviewShowing);
     Action(QStringLiteral("CheckForUpdates1"))->setChecked(FSettings.CheckForUpdates);
+    // The graph window opens where it was, then shows the graph it showed.
+    if (FSettings.FrameInspectorLeft || FSettings.FrameInspectorTop)
+      FFrameDiagramForm->move(FSettings.FrameInspectorLeft.value_or(FFrameDiagramForm->x()),
+                              FSettings.FrameInspectorTop.value_or(FFrameDiagramForm->y()));
+    if (FSettings.FrameInspectorWidth || FSettings.FrameInspectorHeight)
+      FFrameDiagramForm->resize(FSettings.FrameInspectorWidth.value_or(FFrameDiagramForm->width()),
+                                FSettings.FrameInspectorHeight.value_or(FFrameDiagramForm->height()));
+    if (const std::optional<int32_t> listType = GraphListTypeToOpen(FSettings.FrameInspectorShowing))
+      ShowStreamGraph(*listType);
   } catch (...) {
     Log("Error in TForm1.LoadRegistrySettings call...");
   }
@@ -325,6 +359,11 @@ void TVelarinForm::SaveSettings() {
     FSettings.Panel2Width = FSplitter->sizes().value(0, FSettings.Panel2Width);
     FSettings.WindowState = isMaximized() ? 2 : isMinimized() ? 1 : 0;
     FSettings.VideoPreviewShowing = Action(QStringLiteral("VideoPreview1"))->isChecked();
+    FSettings.FrameInspectorTop = FFrameDiagramForm->y();
+    FSettings.FrameInspectorLeft = FFrameDiagramForm->x();
+    FSettings.FrameInspectorHeight = FFrameDiagramForm->height();
+    FSettings.FrameInspectorWidth = FFrameDiagramForm->width();
+    FSettings.FrameInspectorShowing = GraphShowingValue(FFrameDiagramForm->isVisible(), FFrameDiagramListType);
     TQtSettingsStore store;
     SaveViewerSettings(store, FSettings);
   } catch (...) {
@@ -380,6 +419,8 @@ bool TVelarinForm::LoadFile(const std::string& FileName, bool UnsecureLoad) {
       FListView->SelectRow(0);
     }
     FHexView->OpenFile(QString::fromStdString(FileName));
+    if (TH264MapperThread* mapper = FDocument.Mapper())
+      ReloadStreamGraph(*FFrameDiagramForm, *mapper, FFrameDiagramListType);
     UpdateSelectedPack();
     return true;
   } catch (...) {
@@ -391,6 +432,7 @@ bool TVelarinForm::LoadFile(const std::string& FileName, bool UnsecureLoad) {
 bool TVelarinForm::UnloadFile() {
   try {
     FDecoder.ResetParameterSets();
+    ClearStreamGraph(*FFrameDiagramForm);  // while the indexer its list refers to still exists
     FDocument.UnloadFile();
     RefreshCaption();
     FNavigator.Reset();
@@ -432,11 +474,13 @@ void TVelarinForm::UpdateSelectedPack() {
     TWaitCursor hourglass;
     TPackSelection selection;
     FTreeModel->BeginChange();
-    if (row < FDocument.Page().Count)
+    const bool hasUnit = row < FDocument.Page().Count;
+    if (hasUnit)
       FDecoder.UpdatePack(FDocument.Page().Packs[row].Offset, FTree, selection);
     else
       FTree.Clear();  // a row without a unit clears the tree
     FTreeModel->EndChange();
+    if (hasUnit) FFrameDiagramForm->SelectFrameIndex(FDocument.Page().Packs[row].Offset);
     ExpandMarked(FTreeView, *FTreeModel, FTree);
     if (selection.Offset >= 0) {
       FHexView->RefreshFileData(selection.Offset);
@@ -458,6 +502,7 @@ bool TVelarinForm::ListKeyDown(QKeyEvent* Event) {
   RefreshList();
   SyncScrollBar();
   FListView->SelectRow(row);
+  if (row >= 0 && row < FDocument.Page().Count) FFrameDiagramForm->SelectFrameIndex(FDocument.Page().Packs[row].Offset);
   return true;
 }
 
@@ -494,6 +539,30 @@ bool TVelarinForm::SelectByOffset(int64_t Offset, int32_t Length) {
     Log("Error in SelectByOffsetFunc call...");
     return false;
   }
+}
+
+TDocumentSwitch TVelarinForm::DocumentSwitch() {
+  return {[this] { return FDocument.FileName(); }, [this] { UnloadFile(); },
+          [this](const std::string& FileName, bool UnsecureLoad) { return LoadFile(FileName, UnsecureLoad); }};
+}
+
+std::optional<TNALPack> TVelarinForm::SelectedPack() const {
+  const int32_t row = FListView->SelectedRow();
+  if (row < 0 || row >= FDocument.Page().Count) return std::nullopt;
+  return FDocument.Page().Packs[row];
+}
+
+void TVelarinForm::ShowStreamGraph(int32_t ListType) {
+  const std::optional<TNALPack> selected = SelectedPack();
+  OpenStreamGraph(
+      *FFrameDiagramForm, ListType, FDocument.IsOpen() ? FDocument.Mapper() : nullptr,
+      [this](int32_t Index) { return SelectGraphTarget(Index); },
+      selected ? std::optional<int64_t>(selected->Offset) : std::nullopt, FFrameDiagramListType);
+}
+
+bool TVelarinForm::SelectGraphTarget(int32_t Index) {
+  const std::optional<TGraphTarget> target = StreamGraphTarget(*FFrameDiagramForm, Index);
+  return target && SelectByOffset(target->Offset, target->Length);
 }
 
 void TVelarinForm::FindNextNAL(int32_t NALUnitType) {

@@ -1,15 +1,18 @@
 // TVelarinForm, the main window: the NAL list of the open document with its
 // own scroll bar, the syntax tree of the selected unit, the hex view and the
-// preview area, the menus and pop-up menus. It translates events into calls of
-// the core (document, page navigator, unit decoder, open flow, settings) and
+// preview area, the menus and pop-up menus, the stream editing tools and the
+// floating frame/GOP graph window. It translates events into calls of the core
+// (document, page navigator, unit decoder, open flow, tools, settings) and
 // shows what they answer.
 #pragma once
 
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "document/open_flow.h"
+#include "document/open_generated_file.h"
 #include "document/pack_decoder.h"
 #include "document/page_navigation.h"
 #include "document/settings_values.h"
@@ -26,6 +29,7 @@ class QTreeView;
 namespace velarin::gui {
 
 class THexView;
+class TFrameDiagramFrm;
 class TNALListView;
 class TNALPageModel;
 class TSyntaxTreeModel;
@@ -55,8 +59,7 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   // Menu and pop-up actions by object name ("Open1", "FindNextIDR1",
   // "HexEditSelectedAU1", "ExtractSelectedAU1", "RemoveSEI1", "RemoveAUD1",
   // "RemovenonIDRSlices1", "RemoveSPS1", "RemovePPS1", "StreamFrameGraph1",
-  // "StreamGOPGraph1", "CheckForUpdates1", "Copy1", "Copy2", ...), so that
-  // later tools can be wired to them.
+  // "StreamGOPGraph1", "CheckForUpdates1", "Copy1", "Copy2", ...).
   QAction* Action(const QString& ObjectName) const;
 
   TVelarinDocument& Document() { return FDocument; }
@@ -68,6 +71,11 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   QPlainTextEdit* HexEdit() const { return FHexEdit; }
   THexView* HexView() const { return FHexView; }
   QLabel* PreviewLabel() const { return FPreview; }
+  QMenu* ListPopup() const { return FListPopup; }
+  // The graph window, created hidden with the window and kept for its lifetime.
+  TFrameDiagramFrm* FrameDiagramForm() const { return FFrameDiagramForm.get(); }
+  // 0 when the graph window shows frames, 1 when it shows GOPs.
+  int32_t FrameDiagramListType() const { return FFrameDiagramListType; }
 
   void UpdateSelectedPack();
   void CopyList();
@@ -95,6 +103,14 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   void LoadSettings();
   void SaveSettings();
   QString PreviewText() const;
+  // The window's own unload and load, for the tools that switch or reload the document.
+  TDocumentSwitch DocumentSwitch();
+  // A copy of the selected row's unit, when a row with a unit is selected.
+  std::optional<TNALPack> SelectedPack() const;
+  // ListType 0 "Stream Frame Graph", 1 "Stream GOP Graph".
+  void ShowStreamGraph(int32_t ListType);
+  // Where a bar picked in the graph window sends the list and the hex view.
+  bool SelectGraphTarget(int32_t Index);
 
   TPrompt& FPrompt;
   TVelarinDocument FDocument;
@@ -119,6 +135,10 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   QLabel* FPreview = nullptr;
   QMenu* FListPopup = nullptr;
   QMenu* FTreePopup = nullptr;
+  // Its list refers to the document's indexer: it is given no list before the
+  // indexer goes, and it is destroyed before the document.
+  std::unique_ptr<TFrameDiagramFrm> FFrameDiagramForm;
+  int32_t FFrameDiagramListType = 0;
 };
 
 }  // namespace velarin::gui

@@ -365,17 +365,6 @@ TEST_F(MainWindow, SettingsWrittenAtCloseAreReadAtTheNextStart) {
   EXPECT_FALSE(again.Action("CheckForUpdates1")->isChecked());
 }
 
-TEST_F(MainWindow, LaterToolsExistDisabled) {
-  TVelarinForm& form = Start();
-  for (const char* name : {"HexEditSelectedAU1", "ExtractSelectedAU1", "RemoveSEI1", "RemoveAUD1",
-                           "RemovenonIDRSlices1", "RemoveSPS1", "RemovePPS1", "StreamFrameGraph1", "StreamGOPGraph1"}) {
-    QAction* action = form.Action(name);
-    ASSERT_NE(action, nullptr) << name;
-    EXPECT_FALSE(action->isEnabled()) << name;
-  }
-  EXPECT_EQ(form.Action("RemovenonIDRSlices1")->text(), "Remove non-IDR Slices");
-}
-
 TEST_F(MainWindow, ContainersAndNonStreamsAsk) {
   const std::string stream = Stream();
   const std::string mp4 = test::Container(stream, "gui_window.mp4");

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 
+#include "dialog_answerer.h"
 #include "document/velarin_document.h"
 #include "fixtures.h"
 #include "hex_edit_form.h"
@@ -29,35 +30,6 @@ namespace velarin {
 namespace {
 namespace fs = std::filesystem;
 using TBytes = std::vector<uint8_t>;
-
-// Answers each modal dialog as it comes up: the save dialog with a file name,
-// message boxes with the button the script names for their text.
-class TDialogAnswerer {
- public:
-  TDialogAnswerer(std::string SaveAs, std::function<QMessageBox::StandardButton(const QString&)> Answer)
-      : FSaveAs(std::move(SaveAs)), FAnswer(std::move(Answer)) {
-    QObject::connect(&FTimer, &QTimer::timeout, [this] { Poll(); });
-    FTimer.start(10);
-  }
-  std::vector<std::string> Asked;
-  int SaveDialogs = 0;
-
- private:
-  void Poll() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-      ++SaveDialogs;
-      dialog->selectFile(QString::fromStdString(FSaveAs));
-      QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      Asked.push_back(box->text().toStdString());
-      box->button(FAnswer(box->text()))->click();
-    }
-  }
-  QTimer FTimer;
-  std::string FSaveAs;
-  std::function<QMessageBox::StandardButton(const QString&)> FAnswer;
-};
 
 TBytes Unit(uint8_t Header, size_t PayloadSize) {
   TBytes unit{0, 0, 0, 1, Header};
@@ -96,7 +68,7 @@ TEST(StreamToolsGui, RemoveSeiThroughTheDialogsAndOpenTheResult) {
   window.resize(800, 600);
   window.show();
   gui::TMessageBoxPrompt prompt(&window);
-  TDialogAnswerer answerer(
+  test::TDialogAnswerer answerer(
       target, [](const QString& Text) { return Text.startsWith("The file") ? QMessageBox::Ok : QMessageBox::Yes; });
   ASSERT_TRUE(gui::RunRemoveNALTypeCommand(&window, document, 6, prompt, DocumentSwitch(document)));
 
