@@ -82,7 +82,9 @@ TBytes FilterInPieces(const TBytes& In, uint8_t Type, int Keep, size_t Piece, in
     if (PeakQueue) *PeakQueue = std::max(*PeakQueue, buffer.GetLen());
     EXPECT_TRUE(RemoveNALTypeProcessBuffer(buffer, sink, Type, state, at + count == In.size()));
   }
-  if (In.empty()) EXPECT_TRUE(RemoveNALTypeProcessBuffer(buffer, sink, Type, state, true));
+  if (In.empty()) {
+    EXPECT_TRUE(RemoveNALTypeProcessBuffer(buffer, sink, Type, state, true));
+  }
   return sink.Bytes;
 }
 

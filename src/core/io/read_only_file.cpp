@@ -9,9 +9,11 @@
 
 namespace velarin {
 
-bool TReadOnlyFile::Open(const std::string& FileName) {
+bool TReadOnlyFile::Open(const std::string& FileName) { return OpenWith(FileName, O_RDONLY | O_CLOEXEC); }
+
+bool TReadOnlyFile::OpenWith(const std::string& FileName, int Flags) {
   Close();
-  const int handle = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+  const int handle = ::open(FileName.c_str(), Flags);
   if (handle < 0) return false;
   struct stat info {};
   if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -25,6 +25,11 @@ class TReadOnlyFile {
   // Reads up to Count bytes at Offset; answers the bytes read (0 at the end, -1 on error).
   int64_t ReadAt(int64_t Offset, void* Buffer, int64_t Count) const;
 
+ protected:
+  // Opens a regular file with the open(2) flags given.
+  bool OpenWith(const std::string& FileName, int Flags);
+  int Handle() const { return FHandle; }
+
  private:
   int FHandle = -1;
 };
