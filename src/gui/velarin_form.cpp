@@ -325,6 +325,12 @@ void TVelarinForm::LoadSettings() {
     const int widths[] = {FSettings.OffsetColWidth, FSettings.LenColWidth, FSettings.StartCodeColWidth,
                           FSettings.NALColWidth};
     for (int column = 0; column < 4; ++column) FListView->setColumnWidth(column, widths[column]);
+    // The default offset column was sized for a narrower font than most
+    // platforms have: widen it until the 18 characters of an offset fit.
+    if (FSettings.OffsetColWidth == TViewerSettings{}.OffsetColWidth) {
+      const int offsetText = FListView->fontMetrics().horizontalAdvance(QStringLiteral("0x0000000000000000"));
+      FListView->setColumnWidth(0, std::max(FSettings.OffsetColWidth, offsetText + 12));
+    }
     const QList<int> sizes = FSplitter->sizes();
     const int total = sizes.size() == 2 ? sizes[0] + sizes[1] : FSettings.FormWidth;
     FSplitter->setSizes({FSettings.Panel2Width, std::max(total - FSettings.Panel2Width, 1)});
