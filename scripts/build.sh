@@ -13,4 +13,9 @@ case "$kind" in
           -DVELARIN_FUZZ=ON -DVELARIN_SANITIZE=ON -DVELARIN_GUI=OFF >/dev/null ;;
   *) echo "usage: $0 release|test|tsan|fuzz|bench" >&2; exit 2 ;;
 esac
-cmake --build "build/$kind" -j "$jobs"
+# Qt's moc output can go stale when headers with Q_OBJECT appear in an existing
+# tree; one clean regeneration of it fixes such a build.
+cmake --build "build/$kind" -j "$jobs" || {
+  rm -rf "build/$kind"/*_autogen
+  cmake --build "build/$kind" -j "$jobs"
+}

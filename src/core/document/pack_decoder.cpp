@@ -16,6 +16,8 @@ constexpr int64_t kWorkBufferBytes = 10485760;
 // A stream whose parameter-set ids never match stops being searched by id
 // after this many candidates and falls back to the nearest set.
 constexpr int kMaxIdCandidates = 1024;
+// Enough of a parameter set for its leading ids (three bytes and two ue(v)).
+constexpr int64_t kParameterSetIdBytes = 64;
 // Enough of a slice for first_mb_in_slice, slice_type and pic_parameter_set_id.
 constexpr int64_t kSliceHeaderPeekBytes = 64;
 // How far after an SEI unit its access unit's first slice is looked for.
@@ -111,13 +113,27 @@ bool TPackDecoder::LoadMapRecord(const TH264Map& Map, int64_t MaxBytes) {
   return FBitStream.SetData(FBuff2.get() + Map.NALByteIdx + 1, rbsp - Map.NALByteIdx - 1) == S_OK;
 }
 
-// seq_parameter_set_id of an SPS, pic_parameter_set_id of a PPS; -1 when unreadable.
-int64_t TPackDecoder::FirstIdOf(const TH264Map& Map) {
-  if (!LoadMapRecord(Map)) return -1;
-  if (Map.NALUnitType == 7 || Map.NALUnitType == 15) FBitStream.DumpBits(24);
-  const uint32_t id = FBitStream.Read_ue();
-  return FBitStream.EndOfStream() ? -1 : id;
+// The ids at the start of a parameter set: seq_parameter_set_id of an SPS or
+// subset SPS; pic_parameter_set_id and seq_parameter_set_id of a PPS (-1 when
+// unreadable). Remembered per unit, since every slice asks for them.
+TPackDecoder::TSetIds TPackDecoder::IdsOf(const TH264Map& Map) {
+  if (FIdsGeneration != FDocument.Generation()) {
+    FIds.clear();
+    FIdsGeneration = FDocument.Generation();
+  }
+  if (const auto known = FIds.find(Map.Offset); known != FIds.end()) return known->second;
+  TSetIds ids;
+  if (LoadMapRecord(Map, kParameterSetIdBytes)) {
+    if (Map.NALUnitType == 7 || Map.NALUnitType == 15) FBitStream.DumpBits(24);
+    const uint32_t first = FBitStream.Read_ue();
+    const uint32_t second = Map.NALUnitType == 8 ? FBitStream.Read_ue() : 0;
+    if (!FBitStream.EndOfStream()) ids = {first, Map.NALUnitType == 8 ? int64_t{second} : -1};
+  }
+  FIds.emplace(Map.Offset, ids);
+  return ids;
 }
+
+int64_t TPackDecoder::FirstIdOf(const TH264Map& Map) { return IdsOf(Map).First; }
 
 // The nearest unit of NALUnitType before Before whose first id is WantedId.
 bool TPackDecoder::FindParameterSet(int32_t NALUnitType, int64_t Before, int64_t WantedId, TH264Map& Found) {
@@ -180,12 +196,8 @@ bool TPackDecoder::FindAndParsePrevPicAndSeqParameterSets(int64_t Offset, int64_
     // Parameter sets are matched by id first, as a decoder activates them.
     bool byId = false;
     if (WantedPPSId >= 0 && FindParameterSet(8, Offset, WantedPPSId, pps)) {
-      int64_t spsId = -1;
-      if (LoadMapRecord(pps)) {
-        FBitStream.Read_ue();
-        spsId = FBitStream.Read_ue();
-      }
-      byId = spsId >= 0 && !FBitStream.EndOfStream() && FindParameterSet(7, Offset, spsId, sps);
+      const int64_t spsId = IdsOf(pps).Second;
+      byId = spsId >= 0 && FindParameterSet(7, Offset, spsId, sps);
     }
     if (!byId) {
       ZeroMemoryH264Map(sps);
@@ -243,12 +255,7 @@ bool TPackDecoder::FindAndParseExtensionParameterSets(int64_t Offset, int64_t Wa
     if (!(WantedPPSId >= 0 && FindParameterSet(8, Offset, WantedPPSId, pps)) &&
         !SearchPrevNALFromPos(8, found, false, pps, Offset))
       return false;
-    int64_t spsId = -1;
-    if (LoadMapRecord(pps)) {
-      FBitStream.Read_ue();
-      spsId = FBitStream.Read_ue();
-      if (FBitStream.EndOfStream()) spsId = -1;
-    }
+    const int64_t spsId = IdsOf(pps).Second;
     // Coded slice extensions take their sequence data from a subset SPS.
     if (!FindAndParsePrevSubsetSeqParameterSet(Offset, spsId) || !LoadMapRecord(pps)) return false;
     FParsedSets = TParsedSets{};
@@ -281,12 +288,7 @@ bool TPackDecoder::FindPrevParameterSetOffsets(int64_t Offset, TParameterSetOffs
       }
       position = map.Offset;
     }
-    int64_t spsId = -1;
-    if (ppsId >= 0 && FindParameterSet(8, sliceOffset, ppsId, pps) && LoadMapRecord(pps)) {
-      FBitStream.Read_ue();
-      spsId = FBitStream.Read_ue();
-      if (FBitStream.EndOfStream()) spsId = -1;
-    }
+    const int64_t spsId = ppsId >= 0 && FindParameterSet(8, sliceOffset, ppsId, pps) ? IdsOf(pps).Second : -1;
     if (spsId >= 0 && FindParameterSet(7, sliceOffset, spsId, sps)) {
       Offsets.SPSOffset = sps.Offset, Offsets.SPSSize = sps.NALUnitSize;
       Offsets.PPSOffset = pps.Offset, Offsets.PPSSize = pps.NALUnitSize;

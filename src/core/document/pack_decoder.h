@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "bitstream/bit_stream4.h"
 #include "document/parameter_set_index.h"
@@ -72,6 +73,11 @@ class TPackDecoder {
   struct TState;
   bool LoadMapRecord(const TH264Map& Map, int64_t MaxBytes = INT64_MAX);
   bool FindParameterSet(int32_t NALUnitType, int64_t Before, int64_t WantedId, TH264Map& Found);
+  struct TSetIds {
+    int64_t First = -1;
+    int64_t Second = -1;
+  };
+  TSetIds IdsOf(const TH264Map& Map);
   int64_t FirstIdOf(const TH264Map& Map);
   int64_t SlicePPSId(int64_t Offset);
   // nal_unit_type 20 once its header extension is read; Payload follows it.
@@ -98,6 +104,8 @@ class TPackDecoder {
     bool operator==(const TParsedSets&) const = default;
   };
   TParsedSets FParsedSets;
+  std::unordered_map<int64_t, TSetIds> FIds;  // by unit offset
+  uint64_t FIdsGeneration = 0;
   // Allocated once: the subset SPS record is about 17 MiB.
   std::unique_ptr<Tsubset_seq_parameter_set_rbsp> Fsubset_seq_parameter_set_rbsp;
 };

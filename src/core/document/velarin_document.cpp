@@ -11,7 +11,7 @@ TVelarinDocument::TVelarinDocument() : FBuff(new uint8_t[kPageReadBytes + kBitSt
 
 TVelarinDocument::~TVelarinDocument() { UnloadFile(); }
 
-int64_t TVelarinDocument::FileSize() const { return FFileStream.IsOpen() ? FFileStream.Size() : 0; }
+int64_t TVelarinDocument::FileSize() const { return FFileStream.IsOpen() ? FFileSize : 0; }
 
 bool TVelarinDocument::LoadFile(const std::string& FileName, bool UnsecureLoad) {
   try {
@@ -19,6 +19,7 @@ bool TVelarinDocument::LoadFile(const std::string& FileName, bool UnsecureLoad) 
     ++FGeneration;
     if (!FFileStream.Open(FileName)) return false;
     FFileName = FileName;
+    FFileSize = FFileStream.Size();
     if (!UnsecureLoad) {
       const bool container = IsQT(FFileStream) || IsTS(FFileStream) || IsPS(FFileStream) || IsAVIFile(FFileStream);
       if (container || !IsH264VideoES(FFileStream)) {

@@ -28,6 +28,7 @@ class TVelarinDocument {
   bool UnloadFile();
   bool IsOpen() const { return !FFileName.empty(); }
   const std::string& FileName() const { return FFileName; }
+  // The size when the document was opened: the indexer covers that much.
   int64_t FileSize() const;
   const TReadOnlyFile& File() const { return FFileStream; }
   TH264MapperThread* Mapper() const { return FH264MapThread.get(); }
@@ -55,6 +56,7 @@ class TVelarinDocument {
   TNALPage FNALPacks;
   TFirstParameterSets FFirstSets;
   uint64_t FGeneration = 0;
+  int64_t FFileSize = 0;
 };
 
 }  // namespace velarin

@@ -1,5 +1,7 @@
 #include "syntax/node_text.h"
 
+#include <algorithm>
+
 namespace velarin {
 
 std::string PadName(std::string_view Name, int Width) {
@@ -20,13 +22,28 @@ std::string IndexedName(std::string_view Name, int64_t Index) {
 
 std::string FlagMeaning(uint32_t Value) { return Value != 0 ? "True" : "False"; }
 
+namespace {
+// One allocation a node: every tree of a dump builds hundreds of thousands.
+std::string NodeText(std::string_view Name, int Width, std::string_view Value, std::string_view Meaning,
+                     bool WithMeaning, int Bits) {
+  std::string text;
+  text.reserve(static_cast<size_t>(std::max<int>(Width, static_cast<int>(Name.size()))) + Value.size() +
+               Meaning.size() + 24);
+  text.append(Name);
+  if (static_cast<int>(Name.size()) < Width) text.append(static_cast<size_t>(Width) - Name.size(), ' ');
+  text.append(" : ").append(Value);
+  if (WithMeaning) text.append(" [").append(Meaning).append("]");
+  return text.append(BitsTail(Bits));  // a tail fits the string's own small buffer
+}
+}  // namespace
+
 std::string ElementText(std::string_view Name, int Width, std::string_view Value, int Bits) {
-  return PadName(Name, Width) + " : " + std::string(Value) + BitsTail(Bits);
+  return NodeText(Name, Width, Value, {}, false, Bits);
 }
 
 std::string MeaningText(std::string_view Name, int Width, std::string_view Value, std::string_view Meaning,
                         int Bits) {
-  return PadName(Name, Width) + " : " + std::string(Value) + " [" + std::string(Meaning) + "]" + BitsTail(Bits);
+  return NodeText(Name, Width, Value, Meaning, true, Bits);
 }
 
 TNodeId TTreeWriter::Element(std::string_view Name, uint32_t Value, int Bits) {
