@@ -31,6 +31,8 @@ bool ParseOptions(int argc, char** argv, TOptions& Options) {
     const std::string word = argv[i];
     if (word == "--force") {
       Options.Force = true;
+    } else if (word == "--verbose") {
+      Options.Verbose = true;
     } else if (kValueOptions.count(word)) {
       if (i + 1 >= argc) {
         std::fprintf(stderr, "velarin-cli: %s needs a value\n", word.c_str());
@@ -81,7 +83,8 @@ void PrintUsage(std::FILE* Out) {
       "  remove --type sei|aud|non-idr|sps|pps IN OUT   a copy of IN without the units of that type\n"
       "                            (SPS and PPS: the first one stays)\n"
       "  extract FILE --offset 0xHEX OUT   the unit at that offset, written to OUT\n"
-      "options: --format text|csv|json (tables), --force (open a stream that fails the format test)\n",
+      "options: --format text|csv|json (tables), --force (open a stream that fails the format test),\n"
+      "         --verbose (the diagnostic log on standard error)\n",
       Out);
 }
 

@@ -16,6 +16,7 @@ struct TOptions {
   std::string Output;  // the file the tools write (remove, extract)
   TFormat Format = TFormat::Text;
   bool Force = false;                         // open a stream that fails the format test
+  bool Verbose = false;                       // print the diagnostic log on standard error
   std::map<std::string, std::string> Values;  // --at, --rows, --offset, --index, --type, --from
 
   bool Has(const std::string& Name) const { return Values.count(Name) != 0; }

@@ -9,24 +9,30 @@
 
 namespace velarin::cli {
 
-bool OpenDocument(const TOptions& Options, TVelarinDocument& Document) {
-  const std::string problem = DescribeUnreadable(Options.File);
-  if (!problem.empty()) {
-    if (problem == "File not found.")
-      std::fprintf(stderr, "velarin-cli: %s: file not found.\n", Options.File.c_str());
-    else
-      std::fprintf(stderr, "velarin-cli: %s\n", problem.c_str());
-    return false;
-  }
-  if (Document.LoadFile(Options.File, Options.Force)) return true;
-  const TProbeResult kind = ProbeFile(Options.File);
+bool CheckReadable(const std::string& File) {
+  const std::string problem = DescribeUnreadable(File);
+  if (problem.empty()) return true;
+  if (problem == "File not found.")
+    std::fprintf(stderr, "velarin-cli: %s: file not found.\n", File.c_str());
+  else
+    std::fprintf(stderr, "velarin-cli: %s\n", problem.c_str());
+  return false;
+}
+
+void ReportNotAStream(const std::string& File) {
+  const TProbeResult kind = ProbeFile(File);
   if (kind == TProbeResult::H264 || kind == TProbeResult::Unknown)
     std::fprintf(stderr,
                  "velarin-cli: %s: This is not a valid AVC/H.264 video stream. Use --force to open it anyway.\n",
-                 Options.File.c_str());
+                 File.c_str());
   else
-    std::fprintf(stderr, "velarin-cli: %s: %s; extract its video stream first.\n", Options.File.c_str(),
-                 ProbeResultName(kind));
+    std::fprintf(stderr, "velarin-cli: %s: %s; extract its video stream first.\n", File.c_str(), ProbeResultName(kind));
+}
+
+bool OpenDocument(const TOptions& Options, TVelarinDocument& Document) {
+  if (!CheckReadable(Options.File)) return false;
+  if (Document.LoadFile(Options.File, Options.Force)) return true;
+  ReportNotAStream(Options.File);
   return false;
 }
 

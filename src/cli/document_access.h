@@ -7,6 +7,12 @@
 
 namespace velarin::cli {
 
+// True when File can be read as a stream file (a regular file); says why not
+// on standard error otherwise.
+bool CheckReadable(const std::string& File);
+// Says on standard error why File is not opened as a stream (a container, or
+// no valid start codes, SPS and PPS near its start).
+void ReportNotAStream(const std::string& File);
 // Opens the document, or says on standard error why not.
 bool OpenDocument(const TOptions& Options, TVelarinDocument& Document);
 // Waits for the indexer to reach the end; false (with a message) when it stopped early.

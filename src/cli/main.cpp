@@ -1,8 +1,10 @@
 // velarin-cli: the analyser's core for scripts and CI.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "cli_options.h"
+#include "log.h"
 #include "stream_commands.h"
 #include "syntax_commands.h"
 #include "tools_commands.h"
@@ -30,8 +32,23 @@ int main(int argc, char** argv) {
   }
   velarin::cli::TOptions options;
   if (!velarin::cli::ParseOptions(argc, argv, options)) return 2;
-  for (const auto& command : kCommands)
-    if (options.Command == command.Name) return command.Run(options);
+  // The diagnostic log is for developers; users get sentences, and the log
+  // only when they ask for it.
+  velarin::SetLogToStderr(options.Verbose);
+  for (const auto& command : kCommands) {
+    if (options.Command != command.Name) continue;
+    int status = command.Run(options);
+    // Output that did not reach its file (a full disk, a closed pipe) is a
+    // failed command, whatever the command itself concluded.
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno != 0 ? errno : EIO;
+    if (!flushed || std::ferror(stdout)) {
+      std::fprintf(stderr, "velarin-cli: cannot write the output: %s\n", std::strerror(error));
+      if (status == 0) status = 1;
+    }
+    return status;
+  }
   std::fprintf(stderr, "velarin-cli: unknown command \"%s\"\n", options.Command.c_str());
   velarin::cli::PrintUsage(stderr);
   return 2;

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "document/format_probes.h"
-#include "document_access.h"
 #include "document/velarin_document.h"
+#include "document_access.h"
 #include "index/h264_mapper_thread.h"
 #include "io/read_only_file.h"
 #include "syntax/nal_unit_type_names.h"
@@ -60,9 +60,11 @@ const char* FrameTypeName(int32_t FrameType) {
 }  // namespace
 
 int RunProbe(const TOptions& Options) {
+  if (!CheckReadable(Options.File)) return 1;
   const TProbeResult kind = ProbeFile(Options.File);
   if (kind == TProbeResult::Missing || kind == TProbeResult::Unreadable) {
-    std::fprintf(stderr, "velarin-cli: %s\n", DescribeUnreadable(Options.File).c_str());
+    // Gone or changed between the two looks.
+    std::fprintf(stderr, "velarin-cli: %s: cannot be read\n", Options.File.c_str());
     return 1;
   }
   std::printf("%s: %s\n", Options.File.c_str(), ProbeResultName(kind));
@@ -145,8 +147,8 @@ int RunPage(const TOptions& Options) {
 
 int RunSummary(const TOptions& Options) {
   TVelarinDocument document;
-  const TProbeResult kind = ProbeFile(Options.File);
   if (!OpenDocument(Options, document)) return 1;
+  const TProbeResult kind = ProbeFile(Options.File);
   TH264MapperThread& mapper = *document.Mapper();
   if (!WaitForIndexer(Options, mapper)) return 1;
   std::map<int32_t, int64_t> byType;

@@ -56,6 +56,7 @@ int RunTree(const TOptions& Options) {
     offset = map.Offset;
   } else {
     if (!Options.Integer("offset", offset)) return 2;
+    if (offset >= 0) offset = document.UnitOffsetAt(offset);
     uint8_t head[4] = {};
     const int64_t got = document.File().ReadAt(offset, head, 4);
     if (offset < 0 || got < 3 || StartCodeLength(head, got) == 0) {

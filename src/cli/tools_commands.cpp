@@ -1,12 +1,17 @@
 #include "tools_commands.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "document/format_probes.h"
 #include "document/velarin_document.h"
 #include "document_access.h"
 #include "io/read_only_file.h"
@@ -39,6 +44,38 @@ class TProgressLine {
   std::string FTitle;
   Clock::time_point FStart, FLast;
   bool FPrinted = false;
+};
+
+// SIGINT, SIGTERM and SIGHUP while a tool writes: the job stops at its next
+// piece, its temporary file is removed, and the signal then ends the process
+// as it would have.
+volatile std::sig_atomic_t gSignal = 0;
+
+extern "C" void NoteSignal(int Signal) { gSignal = Signal; }
+
+class TSignalGuard {
+ public:
+  TSignalGuard() {
+    struct sigaction action {};
+    action.sa_handler = NoteSignal;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &action, &FPrevious[i]);
+  }
+  ~TSignalGuard() {
+    for (size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &FPrevious[i], nullptr);
+  }
+  static bool Raised() { return gSignal != 0; }
+  // Ends the process by the signal that stopped the job.
+  [[noreturn]] static void Reraise() {
+    const int signal = gSignal;
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    std::_Exit(128 + signal);
+  }
+
+ private:
+  static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
+  std::array<struct sigaction, 3> FPrevious{};
 };
 
 // The output must not be the input itself, and must be creatable.
@@ -74,32 +111,50 @@ int RunRemove(const TOptions& Options) {
     std::fprintf(stderr, "velarin-cli: remove needs --type sei|aud|non-idr|sps|pps, an input and an output file\n");
     return 2;
   }
-  const std::string problem = DescribeUnreadable(Options.File);
-  if (problem == "File not found.") {
-    std::fprintf(stderr, "velarin-cli: %s: file not found.\n", Options.File.c_str());
-    return 1;
-  }
-  if (!problem.empty()) {
-    std::fprintf(stderr, "velarin-cli: %s\n", problem.c_str());
+  if (!CheckReadable(Options.File)) return 1;
+  if (!Options.Force && ProbeFile(Options.File) != TProbeResult::H264) {
+    ReportNotAStream(Options.File);
     return 1;
   }
   TOutputFile out;
   if (!CreateOutput(Options.File, Options.Output, out)) return 1;
   TCopyResult result;
+  TRemoveSummary summary;
   {
+    TSignalGuard signals;
     TProgressLine progress(command->FirstLine);
-    result = RemoveNALTypeFromFile(Options.File, out, command->NALUnitType, command->KeepCount,
-                                   [&](int64_t Done, int64_t Total) { return progress.Update(Done, Total); });
+    result = RemoveNALTypeFromFile(
+        Options.File, out, command->NALUnitType, command->KeepCount,
+        [&](int64_t Done, int64_t Total) { return !TSignalGuard::Raised() && progress.Update(Done, Total); }, &summary);
+    if (result == TCopyResult::Canceled) {
+      out.Discard();
+      std::fprintf(stderr, "velarin-cli: interrupted; %s was not written\n", Options.Output.c_str());
+      TSignalGuard::Reraise();
+    }
   }
-  if (result == TCopyResult::ReadFailed) {
-    std::fprintf(stderr, "velarin-cli: cannot read %s\n", Options.File.c_str());
+  switch (result) {
+    case TCopyResult::Done:
+      break;
+    case TCopyResult::SourceShrank:
+      std::fprintf(stderr, "velarin-cli: %s became shorter while it was read; %s was not written\n",
+                   Options.File.c_str(), Options.Output.c_str());
+      return 1;
+    case TCopyResult::ReadFailed:
+      std::fprintf(stderr, "velarin-cli: cannot read %s\n", Options.File.c_str());
+      return 1;
+    default:
+      std::fprintf(stderr, "velarin-cli: cannot write %s: %s\n", Options.Output.c_str(), std::strerror(errno));
+      return 1;
+  }
+  if (out.Written() == 0) {
+    std::fprintf(stderr, "velarin-cli: no NAL unit of %s was kept; %s was not written\n", Options.File.c_str(),
+                 Options.Output.c_str());
     return 1;
   }
-  if (result != TCopyResult::Done) {
-    std::fprintf(stderr, "velarin-cli: cannot write %s: %s\n", Options.Output.c_str(), std::strerror(errno));
-    return 1;
-  }
-  return Commit(out, Options.Output) ? 0 : 1;
+  if (!Commit(out, Options.Output)) return 1;
+  if (summary.DroppedDiffering > 0)
+    std::fprintf(stderr, "velarin-cli: warning: %s\n", DifferingSetsWarning(*command, summary).c_str());
+  return 0;
 }
 
 int RunExtract(const TOptions& Options) {
@@ -111,23 +166,37 @@ int RunExtract(const TOptions& Options) {
   if (!Options.Integer("offset", offset)) return 2;
   TVelarinDocument document;
   if (!OpenDocument(Options, document)) return 1;
-  // The unit is measured as the NAL list measures its rows.
+  // The unit is measured as the NAL list measures its rows; an offset inside
+  // a start code stands for its unit.
   document.RefreshPosition(offset, 1);
   const TNALPage& page = document.Page();
-  if (offset < 0 || page.Count < 1 || page.Packs[0].Offset != offset) {
+  if (offset < 0 || page.Count < 1 || page.Packs[0].Offset != document.UnitOffsetAt(offset)) {
     std::fprintf(stderr, "velarin-cli: no NAL unit starts at offset %s\n", FormatOffset(offset).c_str());
     return 1;
   }
   const TNALPack& unit = page.Packs[0];
   if (unit.Length > kMaxAccessUnitBytes) {
-    std::fprintf(stderr, "velarin-cli: AU too big\n");
+    std::fprintf(stderr, "velarin-cli: AU too big (%lld bytes; at most %lld)\n", static_cast<long long>(unit.Length),
+                 static_cast<long long>(kMaxAccessUnitBytes));
     return 1;
   }
   TOutputFile out;
   if (!CreateOutput(Options.File, Options.Output, out)) return 1;
-  if (CopyFileRange(document.File(), unit.Offset, unit.Length, out) != TCopyResult::Done) {
-    std::fprintf(stderr, "velarin-cli: cannot copy %d bytes at %s to %s\n", unit.Length,
-                 FormatOffset(unit.Offset).c_str(), Options.Output.c_str());
+  TCopyResult result;
+  {
+    TSignalGuard signals;
+    result = CopyFileRange(document.File(), unit.Offset, unit.Length, out,
+                           [](int64_t, int64_t) { return !TSignalGuard::Raised(); });
+    if (result == TCopyResult::Canceled) {
+      out.Discard();
+      std::fprintf(stderr, "velarin-cli: interrupted; %s was not written\n", Options.Output.c_str());
+      TSignalGuard::Reraise();
+    }
+  }
+  if (result != TCopyResult::Done) {
+    std::fprintf(stderr, "velarin-cli: cannot copy %lld bytes at %s to %s%s\n", static_cast<long long>(unit.Length),
+                 FormatOffset(unit.Offset).c_str(), Options.Output.c_str(),
+                 result == TCopyResult::SourceShrank ? ": the stream file became shorter" : "");
     return 1;
   }
   return Commit(out, Options.Output) ? 0 : 1;

@@ -80,6 +80,18 @@ TEST(SeiMessageList, SeveralMessagesDecodedAndSkippedInOrder) {
                 L(4, "changing_slice_group_idc", "1 (2 bits)"));
 }
 
+TEST(SeiMessageList, MessageOfSizeZeroShowsItsHeaderAndTheNextMessages) {
+  TParameterSets sets;
+  const auto sei = ParseSei({0x03, 0x00, 0x06, 0x01, 0xC4, 0x80}, sets);
+  ASSERT_EQ(sei->FCount, 2u);
+  EXPECT_EQ(sei->Fsei_message[0]->payloadSize, 0u);
+  ASSERT_TRUE(sei->Fsei_message[1]->recovery_point);
+  EXPECT_EQ(SeiTreeText(*sei, sets),
+            N(0, "sei_rbsp( )") + Head(1, 3, 0, "filler_payload( )") + Head(1, 6, 1, "recovery_point( )") +
+                L(4, "recovery_frame_cnt", "0 (v bits)") + L(4, "exact_match_flag", "1 [True] (1 bit)") +
+                L(4, "broken_link_flag", "0 [False] (1 bit)") + L(4, "changing_slice_group_idc", "0 (2 bits)"));
+}
+
 TEST(SeiMessageList, EndsWhereAMessageCannotBeKept) {
   struct TCase {
     const char* What;
@@ -87,13 +99,18 @@ TEST(SeiMessageList, EndsWhereAMessageCannotBeKept) {
     uint32_t Count;
   };
   const TCase cases[] = {
-      {"size 0 drops its message and all after it", Unit({RecoveryPoint(1), Message(14, {}), RecoveryPoint(2)}), 1},
-      {"size 0 first", Unit({Message(14, {}), RecoveryPoint(2)}), 0},
+      {"size 0 keeps its message and all after it", Unit({RecoveryPoint(1), Message(14, {}), RecoveryPoint(2)}), 3},
+      {"size 0 first", Unit({Message(14, {}), RecoveryPoint(2)}), 2},
+      {"filler of size 0, then a recovery point", {0x03, 0x00, 0x06, 0x01, 0xC4, 0x80}, 2},
+      {"size 0 as the last message", Unit({RecoveryPoint(1), Message(3, {})}), 2},
+      {"type byte and size 0 past the data", {0x06, 0x01, 0x84, 0x03}, 1},
       {"empty payload", {}, 0},
       {"only the trailing byte", {0x80}, 0},
       {"type byte without size", {0x06}, 0},
-      {"0x80 followed by more goes round once more", {0x06, 0x01, 0x84, 0x80, 0x00}, 1},
-      {"lone type 206 of size 0", {0xCE, 0x00, 0x80}, 0},
+      {"0x80 followed by zero bytes ends the list", {0x06, 0x01, 0x84, 0x80, 0x00, 0x00}, 1},
+      {"zero bytes without a stop bit end the list", {0x06, 0x01, 0x84, 0x00, 0x00}, 1},
+      {"0x80 followed by more goes round once more", {0x06, 0x01, 0x84, 0x80, 0x01, 0x84, 0x80}, 2},
+      {"lone type 206 of size 0", {0xCE, 0x00, 0x80}, 1},
   };
   TParameterSets sets;
   for (const TCase& c : cases) EXPECT_EQ(ParseSei(c.Unit, sets)->FCount, c.Count) << c.What;

@@ -55,8 +55,8 @@ TEST(SeiStreams, HostileAndTinyUnits) {
     std::string Tree;
   };
   const TCase cases[] = {
-      // type 206 with payloadSize 0: nothing is kept
-      {"sei_payloadtype_oob.264", N(0, "sei_rbsp( )")},
+      // type 206 with payloadSize 0: the message and its header, no payload
+      {"sei_payloadtype_oob.264", N(0, "sei_rbsp( )") + Head(1, 206, 0, "reserved_sei_message( )")},
       // pic_timing of one byte under an SPS without VUI: no element at all
       {"sei_short_payload.264", N(0, "sei_rbsp( )") + Head(1, 1, 1, "pic_timing( )")},
       {"sei_recovery_point.264",
@@ -80,8 +80,6 @@ TEST(SeiStreams, EverySeiUnitOfTheAvcStreamsParses) {
   const TParameterSets no_vui;
   int units = 0;
   for (const auto& entry : fs::directory_iterator(avc)) {
-    // Its only message has payloadSize 0, so it keeps none; the test above covers it.
-    if (entry.path().filename() == "sei_payloadtype_oob.264") continue;
     for (const auto& payload : SeiPayloads(entry.path())) {
       if (payload.size() < 3) continue;  // no room for a message and the trailing byte
       ++units;

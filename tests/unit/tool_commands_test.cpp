@@ -10,6 +10,8 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include "document/open_generated_file.h"
 #include "document/velarin_document.h"
@@ -29,6 +31,7 @@ class TRecordingProgress : public TProgressWindow {
   void UpdateLastMessage(const std::string& Text) override {
     if (!Lines.empty()) Lines.back() = Text;
     ++Updates;
+    if (OnUpdate) std::exchange(OnUpdate, nullptr)();
   }
   void Close() override { Visible = false; }
   bool IsCanceled() override { return CancelAtUpdate > 0 && Updates >= CancelAtUpdate; }
@@ -37,6 +40,7 @@ class TRecordingProgress : public TProgressWindow {
   bool Shown = false, Visible = false;
   int Updates = 0;
   int CancelAtUpdate = 0;
+  std::function<void()> OnUpdate;  // runs once, at the first update
 };
 
 class TScriptedHost : public TToolHost {
@@ -153,6 +157,50 @@ TEST(RemoveCommand, WritesTheFilteredCopyWithProgressAndOffersIt) {
   EXPECT_EQ(host.BusyDepth, 0);
   // Only the output itself was added to the folder: no temporary file is left.
   EXPECT_EQ(FolderEntries(stream.Folder), (std::vector<std::string>{"no-sei.264", "stream.264"}));
+}
+
+TEST(RemoveCommand, WarnsWhenRemovedParameterSetsDifferFromTheKeptOne) {
+  TOpenStream stream;
+  OpenStream(stream, "remove-sets", 20);
+  // A second, different SPS and a slice after the stream.
+  for (const TBytes& unit : {Unit(0x67, 13), Unit(0x65, 100)})
+    stream.Bytes.insert(stream.Bytes.end(), unit.begin(), unit.end());
+  std::ofstream(stream.Path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(stream.Bytes.data()), static_cast<std::streamsize>(stream.Bytes.size()));
+  ASSERT_TRUE(stream.Document.LoadFile(stream.Path, true));
+  for (const bool differs : {true, false}) {
+    TScriptedHost host;
+    const std::string out = stream.Folder + (differs ? "/no-sps.264" : "/no-pps.264");
+    host.Outputs = {out};
+    ASSERT_TRUE(RunRemoveCommand(*FindRemoveCommand(differs ? 7 : 8), stream.Document, host));
+    EXPECT_EQ(host.Opened, std::vector<std::string>{out});
+    if (differs) {
+      ASSERT_EQ(host.FPrompt.Seen.size(), 1u);
+      EXPECT_EQ(host.FPrompt.Seen[0].Kind, TPromptKind::Warning);
+      EXPECT_EQ(host.FPrompt.Seen[0].Text,
+                "1 of the 1 removed SPS units differ from the first one, which was kept: the new file may not decode "
+                "as the original does.");
+    } else {
+      EXPECT_TRUE(host.FPrompt.Seen.empty());
+    }
+  }
+}
+
+TEST(RemoveCommand, ASourceThatShrinksIsReportedAndNothingIsWritten) {
+  TOpenStream stream;
+  OpenStream(stream, "remove-shrink");
+  ASSERT_GT(stream.Bytes.size(), 2u * 512000);
+  TScriptedHost host;
+  const std::string out = stream.Folder + "/no-sei.264";
+  host.Outputs = {out};
+  // The progress window's first update comes after the first read.
+  host.FProgress.OnUpdate = [&] { ASSERT_EQ(::truncate(stream.Path.c_str(), 600000), 0); };
+  EXPECT_FALSE(RunRemoveCommand(*FindRemoveCommand(6), stream.Document, host));
+  EXPECT_EQ(host.FPrompt.Texts(),
+            std::vector<std::string>{"The stream file became shorter while it was being read. The file " + out +
+                                     " was not written."});
+  EXPECT_TRUE(host.Opened.empty());
+  EXPECT_EQ(FolderEntries(stream.Folder), std::vector<std::string>{"stream.264"});
 }
 
 TEST(RemoveCommand, RefusesToWriteOntoTheOpenDocument) {
@@ -287,7 +335,10 @@ TEST(ExtractSelectedAU, WritesExactlyTheSelectedUnit) {
       {"no row selected", nullptr, {"There is no AU selected."}},
       {"over 100 MiB", &tooBig, {"AU too big"}},
       {"no bytes", &empty, {}},
-      {"beyond the end of the file", &beyond, {"Cannot write " + stream.Folder + "/x.264 file."}},
+      {"beyond the end of the file",
+       &beyond,
+       {"The stream file became shorter while it was being read. The file " + stream.Folder +
+        "/x.264 was not written."}},
   };
   for (const Case& c : cases) {
     TScriptedHost failing;

@@ -137,7 +137,7 @@ TEST(ToolsCli, RefusesBadRequestsAndNeverTouchesTheInput) {
       {"remove --type sei " + input + " " + link, "is the input file itself"},
       {"remove --type sei /nonexistent.264 " + out, "file not found"},
       {"remove --type sei " + input + " /nonexistent/out.264", "cannot write /nonexistent/out.264"},
-      {"extract " + input + " --force --offset 0x3 " + out, "no NAL unit starts at offset"},
+      {"extract " + input + " --force --offset 0x5 " + out, "no NAL unit starts at offset"},
       {"extract " + input + " --force " + out, "extract needs"},
       {"nals " + input + " " + out, "unexpected argument"},
   };

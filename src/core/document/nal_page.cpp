@@ -1,5 +1,6 @@
 #include "document/nal_page.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "bitstream/bit_stream4.h"
@@ -37,8 +38,9 @@ void FillNALPage(const uint8_t* Buffer, int64_t Size, int64_t Position, int32_t 
                                 : type == 8  ? &FirstSets.PicParSet
                                 : type == 15 ? &FirstSets.SubsetSeqParSet
                                              : nullptr;
-    if (first != nullptr && first->Pos == -1) *first = {pack.Offset, pack.Length, nbi};
-    const int32_t payload = pack.Length - nbi - 1;
+    if (first != nullptr && first->Pos == -1)
+      *first = {pack.Offset, static_cast<int32_t>(std::min<int64_t>(pack.Length, INT32_MAX)), nbi};
+    const int32_t payload = static_cast<int32_t>(pack.Length) - nbi - 1;
     // slice_type straight from the raw bytes; a unit with no payload has none.
     if ((type == 1 || type == 5) && payload > 0 && reader.SetData(Buffer + at + nbi + 1, payload) == S_OK) {
       uint32_t sliceType = 0;

@@ -10,7 +10,7 @@ namespace velarin {
 
 struct TNALPack {
   int64_t Offset;
-  int32_t Length;
+  int64_t Length;      // up to the next start code, however far that is
   uint32_t StartCode;  // first four bytes, big-endian: 1 for 00 00 00 01, else 0x000001xx
   uint8_t Header;
   int32_t SliceType;  // for nal_unit_type 1 and 5, else -1

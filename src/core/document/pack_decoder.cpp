@@ -92,6 +92,7 @@ bool TPackDecoder::SearchNextNALFromPos(int32_t NALUnitType, TH264Map& H264Map, 
   try {
     TH264MapperThread* mapper = FDocument.Mapper();
     if (!FDocument.IsOpen() || mapper == nullptr || Position >= FDocument.FileSize()) return false;
+    Position = FDocument.UnitOffsetAt(Position);
     if (FDocument.MapCovers(Position) && mapper->GetH264NextMapRecord(Position, H264Map, IncludeStart, NALUnitType))
       return true;
     return mapper->FindH264NextNALUnit(Position, H264Map, IncludeStart, NALUnitType);

@@ -2,6 +2,7 @@
 
 #include "bitstream/bit_stream4.h"
 #include "document/format_probes.h"
+#include "document/unit_bounds.h"
 #include "index/h264_mapper_thread.h"
 #include "log.h"
 
@@ -54,17 +55,37 @@ bool TVelarinDocument::UnloadFile() {
   }
 }
 
+int64_t TVelarinDocument::UnitOffsetAt(int64_t Position) const {
+  return IsOpen() ? velarin::UnitOffsetAt(FFileStream, Position) : Position;
+}
+
 void TVelarinDocument::RefreshPosition(int64_t Position, int32_t RowsCount) {
   try {
     FNALPacks.Count = 0;
     if (!IsOpen() || Position < 0) return;
+    Position = UnitOffsetAt(Position);
     const int64_t got = FFileStream.ReadAt(Position, FBuff.get(), kPageReadBytes);
     if (got <= 0) return;
     std::fill_n(FBuff.get() + got, kBitStreamGuardBytes, uint8_t{0});
     FillNALPage(FBuff.get(), got, Position, RowsCount, FNALPacks, FFirstSets);
+    // The window ends a row only where the read ended; a unit running past
+    // it is measured to its true end.
+    if (FNALPacks.Count > 0 && got == kPageReadBytes) {
+      TNALPack& last = FNALPacks.Packs[FNALPacks.Count - 1];
+      if (last.Offset + last.Length == Position + got)
+        last.Length = MeasuredEnd(last.Offset, Position + got - 3) - last.Offset;
+    }
   } catch (...) {
     Log("Error in TForm1.RefreshPosition call...");
   }
+}
+
+int64_t TVelarinDocument::MeasuredEnd(int64_t Offset, int64_t From) {
+  if (FMeasured.Generation == FGeneration && FMeasured.Offset == Offset) return FMeasured.End;
+  const int64_t end = NextStartCodeFrom(FFileStream, From);
+  if (end < 0) return From + 3;
+  FMeasured = {FGeneration, Offset, end};
+  return end;
 }
 
 bool TVelarinDocument::MapCovers(int64_t Position) const {
@@ -74,6 +95,7 @@ bool TVelarinDocument::MapCovers(int64_t Position) const {
 bool TVelarinDocument::SearchNextPackPositionFromPos(int64_t& Offset, bool IncludeStart, int64_t Position) {
   try {
     if (!IsOpen() || !FH264MapThread || Position >= FileSize()) return false;
+    Position = UnitOffsetAt(Position);
     TH264Map map;
     const bool found = MapCovers(Position) ? FH264MapThread->GetH264NextMapRecord(Position, map, IncludeStart, -1)
                                            : FH264MapThread->FindH264NextNALUnit(Position, map, IncludeStart, -1);
@@ -88,6 +110,7 @@ bool TVelarinDocument::SearchNextPackPositionFromPos(int64_t& Offset, bool Inclu
 bool TVelarinDocument::SearchPreviousPackPositionFromPos(int64_t& Offset, bool IncludeEnd, int64_t Position) {
   try {
     if (!IsOpen() || !FH264MapThread || Position > FileSize()) return false;
+    Position = UnitOffsetAt(Position);
     TH264Map map;
     const bool found = MapCovers(Position) ? FH264MapThread->GetH264PrevMapRecord(Position, map, IncludeEnd, -1)
                                            : FH264MapThread->FindH264PrevNALUnit(Position, map, IncludeEnd, -1);
@@ -103,6 +126,7 @@ bool TVelarinDocument::SearchBackPackPositionFromPos(int64_t& Offset, int32_t Co
                                                      int64_t Position) {
   try {
     if (!IsOpen() || !FH264MapThread || Position > FileSize() || Count <= 0) return false;
+    Position = UnitOffsetAt(Position);
     if (MapCovers(Position)) {
       TH264Map map;
       ZeroMemoryH264Map(map);

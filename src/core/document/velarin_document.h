@@ -36,6 +36,10 @@ class TVelarinDocument {
   // can tell that it is gone.
   uint64_t Generation() const { return FGeneration; }
 
+  // The unit an offset stands for: a position inside a start code names the
+  // unit that start code begins; any other position names itself.
+  int64_t UnitOffsetAt(int64_t Position) const;
+
   // Refills the page from Position with at most RowsCount rows.
   void RefreshPosition(int64_t Position, int32_t RowsCount);
   const TNALPage& Page() const { return FNALPacks; }
@@ -49,6 +53,15 @@ class TVelarinDocument {
   bool MapCovers(int64_t Position) const;
 
  private:
+  // End of the unit at Offset whose bytes up to From hold no start code;
+  // the last measure is kept, as pages around a long unit ask again.
+  int64_t MeasuredEnd(int64_t Offset, int64_t From);
+  struct TMeasuredUnit {
+    uint64_t Generation = 0;
+    int64_t Offset = -1;
+    int64_t End = 0;
+  } FMeasured;
+
   std::string FFileName;
   TReadOnlyFile FFileStream;
   std::unique_ptr<TH264MapperThread> FH264MapThread;

@@ -13,11 +13,16 @@ bool TReadOnlyFile::Open(const std::string& FileName) { return OpenWith(FileName
 
 bool TReadOnlyFile::OpenWith(const std::string& FileName, int Flags) {
   Close();
-  const int handle = ::open(FileName.c_str(), Flags);
+  // O_NONBLOCK: opening a FIFO without a writer (or a device) must not wait;
+  // such a path is refused right after the open.
+  const int handle = ::open(FileName.c_str(), Flags | O_NONBLOCK);
   if (handle < 0) return false;
   struct stat info {};
-  if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode) ||
+      ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK) != 0) {
+    const int error = S_ISREG(info.st_mode) ? errno : EINVAL;
     ::close(handle);
+    errno = error;
     return false;
   }
   FHandle = handle;

@@ -279,6 +279,9 @@ bool Parse_sei_message(TBitStream4& Reader, const Tseq_parameter_set_rbsp& SPS, 
     Message.payloadType = ReadHeaderValue(Reader);
     Message.payloadSize = ReadHeaderValue(Reader);
     const int64_t bytes_left = std::max<int64_t>(Reader.RemainBits() / 8, 0);
+    // An empty payload is legal (filler, reserved types): the message holds
+    // no record and the next message follows at once.
+    if (Message.payloadSize == 0 && Reader.RemainBits() >= 0) return true;
     if (Message.payloadSize == 0 || bytes_left == 0) {
       SkipRestOfUnit(Reader);
       return false;
@@ -348,6 +351,7 @@ bool Update_TreeView_sei_message(TSyntaxTree& Tree, TNodeId Parent, const Tseq_p
     const TNodeId sei_payload = M.Node("sei_payload( )");
     PayloadNode = Tree.AddChild(sei_payload, GetSEIPayloadTypeName(Message.payloadType));
     Tree.Expand(sei_payload);
+    if (Message.payloadSize == 0) return true;
     return ShowPayload(Tree, PayloadNode, SPS, PPS, SubsetSPS, MvcHeader, Message);
   } catch (...) {
     Log("tsv: Error in Update_TreeView_sei_message call...");

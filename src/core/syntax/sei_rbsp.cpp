@@ -9,10 +9,14 @@ namespace {
 
 constexpr uint32_t kRbspTrailingByte = 0x80;
 
+// more_rbsp_data( ) at a message boundary: what is left is the stop byte
+// followed by zero bytes only (trailing zeros of the unit), or nothing at all.
 bool AtEndOfMessages(const TBitStream4& Reader) {
   const int32_t left = Reader.DataSizeLeft();
   if (left <= 0) return true;
-  return left == 1 && Reader.NextByte()[0] == kRbspTrailingByte;
+  const uint8_t* rest = Reader.NextByte();
+  const int32_t from = rest[0] == kRbspTrailingByte ? 1 : 0;
+  return std::all_of(rest + from, rest + left, [](uint8_t b) { return b == 0; });
 }
 
 }  // namespace

@@ -10,6 +10,23 @@
 #include <filesystem>
 
 namespace velarin {
+namespace {
+
+// The longest file name the folder takes (255 on the usual file systems).
+size_t NameMax(const std::string& Folder) {
+  const long max = ::pathconf(Folder.empty() ? "." : Folder.c_str(), _PC_NAME_MAX);
+  return max > 0 ? static_cast<size_t>(max) : 255;
+}
+
+// Name cut to at most Bytes bytes without splitting a UTF-8 sequence.
+std::string CutName(const std::string& Name, size_t Bytes) {
+  if (Name.size() <= Bytes) return Name;
+  size_t end = Bytes;
+  while (end > 0 && (static_cast<unsigned char>(Name[end]) & 0xC0) == 0x80) --end;
+  return Name.substr(0, end);
+}
+
+}  // namespace
 
 bool TOutputFile::Create(const std::string& Target) {
   Discard();
@@ -18,14 +35,23 @@ bool TOutputFile::Create(const std::string& Target) {
   static std::atomic<unsigned> counter{0};
   // O_EXCL with a name no other process or call uses; mode 0666 lets the
   // umask decide the permissions, as for any file the user creates.
+  // The temporary name is the target's with a dot before and a suffix after;
+  // the target's part is shortened so that a target name at the folder's
+  // limit still gets a temporary file.
+  const size_t nameMax = NameMax(folder);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = folder + "." + target.filename().string() + ".velarin-" + std::to_string(::getpid()) +
-                             "-" + std::to_string(counter++) + ".tmp";
+    const std::string suffix = ".velarin-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+    if (nameMax < suffix.size() + 2) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    const std::string name = folder + "." + CutName(target.filename().string(), nameMax - suffix.size() - 1) + suffix;
     const int handle = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (handle >= 0) {
       FHandle = handle;
       FTarget = Target;
       FTemporary = name;
+      FWritten = 0;
       return true;
     }
     if (errno != EEXIST) return false;
@@ -42,6 +68,7 @@ bool TOutputFile::Write(const uint8_t* Data, int64_t Count) {
     if (put <= 0) return false;
     total += put;
   }
+  FWritten += Count;
   return true;
 }
 

@@ -35,11 +35,14 @@ class TOutputFile : public TByteSink {
   void Discard();
   bool IsOpen() const { return FHandle >= 0; }
   const std::string& TemporaryName() const { return FTemporary; }
+  // Bytes written since Create.
+  int64_t Written() const { return FWritten; }
 
  private:
   int FHandle = -1;
   std::string FTarget;
   std::string FTemporary;
+  int64_t FWritten = 0;
 };
 
 // Whether two paths name the same file (same device and inode, so also

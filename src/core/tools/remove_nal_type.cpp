@@ -33,15 +33,33 @@ class TRunWriter {
   int64_t FEnd = 0;
 };
 
+// Header and payload of a unit without its start code and trailing zero bytes.
+std::vector<uint8_t> UnitContent(const uint8_t* Unit, int64_t Length, int StartCodeLength) {
+  int64_t end = Length;
+  while (end > StartCodeLength && Unit[end - 1] == 0) --end;
+  return {Unit + StartCodeLength, Unit + end};
+}
+
 // Whether the unit at Unit (Length bytes, start code of StartCodeLength bytes
 // first) goes to the output; counts down the kept units of the removed type.
 // A start code with no header byte after it belongs to no type and is kept.
-bool KeepUnit(const uint8_t* Unit, int64_t Length, int StartCodeLength, uint8_t NALUnitType,
-              TRemoveFilterState& State) {
+// Complete is false for the head of a unit too long to be held whole.
+bool KeepUnit(const uint8_t* Unit, int64_t Length, int StartCodeLength, uint8_t NALUnitType, TRemoveFilterState& State,
+              bool Complete) {
   if (StartCodeLength >= Length || (Unit[StartCodeLength] & 0x1F) != NALUnitType) return true;
-  if (State.KeepCount <= 0) return false;
-  --State.KeepCount;
-  return true;
+  if (State.KeepCount > 0) {
+    --State.KeepCount;
+    if (!State.Kept) {
+      State.Kept = true;
+      if (Complete) State.KeptUnit = UnitContent(Unit, Length, StartCodeLength);
+    }
+    return true;
+  }
+  ++State.Dropped;
+  if (State.Kept &&
+      (!Complete || State.KeptUnit.empty() || UnitContent(Unit, Length, StartCodeLength) != State.KeptUnit))
+    ++State.DroppedDiffering;
+  return false;
 }
 
 bool ProcessQueue(TBuffer& Buffer, TByteSink& Out, uint8_t NALUnitType, TRemoveFilterState& State, bool EndOfStream) {
@@ -74,14 +92,14 @@ bool ProcessQueue(TBuffer& Buffer, TByteSink& Out, uint8_t NALUnitType, TRemoveF
       if (length - pos <= kRemoveFilterHeldBytes) break;
       // A long unfinished unit: decide its fate now and pass on all but the
       // last three bytes, which may begin the start code that ends it.
-      const bool keep = KeepUnit(data + pos, length - pos, codeLength, NALUnitType, State);
+      const bool keep = KeepUnit(data + pos, length - pos, codeLength, NALUnitType, State, false);
       if (keep && !writer.Keep(pos, length - 3)) return false;
       State.Open = keep ? TRemoveFilterState::TOpenUnit::Keep : TRemoveFilterState::TOpenUnit::Drop;
       pos = length - 3;
       break;
     }
     const int64_t unitLength = search.Length;
-    if (KeepUnit(data + pos, unitLength, codeLength, NALUnitType, State) && !writer.Keep(pos, pos + unitLength))
+    if (KeepUnit(data + pos, unitLength, codeLength, NALUnitType, State, true) && !writer.Keep(pos, pos + unitLength))
       return false;
     pos += unitLength;
   }

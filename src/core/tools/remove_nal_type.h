@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "tools/buffer.h"
 #include "tools/output_file.h"
@@ -18,6 +19,13 @@ constexpr int64_t kRemoveFilterHeldBytes = 512000;
 
 struct TRemoveFilterState {
   int32_t KeepCount = 0;  // units of the removed type still to be kept
+  // The first kept unit of the type (header and payload, trailing zero bytes
+  // left out), so that dropped units can be compared with it: dropping a
+  // parameter set that differs from the kept one changes how the copy decodes.
+  bool Kept = false;
+  std::vector<uint8_t> KeptUnit;
+  int64_t Dropped = 0;           // units of the type left out
+  int64_t DroppedDiffering = 0;  // of those, units whose content differs from the kept one
   // A unit longer than the held bytes whose head was already passed on (or
   // dropped); its remaining bytes come at the head of the next call.
   enum class TOpenUnit { None, Keep, Drop } Open = TOpenUnit::None;

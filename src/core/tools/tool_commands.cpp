@@ -16,6 +16,8 @@ namespace {
 constexpr const char* kNoFileLoaded = "There is no file loaded.";
 constexpr const char* kNoAUSelected = "There is no AU selected.";
 constexpr const char* kAUTooBig = "AU too big";
+constexpr const char* kSourceShrank =
+    "The stream file became shorter while it was being read. The file %s was not written.";
 
 std::string WithName(const char* Format, const std::string& Name) {
   std::string text = Format;
@@ -93,14 +95,17 @@ bool RemoveFlow(const TRemoveCommand& Command, const TVelarinDocument& Document,
   progress.AddMessage("Progress : 0%");
   Host.ProcessMessages();
   TCopyResult result;
+  TRemoveSummary summary;
   {
     TBusy busy(Host);
     const char separator = Host.DecimalSeparator();
-    result = RemoveNALTypeFromFile(Document.FileName(), out, Command.NALUnitType, Command.KeepCount,
-                                   [&](int64_t Done, int64_t Total) {
-                                     progress.UpdateLastMessage(FormatProgressLine(Done, Total, separator));
-                                     return !progress.IsCanceled();
-                                   });
+    result = RemoveNALTypeFromFile(
+        Document.FileName(), out, Command.NALUnitType, Command.KeepCount,
+        [&](int64_t Done, int64_t Total) {
+          progress.UpdateLastMessage(FormatProgressLine(Done, Total, separator));
+          return !progress.IsCanceled();
+        },
+        &summary);
     if (result == TCopyResult::Done && !out.Commit()) result = TCopyResult::WriteFailed;
     out.Discard();
     if (result == TCopyResult::Done) {
@@ -114,8 +119,13 @@ bool RemoveFlow(const TRemoveCommand& Command, const TVelarinDocument& Document,
   window.Close();
   switch (result) {
     case TCopyResult::Done:
+      if (summary.DroppedDiffering > 0)
+        Host.Prompt().Show(TPromptKind::Warning, DifferingSetsWarning(Command, summary));
       Host.OpenGeneratedFile(target);
       return true;
+    case TCopyResult::SourceShrank:
+      Host.Prompt().Show(TPromptKind::Error, WithName(kSourceShrank, target));
+      return false;
     case TCopyResult::Canceled:
       Host.Prompt().Show(TPromptKind::Information,
                          WithName("The operation was canceled. The file %s was not written.", target));
@@ -150,15 +160,19 @@ bool ExtractFlow(const TVelarinDocument& Document, const TNALPack* Selected, TTo
   TOutputFile out;
   if (!PrepareOutput(Document, Host, target, out)) return false;
   Host.ProcessMessages();
-  bool written;
+  TCopyResult result = TCopyResult::ReadFailed;
   {
     TBusy busy(Host);
     TReadOnlyFile source;
-    written = source.Open(Document.FileName()) && CopyFileRange(source, offset, length, out) == TCopyResult::Done &&
-              out.Commit();
+    if (source.Open(Document.FileName())) result = CopyFileRange(source, offset, length, out);
+    if (result == TCopyResult::Done && !out.Commit()) result = TCopyResult::WriteFailed;
     out.Discard();
   }
-  if (!written) {
+  if (result == TCopyResult::SourceShrank) {
+    prompt.Show(TPromptKind::Error, WithName(kSourceShrank, target));
+    return false;
+  }
+  if (result != TCopyResult::Done) {
     Log("Error in TForm1.ExtractSelectedAU1Click call...");
     prompt.Show(TPromptKind::Error, WithName("Cannot write %s file.", target));
     return false;
@@ -200,6 +214,13 @@ bool HexEditFlow(const TVelarinDocument& Document, const TNALPack* Selected, TTo
 }
 
 }  // namespace
+
+std::string DifferingSetsWarning(const TRemoveCommand& Command, const TRemoveSummary& Summary) {
+  return std::to_string(Summary.DroppedDiffering) + " of the " + std::to_string(Summary.Dropped) + " removed " +
+         Command.UnitName +
+         " units differ from the first one, which was kept: the new file may not decode as the "
+         "original does.";
+}
 
 const TRemoveCommand* FindRemoveCommand(int NALUnitType) {
   for (const TRemoveCommand& command : kRemoveCommands)

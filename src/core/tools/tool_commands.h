@@ -22,15 +22,20 @@ struct TRemoveCommand {
   uint8_t NALUnitType;
   int32_t KeepCount;  // units of the type kept (the first ones in the file)
   const char* FirstLine;
+  const char* UnitName;  // the units in messages
 };
 
 inline constexpr TRemoveCommand kRemoveCommands[] = {
-    {"Remove SEI", "RemoveSEI1Click", "sei", 6, 0, "Removing SEI..."},
-    {"Remove AUD", "RemoveAUD1Click", "aud", 9, 0, "Removing AUD..."},
-    {"Remove non-IDR Slices", "RemovenonIDR1Click", "non-idr", 1, 0, "Removing non-IDR Slices..."},
-    {"Remove SPS", "RemoveSPS1Click", "sps", 7, 1, "Removing SPS..."},
-    {"Remove PPS", "RemovePPS1Click", "pps", 8, 1, "Removing PPS..."},
+    {"Remove SEI", "RemoveSEI1Click", "sei", 6, 0, "Removing SEI...", "SEI"},
+    {"Remove AUD", "RemoveAUD1Click", "aud", 9, 0, "Removing AUD...", "AUD"},
+    {"Remove non-IDR Slices", "RemovenonIDR1Click", "non-idr", 1, 0, "Removing non-IDR Slices...", "non-IDR slice"},
+    {"Remove SPS", "RemoveSPS1Click", "sps", 7, 1, "Removing SPS...", "SPS"},
+    {"Remove PPS", "RemovePPS1Click", "pps", 8, 1, "Removing PPS...", "PPS"},
 };
+
+struct TRemoveSummary;
+// The warning after a remove that dropped parameter sets differing from the kept one.
+std::string DifferingSetsWarning(const TRemoveCommand& Command, const TRemoveSummary& Summary);
 
 const TRemoveCommand* FindRemoveCommand(int NALUnitType);
 const TRemoveCommand* FindRemoveCommand(const std::string& ShortName);
