@@ -12,6 +12,7 @@ packages=(
   libcairo2-dev libpango1.0-dev
   ffmpeg x264
   xvfb xauth imagemagick xdotool fonts-dejavu-core
+  poppler-utils qpdf
 )
 
 missing=()

@@ -1,0 +1,20 @@
+// The HTML report file.
+#pragma once
+
+#include "validation/report_export.h"
+
+namespace velarin {
+
+class TZebReportExportHTML : public TTextReportExport {
+ public:
+  TZebReportExportHTML() : TTextReportExport("TZebReportExportHTML", "HTML") {}
+  ~TZebReportExportHTML() override { Destroy(); }
+
+ protected:
+  bool Begin(const std::string& FileName, const std::string& ReportFileName) override;
+  bool Write(int32_t Index, int32_t Module, int32_t ReportType, const std::string& ReportMessage,
+             int32_t StreamID) override;
+  bool End() override;
+};
+
+}  // namespace velarin

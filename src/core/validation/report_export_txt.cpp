@@ -1,0 +1,39 @@
+#include "validation/report_export_txt.h"
+
+#include "validation/maker.h"
+#include "validation/module_kinds.h"
+#include "validation/report_text.h"
+
+namespace velarin {
+namespace {
+
+constexpr size_t kFrameWidth = 54;
+
+// "//", eight spaces, the text padded to fill the frame, "//".
+std::string FrameLine(const std::string& Text) { return "//        " + PadRight(Text, kFrameWidth - 12) + "//"; }
+
+std::string Row(const std::string& Number, const std::string& Module, const std::string& Stream,
+                const std::string& Type, const std::string& Message) {
+  return PadRight(Number, 5) + "|" + PadRight(Module, 30) + "|" + PadRight(Stream, 6) + "|" + PadRight(Type, 10) + "|" +
+         PadRight(Message, 50);
+}
+
+}  // namespace
+
+bool TZebReportExportTXT::Begin(const std::string& FileName, const std::string& ReportFileName) {
+  const std::string slashes(kFrameWidth, '/');
+  return CreateFile(ReportFileName) && Line(slashes) && Line(FrameLine("Media Validation Report")) &&
+         Line(FrameLine(kMakerName)) && Line(FrameLine(kMakerWebAddress)) && Line(slashes) && Line("") &&
+         Line("FileName: " + FileName) && Line("") && Line("Validation Report") && Line("") &&
+         Line(Row("#", "Module", "Stream", "Type", "Message")) && Line(std::string(104, '-'));
+}
+
+bool TZebReportExportTXT::Write(int32_t Index, int32_t Module, int32_t ReportType, const std::string& ReportMessage,
+                                int32_t StreamID) {
+  return Line(Row(std::to_string(Index + 1), ModuleKindName(static_cast<uint32_t>(Module)), StreamText(StreamID),
+                  ReportTypeName(ReportType), ReportMessage));
+}
+
+bool TZebReportExportTXT::End() { return CloseFile(); }
+
+}  // namespace velarin

@@ -1,0 +1,111 @@
+#include "validation/report_text.h"
+
+#include <iconv.h>
+
+#include <cstdint>
+#include <mutex>
+
+namespace velarin {
+namespace {
+
+// The code point of the UTF-8 sequence at Text[At] and its length, or
+// (U+FFFD, 1) for a byte that begins no valid sequence.
+std::pair<uint32_t, size_t> DecodeUtf8(const std::string& Text, size_t At) {
+  const auto byte = [&](size_t i) { return static_cast<uint8_t>(Text[i]); };
+  const uint8_t first = byte(At);
+  if (first < 0x80) return {first, 1};
+  const size_t length = first >= 0xF0 && first < 0xF5 ? 4 : first >= 0xE0 ? 3 : first >= 0xC2 ? 2 : 0;
+  if (length == 0 || length == 4 && first >= 0xF5 || At + length > Text.size()) return {0xFFFD, 1};
+  uint32_t code = first & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(At + i) & 0xC0) != 0x80) return {0xFFFD, 1};
+    code = code << 6 | (byte(At + i) & 0x3F);
+  }
+  const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) return {0xFFFD, 1};
+  return {code, length};
+}
+
+}  // namespace
+
+std::string EscapeMarkup(const std::string& Text) {
+  std::string out;
+  out.reserve(Text.size());
+  for (const char c : Text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string CsvField(const std::string& Text) {
+  if (Text.find_first_of(",\"\r\n") == std::string::npos) return Text;
+  std::string out = "\"";
+  for (const char c : Text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string PadRight(const std::string& Text, size_t Width) {
+  size_t characters = 0;
+  for (size_t at = 0; at < Text.size(); at += DecodeUtf8(Text, at).second) ++characters;
+  return characters >= Width ? Text : Text + std::string(Width - characters, ' ');
+}
+
+std::string ValidUtf8(const std::string& Text) {
+  std::string out;
+  out.reserve(Text.size());
+  for (size_t at = 0; at < Text.size();) {
+    const auto [code, length] = DecodeUtf8(Text, at);
+    out += code == 0xFFFD && length == 1 ? std::string("\xEF\xBF\xBD") : Text.substr(at, length);
+    at += length;
+  }
+  return out;
+}
+
+std::string ToWindows1251(const std::string& Utf8) {
+  static std::mutex lock;
+  static const iconv_t converter = iconv_open("WINDOWS-1251", "UTF-8");
+  std::string out;
+  out.reserve(Utf8.size());
+  std::lock_guard guard(lock);
+  for (size_t at = 0; at < Utf8.size();) {
+    const auto [code, length] = DecodeUtf8(Utf8, at);
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else {
+      char in[4], result[4];
+      const std::string sequence = Utf8.substr(at, length);
+      sequence.copy(in, length);
+      char* from = in;
+      char* to = result;
+      size_t inLeft = length, outLeft = sizeof result;
+      const bool converted = code != 0xFFFD && converter != reinterpret_cast<iconv_t>(-1) &&
+                             iconv(converter, &from, &inLeft, &to, &outLeft) != static_cast<size_t>(-1) &&
+                             inLeft == 0 && outLeft == sizeof result - 1;
+      if (converted) {
+        out += result[0];
+      } else {
+        if (converter != reinterpret_cast<iconv_t>(-1)) iconv(converter, nullptr, nullptr, nullptr, nullptr);
+        out += "&#" + std::to_string(code) + ";";
+      }
+    }
+    at += length;
+  }
+  return out;
+}
+
+}  // namespace velarin
