@@ -1,5 +1,8 @@
 #include "document/velarin_document.h"
 
+#include <algorithm>
+#include <string>
+
 #include "bitstream/bit_stream4.h"
 #include "document/format_probes.h"
 #include "index/h264_mapper_thread.h"
@@ -58,7 +61,11 @@ void TVelarinDocument::RefreshPosition(int64_t Position, int32_t RowsCount) {
   try {
     FNALPacks.Count = 0;
     if (!IsOpen() || Position < 0) return;
-    const int64_t got = FFileStream.ReadAt(Position, FBuff.get(), kPageReadBytes);
+    // The document is the file as it was opened: bytes it gained since are
+    // not listed, so the page agrees with the indexer's map.
+    const int64_t want = std::min(kPageReadBytes, FileSize() - Position);
+    if (want <= 0) return;
+    const int64_t got = FFileStream.ReadAt(Position, FBuff.get(), want);
     if (got <= 0) return;
     std::fill_n(FBuff.get() + got, kBitStreamGuardBytes, uint8_t{0});
     FillNALPage(FBuff.get(), got, Position, RowsCount, FNALPacks, FFirstSets);
@@ -69,6 +76,19 @@ void TVelarinDocument::RefreshPosition(int64_t Position, int32_t RowsCount) {
 
 bool TVelarinDocument::MapCovers(int64_t Position) const {
   return FH264MapThread && (FH264MapThread->Finished() || Position < FH264MapThread->LastMappedOffset());
+}
+
+bool TVelarinDocument::NoteShrink() {
+  if (!IsOpen() || !FH264MapThread) return false;
+  const int64_t left = FH264MapThread->ShrunkTo();
+  if (left < 0 || left >= FFileSize) return false;
+  FFileSize = left;
+  return true;
+}
+
+std::string ShrinkMessage(const std::string& FileName, int64_t OpenedSize, int64_t SizeLeft) {
+  return "The file has shrunk while it was being read: " + FileName + " had " + std::to_string(OpenedSize) +
+         " bytes when it was opened, " + std::to_string(SizeLeft) + " are left. Only what is left is shown.";
 }
 
 bool TVelarinDocument::SearchNextPackPositionFromPos(int64_t& Offset, bool IncludeStart, int64_t Position) {
