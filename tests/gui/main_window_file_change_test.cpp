@@ -118,8 +118,7 @@ TEST_F(MainWindowFileChange, ShrinkingFileGivesAMessageAndTheListGoesOn) {
   EXPECT_EQ(Prompt.Seen[0].Kind, TPromptKind::Warning);
   const TVelarinDocument& document = form.Document();
   const int64_t left = document.FileSize();
-  EXPECT_GE(left, cut);
-  EXPECT_LT(left, opened);
+  EXPECT_EQ(left, cut);
   EXPECT_EQ(Prompt.Seen[0].Text, ShrinkMessage(path, opened, left));
   EXPECT_TRUE(document.Mapper()->Finished());
   EXPECT_EQ(form.ListScrollBar()->maximum(), ListScrollMaximum(left));

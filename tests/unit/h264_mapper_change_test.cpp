@@ -96,7 +96,7 @@ TEST(H264MapperChange, ShrinkWhileTheIndexerRuns) {
   ExpectSameUnits(MapOf(mapper), PlainSplit(Prefix(stream, left)), "map of what was read");
   EXPECT_EQ(document.FileSize(), static_cast<int64_t>(stream.size()));
   EXPECT_TRUE(document.NoteShrink());
-  EXPECT_EQ(document.FileSize(), left);
+  EXPECT_EQ(document.FileSize(), cut) << "the document covers what is left";
   EXPECT_FALSE(document.NoteShrink()) << "the shrink is noted once";
   document.RefreshPosition(0, 8);
   EXPECT_EQ(document.Page().Count, 8);

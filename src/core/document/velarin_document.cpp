@@ -80,9 +80,12 @@ bool TVelarinDocument::MapCovers(int64_t Position) const {
 
 bool TVelarinDocument::NoteShrink() {
   if (!IsOpen() || !FH264MapThread) return false;
-  const int64_t left = FH264MapThread->ShrunkTo();
-  if (left < 0 || left >= FFileSize) return false;
-  FFileSize = left;
+  const int64_t shrunk = FH264MapThread->ShrunkTo();
+  if (shrunk < 0 || shrunk >= FFileSize) return false;
+  // The indexer may have read ahead of the cut before it was made: what is
+  // left is the smaller of where its reads ended and the size now.
+  const int64_t now = FFileStream.Size();
+  FFileSize = now >= 0 ? std::min(shrunk, now) : shrunk;
   return true;
 }
 
