@@ -11,9 +11,11 @@ namespace {
 // On demand, a piece is what one search step needs at most, and is scanned
 // while it is still in the cache.
 constexpr int64_t kDemandPieceBytes = int64_t{1} << 22;
-// Ahead, the reader publishes its progress after every piece, so the walk
-// follows it closely and sees a stop request within one piece.
-constexpr int64_t kAheadPieceBytes = int64_t{1} << 20;
+// Ahead, the reader publishes its progress after every piece and looks at
+// the stop flag before each. Scanning is faster than reading, so the walk
+// mostly waits for the reader: larger pieces mean fewer wake-ups, each of
+// which costs a trip through the scheduler on a busy machine.
+constexpr int64_t kAheadPieceBytes = int64_t{1} << 22;
 // A waiting walk looks at the stop flag at least this often.
 constexpr auto kStopPoll = std::chrono::milliseconds(20);
 
