@@ -1,7 +1,8 @@
 // Measures the indexer against the cost of merely reading the file:
 //   1. a stream of at least 1 GiB (an x264 stream repeated; generated when
 //      absent) is indexed and read with 20 MiB reads, alternating, from the page
-//      cache; the ratio of the medians should stay at or below 1.5;
+//      cache; the indexer reads ahead on a second thread while it scans, so the
+//      ratio of the medians should stay at or below 1.1;
 //   2. the resident memory the map adds for a stream of 5.5 million tiny units,
 //      per unit (target: at most 40 bytes).
 // Usage: index_bench [BIG_STREAM] [TINY_UNITS_STREAM]
@@ -117,7 +118,7 @@ int main(int argc, char** argv) {
   std::printf("stream %s: %.0f MiB, %lld units\n", big.c_str(), size_mib, static_cast<long long>(units));
   std::printf("index: median %.3f s (%.0f MiB/s); read with 20 MiB reads: median %.3f s (%.0f MiB/s)\n", t_index,
               size_mib / t_index, t_read, size_mib / t_read);
-  std::printf("index / read = %.2f (target <= 1.5)\n", t_index / t_read);
+  std::printf("index / read = %.2f (target <= 1.1)\n", t_index / t_read);
 
   const int64_t tiny_units = 5500000;
   if (!fs::exists(tiny) && !MakeTinyUnits(tiny, tiny_units)) {
@@ -132,11 +133,13 @@ int main(int argc, char** argv) {
     while (!mapper.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     mapped = mapper.MapCount();
     const int64_t growth = ResidentBytes() - before;
-    // The indexer's read window is resident once a full window has been read;
-    // it is the same 20 MiB for any file and not part of the map.
-    const int64_t window = std::min<int64_t>(velarin::TWindowScanner::kDefaultWindowSize, fs::file_size(tiny));
+    // The indexer's two read windows (one read ahead while the other is
+    // scanned) are resident once full windows have been read; they are the same
+    // 2 x 20 MiB for any file and not part of the map.
+    const int64_t window = std::min<int64_t>(int64_t{2} * velarin::TWindowScanner::kDefaultWindowSize,
+                                             static_cast<int64_t>(fs::file_size(tiny)));
     std::printf(
-        "map of %lld units: resident growth %.1f MiB = %.2f bytes/unit; without the 20 MiB read window "
+        "map of %lld units: resident growth %.1f MiB = %.2f bytes/unit; without the 2 x 20 MiB read windows "
         "%.2f bytes/unit (target <= 40)\n",
         static_cast<long long>(mapped), growth / 1048576.0, static_cast<double>(growth) / mapped,
         static_cast<double>(growth - window) / mapped);

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "io/read_only_file.h"
 #include "index/window_scanner.h"
+#include "io/read_only_file.h"
 
 namespace {
 
@@ -19,7 +19,8 @@ using velarin::TH264Map;
 
 struct TPlainUnit {
   int64_t Offset;
-  int32_t NALByteIdx, NALUnitType, NALUnitSize;
+  int32_t NALByteIdx, NALUnitType;
+  int64_t NALUnitSize;
 };
 
 std::vector<TPlainUnit> PlainSplit(const uint8_t* d, size_t n) {
@@ -36,7 +37,7 @@ std::vector<TPlainUnit> PlainSplit(const uint8_t* d, size_t n) {
     if (p + len >= n) break;
     size_t e = p + 2;
     while (e < n && code_at(e) == 0) ++e;
-    units.push_back({static_cast<int64_t>(p), len, d[p + len] & 0x1F, static_cast<int32_t>(e - p)});
+    units.push_back({static_cast<int64_t>(p), len, d[p + len] & 0x1F, static_cast<int64_t>(e - p)});
     if (e >= n) break;
     p = e;
   }
@@ -71,6 +72,7 @@ int MemoryFile() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const int32_t window = velarin::TWindowScanner::kMinWindowSize + data[0] % 64;
+  const auto read_ahead = data[0] & 0x80 ? velarin::TReadAhead::Thread : velarin::TReadAhead::Off;
   ++data, --size;
   const int fd = MemoryFile();
   if (fd < 0 || ::ftruncate(fd, 0) != 0) std::abort();
@@ -78,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   velarin::TReadOnlyFile reader;
   if (!reader.Open("/proc/self/fd/" + std::to_string(fd))) std::abort();
   std::atomic<bool> stop{false};
-  velarin::TWindowScanner scanner(reader, window, stop);
+  velarin::TWindowScanner scanner(reader, window, stop, read_ahead);
   const int64_t end = static_cast<int64_t>(size);
   const std::vector<TPlainUnit> plain = PlainSplit(data, size);
 

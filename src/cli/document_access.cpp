@@ -47,6 +47,14 @@ bool WaitForIndexer(const TOptions& Options, TH264MapperThread& Mapper) {
   return true;
 }
 
+bool ReportShrink(const TOptions& Options, TVelarinDocument& Document) {
+  const int64_t opened = Document.FileSize();
+  if (!Document.NoteShrink()) return false;
+  std::fflush(stdout);
+  std::fprintf(stderr, "velarin-cli: %s\n", ShrinkMessage(Options.File, opened, Document.FileSize()).c_str());
+  return true;
+}
+
 bool WaitForRecord(TH264MapperThread& Mapper, int64_t Index, TH264Map& Map) {
   for (;;) {
     const bool finished = Mapper.Finished();

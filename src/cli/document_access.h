@@ -17,6 +17,9 @@ void ReportNotAStream(const std::string& File);
 bool OpenDocument(const TOptions& Options, TVelarinDocument& Document);
 // Waits for the indexer to reach the end; false (with a message) when it stopped early.
 bool WaitForIndexer(const TOptions& Options, TH264MapperThread& Mapper);
+// After the indexer ended: when the file shrank while it was read, says so on
+// standard error (the output covers what was left) and answers true.
+bool ReportShrink(const TOptions& Options, TVelarinDocument& Document);
 // Waits until the map holds record Index or the indexer ends; false when it never will.
 bool WaitForRecord(TH264MapperThread& Mapper, int64_t Index, TH264Map& Map);
 

@@ -17,23 +17,25 @@
 namespace velarin::cli {
 namespace {
 
-// Header bytes of units in file order, read through a sliding 1 MiB window.
+// Header bytes of units in file order. Each read is small, so the listing
+// does not read the file a second time: a few hundred bytes serve a run of
+// small units, and a large unit costs one short read.
 class THeaderBytes {
  public:
-  explicit THeaderBytes(const TReadOnlyFile& File) : FFile(File), FBuffer(new uint8_t[kSize]) {}
+  explicit THeaderBytes(const TReadOnlyFile& File) : FFile(File) {}
   uint8_t At(int64_t Offset) {
     if (Offset < FStart || Offset >= FStart + FCount) {
       FStart = Offset;
-      FCount = std::max<int64_t>(FFile.ReadAt(Offset, FBuffer.get(), kSize), 0);
+      FCount = std::max<int64_t>(FFile.ReadAt(Offset, FBuffer.data(), kSize), 0);
       if (FCount == 0) return 0;
     }
-    return FBuffer[Offset - FStart];
+    return FBuffer[static_cast<size_t>(Offset - FStart)];
   }
 
  private:
-  static constexpr int64_t kSize = 1 << 20;
+  static constexpr int64_t kSize = 512;
   const TReadOnlyFile& FFile;
-  std::unique_ptr<uint8_t[]> FBuffer;
+  std::array<uint8_t, kSize> FBuffer{};
   int64_t FStart = 0;
   int64_t FCount = 0;
 };
@@ -88,11 +90,14 @@ int RunNals(const TOptions& Options) {
       if (!mapper.MapRecord(printed, map)) break;
       const uint8_t header = headers.At(map.Offset + map.NALByteIdx);
       const bool listSlice = map.NALUnitType == 1 || map.NALUnitType == 5;
-      const TNALPack pack{map.Offset, map.NALUnitSize, map.NALByteIdx == 4 ? 1u : 0x100u | header, header,
+      // The row's length is the map's 64-bit one: a unit may pass 2 GiB.
+      const TNALPack pack{map.Offset, 0, map.NALByteIdx == 4 ? 1u : 0x100u | header, header,
                           listSlice ? map.SliceType : -1};
-      table.Row(PackCells(pack));
+      std::vector<std::string> cells = PackCells(pack);
+      cells[static_cast<size_t>(TNALColumn::Length)] = std::to_string(map.NALUnitSize);
+      table.Row(cells);
     }
-    if (finished && printed >= mapper.MapCount()) return 0;
+    if (finished && printed >= mapper.MapCount()) return ReportShrink(Options, document) ? 1 : 0;
     if (!finished && !running) {
       std::fprintf(stderr, "velarin-cli: indexing stopped before the end of %s\n", Options.File.c_str());
       return 1;
@@ -107,12 +112,14 @@ int RunFrames(const TOptions& Options) {
   if (!WaitForIndexer(Options, *document.Mapper())) return 1;
   std::vector<TH264FrameRecord> frames;
   document.Mapper()->GetH264FramesList(frames);
-  TTableWriter table(stdout, Options.Format, {"Frame", "Offset", "FrameSize", "FrameType", "GOPIndex"},
-                     {8, 18, 10, 10, 8});
-  for (size_t i = 0; i < frames.size(); ++i)
-    table.Row({std::to_string(i), FormatOffset(frames[i].Offset), std::to_string(frames[i].FrameSize),
-               FrameTypeName(frames[i].FrameType), std::to_string(frames[i].GOPIndex)});
-  return 0;
+  {
+    TTableWriter table(stdout, Options.Format, {"Frame", "Offset", "FrameSize", "FrameType", "GOPIndex"},
+                       {8, 18, 10, 10, 8});
+    for (size_t i = 0; i < frames.size(); ++i)
+      table.Row({std::to_string(i), FormatOffset(frames[i].Offset), std::to_string(frames[i].FrameSize),
+                 FrameTypeName(frames[i].FrameType), std::to_string(frames[i].GOPIndex)});
+  }
+  return ReportShrink(Options, document) ? 1 : 0;
 }
 
 int RunGops(const TOptions& Options) {
@@ -121,12 +128,14 @@ int RunGops(const TOptions& Options) {
   if (!WaitForIndexer(Options, *document.Mapper())) return 1;
   std::vector<TH264GOPRecord> gops;
   document.Mapper()->GetH264GOPsList(gops);
-  TTableWriter table(stdout, Options.Format, {"GOP", "Offset", "GOPSize", "FirstFrameIndex", "FrameCount"},
-                     {6, 18, 10, 15, 10});
-  for (size_t i = 0; i < gops.size(); ++i)
-    table.Row({std::to_string(i), FormatOffset(gops[i].Offset), std::to_string(gops[i].GOPSize),
-               std::to_string(gops[i].FirstFrameIndex), std::to_string(gops[i].FrameCount)});
-  return 0;
+  {
+    TTableWriter table(stdout, Options.Format, {"GOP", "Offset", "GOPSize", "FirstFrameIndex", "FrameCount"},
+                       {6, 18, 10, 15, 10});
+    for (size_t i = 0; i < gops.size(); ++i)
+      table.Row({std::to_string(i), FormatOffset(gops[i].Offset), std::to_string(gops[i].GOPSize),
+                 std::to_string(gops[i].FirstFrameIndex), std::to_string(gops[i].FrameCount)});
+  }
+  return ReportShrink(Options, document) ? 1 : 0;
 }
 
 int RunPage(const TOptions& Options) {
@@ -175,7 +184,8 @@ int RunSummary(const TOptions& Options) {
               static_cast<long long>(byFrameType[2]), static_cast<long long>(byFrameType[3]),
               static_cast<long long>(byFrameType[4]), static_cast<long long>(byFrameType[7]));
   std::printf("GOPs: %zu\n", gops.size());
-  return 0;
+  std::fflush(stdout);
+  return ReportShrink(Options, document) ? 1 : 0;
 }
 
 }  // namespace velarin::cli

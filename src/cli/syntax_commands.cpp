@@ -30,8 +30,8 @@ bool TypeOption(const TOptions& Options, int32_t& Type) {
 }
 
 void PrintUnitHeading(int64_t Index, const TH264Map& Map) {
-  std::printf("# unit %lld offset %s length %d nal_unit_type %d\n", static_cast<long long>(Index),
-              FormatOffset(Map.Offset).c_str(), Map.NALUnitSize, Map.NALUnitType);
+  std::printf("# unit %lld offset %s length %lld nal_unit_type %d\n", static_cast<long long>(Index),
+              FormatOffset(Map.Offset).c_str(), static_cast<long long>(Map.NALUnitSize), Map.NALUnitType);
 }
 
 }  // namespace
@@ -90,7 +90,8 @@ int RunFind(const TOptions& Options) {
     std::printf("Not found\n");
     return 1;
   }
-  std::printf("%s %d %s\n", FormatOffset(map.Offset).c_str(), map.NALUnitSize, GetNALTypeName(map.NALUnitType));
+  std::printf("%s %lld %s\n", FormatOffset(map.Offset).c_str(), static_cast<long long>(map.NALUnitSize),
+              GetNALTypeName(map.NALUnitType));
   return 0;
 }
 

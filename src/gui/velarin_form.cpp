@@ -26,6 +26,7 @@
 #include "nal_list_view.h"
 #include "nal_page_model.h"
 #include "qt_settings_store.h"
+#include "shrink_watch.h"
 #include "stream_graph_commands.h"
 #include "stream_tools.h"
 #include "syntax_tree_model.h"
@@ -97,6 +98,8 @@ TVelarinForm::TVelarinForm(TPrompt& Prompt, QWidget* Parent)
     : QMainWindow(Parent), FPrompt(Prompt), FDecoder(FDocument), FNavigator(FDocument) {
   BuildControls();
   BuildMenus();
+  FShrinkWatch = new TShrinkWatch(
+      FDocument, [this](int64_t Opened) { FileShrank(Opened); }, this);
   FFrameDiagramForm = std::make_unique<TFrameDiagramFrm>(this);
   qApp->installEventFilter(new TWheelKeyFilter(this));
   RefreshCaption();
@@ -428,6 +431,7 @@ bool TVelarinForm::LoadFile(const std::string& FileName, bool UnsecureLoad) {
     if (TH264MapperThread* mapper = FDocument.Mapper())
       ReloadStreamGraph(*FFrameDiagramForm, *mapper, FFrameDiagramListType);
     UpdateSelectedPack();
+    FShrinkWatch->Start();
     return true;
   } catch (...) {
     Log("Error in TForm1.LoadFile call...");
@@ -437,6 +441,7 @@ bool TVelarinForm::LoadFile(const std::string& FileName, bool UnsecureLoad) {
 
 bool TVelarinForm::UnloadFile() {
   try {
+    FShrinkWatch->Stop();
     FDecoder.ResetParameterSets();
     ClearStreamGraph(*FFrameDiagramForm);  // while the indexer its list refers to still exists
     FDocument.UnloadFile();
@@ -497,6 +502,19 @@ void TVelarinForm::UpdateSelectedPack() {
   }
 }
 
+void TVelarinForm::FileShrank(int64_t OpenedSize) {
+  // A page that began beyond what is left starts again at the top.
+  if (FNavigator.CurrentPosition() >= FDocument.FileSize()) FNavigator.Reset();
+  FNavigator.Refresh();
+  RefreshList();
+  SyncScrollBar();
+  FHexView->RefreshFileData(-1);
+  const int32_t row = FListView->SelectedRow();
+  if (row >= FDocument.Page().Count && FDocument.Page().Count > 0) FListView->SelectRow(FDocument.Page().Count - 1);
+  UpdateSelectedPack();
+  FPrompt.Show(TPromptKind::Warning, ShrinkMessage(FDocument.FileName(), OpenedSize, FDocument.FileSize()));
+}
+
 bool TVelarinForm::ListKeyDown(QKeyEvent* Event) {
   TListKey key;
   if (!ListKeyOf(Event->key(), key)) return false;
@@ -531,7 +549,7 @@ void TVelarinForm::ScrollBarActionEnded() {
   SyncScrollBar();
 }
 
-bool TVelarinForm::SelectByOffset(int64_t Offset, int32_t Length) {
+bool TVelarinForm::SelectByOffset(int64_t Offset, int64_t Length) {
   try {
     if (!FDocument.IsOpen()) return false;
     FNavigator.MoveTo(Offset);

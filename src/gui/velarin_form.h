@@ -32,6 +32,7 @@ class THexView;
 class TFrameDiagramFrm;
 class TNALListView;
 class TNALPageModel;
+class TShrinkWatch;
 class TSyntaxTreeModel;
 
 class TVelarinForm : public QMainWindow, public TDocumentHost {
@@ -54,7 +55,7 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   bool OpenFile(const QString& FileName, TOpenSource Source);
   // Moves the list to Offset, selects row 0 and marks Length bytes there in
   // the hex view; the graph window calls this for the frame or GOP it picks.
-  bool SelectByOffset(int64_t Offset, int32_t Length);
+  bool SelectByOffset(int64_t Offset, int64_t Length);
 
   // Menu and pop-up actions by object name ("Open1", "FindNextIDR1",
   // "HexEditSelectedAU1", "ExtractSelectedAU1", "RemoveSEI1", "RemoveAUD1",
@@ -111,6 +112,8 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   void ShowStreamGraph(int32_t ListType);
   // Where a bar picked in the graph window sends the list and the hex view.
   bool SelectGraphTarget(int32_t Index);
+  // The file shrank while it was indexed: the views show what is left, and the user is told.
+  void FileShrank(int64_t OpenedSize);
 
   TPrompt& FPrompt;
   TVelarinDocument FDocument;
@@ -135,6 +138,7 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   QLabel* FPreview = nullptr;
   QMenu* FListPopup = nullptr;
   QMenu* FTreePopup = nullptr;
+  TShrinkWatch* FShrinkWatch = nullptr;
   // Its list refers to the document's indexer: it is given no list before the
   // indexer goes, and it is destroyed before the document.
   std::unique_ptr<TFrameDiagramFrm> FFrameDiagramForm;

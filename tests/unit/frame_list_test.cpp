@@ -35,14 +35,14 @@ constexpr int32_t kP = 5, kB = 6, kI = 7, kSP = 3, kSI = 4;
 
 struct TUnit {
   int32_t type;
-  int32_t size;
+  int64_t size;
   int32_t first_mb = -1;
   int32_t slice_type = -1;
 };
-TUnit Slice(int32_t type, int32_t first_mb, int32_t slice_type, int32_t size = 100) {
+TUnit Slice(int32_t type, int32_t first_mb, int32_t slice_type, int64_t size = 100) {
   return {type, size, first_mb, slice_type};
 }
-TUnit Other(int32_t type, int32_t size = 10) { return {type, size}; }
+TUnit Other(int32_t type, int64_t size = 10) { return {type, size}; }
 
 // Units laid end to end from `start`.
 void Fill(TH264MapStore& map, const std::vector<TUnit>& units, int64_t start = 0) {
@@ -195,6 +195,21 @@ TEST(GOPList, GroupsFramesFromEachIFrame) {
   gops.Update(frames, true);
   EXPECT_EQ(gops.GOPs(), (std::vector<TH264GOPRecord>{{0, 150, 0, 2}, {150, 430, 2, 3}, {580, 400, 5, 1}}));
   EXPECT_TRUE(gops.Ready());
+}
+
+// Units, frames and GOPs past 2 GiB keep their sizes: nothing is cut to 32 bits.
+TEST(GOPList, SizesBeyondTwoGiB) {
+  constexpr int64_t kHuge = int64_t{3} << 30;
+  const std::vector<TUnit> units = {Other(7), Slice(5, 0, kI, kHuge), Slice(1, 0, kP, kHuge), Slice(5, 0, kI),
+                                    Slice(1, 0, kP, kHuge)};
+  const FrameList frames = Frames(units);
+  EXPECT_EQ(frames, (FrameList{{0, kHuge + 10, 0, 0},
+                               {kHuge + 10, kHuge, 1, 0},
+                               {2 * kHuge + 10, 100, 0, 1},
+                               {2 * kHuge + 110, kHuge, 1, 1}}));
+  TGOPListBuilder gops;
+  gops.Update(frames, true);
+  EXPECT_EQ(gops.GOPs(), (std::vector<TH264GOPRecord>{{0, 2 * kHuge + 10, 0, 2}, {2 * kHuge + 10, kHuge + 100, 2, 2}}));
 }
 
 }  // namespace

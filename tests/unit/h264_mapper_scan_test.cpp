@@ -26,7 +26,8 @@ std::vector<TH264Map> IndexBytes(const Bytes& bytes, int32_t window) {
 
 struct TUnitShape {
   int64_t Offset;
-  int32_t NALByteIdx, NALUnitType, NALUnitSize;
+  int32_t NALByteIdx, NALUnitType;
+  int64_t NALUnitSize;
 };
 
 TEST(H264MapperScan, EdgeCasesOfTheStartCodeRule) {

@@ -224,8 +224,8 @@ TEST(H264MapperStreams, StopMidScan) {
   std::remove(sparse.c_str());
 }
 
-// A unit of more than 2 GiB (a sparse hole of zeros) is recorded once, its size
-// clamped to the 32-bit field, and the unit after it is found where it begins.
+// A unit of more than 2 GiB (a sparse hole of zeros) is recorded once with its
+// true size, and the unit after it is found where it begins.
 TEST(H264MapperStreams, UnitLongerThanTheSizeField) {
   const std::string path = (fs::temp_directory_path() / ("velarin_index_huge_" + std::to_string(::getpid()))).string();
   const int64_t tail = (int64_t{9} << 28);  // 2.25 GiB
@@ -246,7 +246,7 @@ TEST(H264MapperStreams, UnitLongerThanTheSizeField) {
   const auto map = MapOf(mapper);
   std::remove(path.c_str());
   ASSERT_EQ(map.size(), 2u);
-  EXPECT_EQ(map[0].NALUnitSize, std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(map[0].NALUnitSize, tail - 1);
   EXPECT_EQ(map[0].NALUnitType, 5);
   // The hole's last zero joins 00 00 01 into a four-byte code.
   EXPECT_TRUE(SameUnit(map[1], TH264Map{tail - 1, 4, 8, 6, -1, -1})) << map[1];

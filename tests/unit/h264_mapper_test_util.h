@@ -111,7 +111,7 @@ inline std::vector<TH264Map> PlainSplit(const std::vector<uint8_t>& d) {
     m.Offset = static_cast<int64_t>(p);
     m.NALByteIdx = len;
     m.NALUnitType = d[p + len] & 0x1F;
-    m.NALUnitSize = static_cast<int32_t>((e < n ? e : n) - p);
+    m.NALUnitSize = static_cast<int64_t>((e < n ? e : n) - p);
     if (IsSliceNALUnitType(m.NALUnitType)) {
       std::vector<uint8_t> rbsp;
       const size_t from = p + len + 1, to = std::min(p + m.NALUnitSize, from + 20);

@@ -98,9 +98,9 @@ class TPackDecoder {
   struct TParsedSets {
     uint64_t Generation = 0;
     int64_t SPSOffset = 0;
-    int32_t SPSSize = 0;
+    int64_t SPSSize = 0;
     int64_t PPSOffset = 0;
-    int32_t PPSSize = 0;
+    int64_t PPSSize = 0;
     bool operator==(const TParsedSets&) const = default;
   };
   TParsedSets FParsedSets;

@@ -1,5 +1,8 @@
 #include "document/velarin_document.h"
 
+#include <algorithm>
+#include <string>
+
 #include "bitstream/bit_stream4.h"
 #include "document/format_probes.h"
 #include "document/unit_bounds.h"
@@ -64,7 +67,11 @@ void TVelarinDocument::RefreshPosition(int64_t Position, int32_t RowsCount) {
     FNALPacks.Count = 0;
     if (!IsOpen() || Position < 0) return;
     Position = UnitOffsetAt(Position);
-    const int64_t got = FFileStream.ReadAt(Position, FBuff.get(), kPageReadBytes);
+    // The document is the file as it was opened: bytes it gained since are
+    // not listed, so the page agrees with the indexer's map.
+    const int64_t want = std::min(kPageReadBytes, FileSize() - Position);
+    if (want <= 0) return;
+    const int64_t got = FFileStream.ReadAt(Position, FBuff.get(), want);
     if (got <= 0) return;
     std::fill_n(FBuff.get() + got, kBitStreamGuardBytes, uint8_t{0});
     FillNALPage(FBuff.get(), got, Position, RowsCount, FNALPacks, FFirstSets);
@@ -81,15 +88,31 @@ void TVelarinDocument::RefreshPosition(int64_t Position, int32_t RowsCount) {
 }
 
 int64_t TVelarinDocument::MeasuredEnd(int64_t Offset, int64_t From) {
-  if (FMeasured.Generation == FGeneration && FMeasured.Offset == Offset) return FMeasured.End;
-  const int64_t end = NextStartCodeFrom(FFileStream, From);
-  if (end < 0) return From + 3;
+  if (FMeasured.Generation == FGeneration && FMeasured.Offset == Offset) return std::min(FMeasured.End, FileSize());
+  const int64_t end = std::min(NextStartCodeFrom(FFileStream, From), FileSize());
+  if (end < From) return From + 3;
   FMeasured = {FGeneration, Offset, end};
   return end;
 }
 
 bool TVelarinDocument::MapCovers(int64_t Position) const {
   return FH264MapThread && (FH264MapThread->Finished() || Position < FH264MapThread->LastMappedOffset());
+}
+
+bool TVelarinDocument::NoteShrink() {
+  if (!IsOpen() || !FH264MapThread) return false;
+  const int64_t shrunk = FH264MapThread->ShrunkTo();
+  if (shrunk < 0 || shrunk >= FFileSize) return false;
+  // The indexer may have read ahead of the cut before it was made: what is
+  // left is the smaller of where its reads ended and the size now.
+  const int64_t now = FFileStream.Size();
+  FFileSize = now >= 0 ? std::min(shrunk, now) : shrunk;
+  return true;
+}
+
+std::string ShrinkMessage(const std::string& FileName, int64_t OpenedSize, int64_t SizeLeft) {
+  return "The file has shrunk while it was being read: " + FileName + " had " + std::to_string(OpenedSize) +
+         " bytes when it was opened, " + std::to_string(SizeLeft) + " are left. Only what is left is shown.";
 }
 
 bool TVelarinDocument::SearchNextPackPositionFromPos(int64_t& Offset, bool IncludeStart, int64_t Position) {

@@ -51,6 +51,10 @@ class TVelarinDocument {
 
   // Whether the map can answer a query at Position (the indexer has been there).
   bool MapCovers(int64_t Position) const;
+  // Once the indexer found the file ending before the size it had at open
+  // (it shrank), the document covers only what is left: FileSize drops to
+  // that, and the answer is true once, at that moment.
+  bool NoteShrink();
 
  private:
   // End of the unit at Offset whose bytes up to From hold no start code;
@@ -71,5 +75,8 @@ class TVelarinDocument {
   uint64_t FGeneration = 0;
   int64_t FFileSize = 0;
 };
+
+// What the user is told when a file shrank while it was read.
+std::string ShrinkMessage(const std::string& FileName, int64_t OpenedSize, int64_t SizeLeft);
 
 }  // namespace velarin

@@ -27,7 +27,10 @@ int32_t TFrameDiagram::BarCount() const {
   return std::min(FFramesAdded, FFrameList->Count());
 }
 
-int32_t TFrameDiagram::BarHeight(int32_t Index) const { return FFrameList->Bar(Index).Size; }
+// Bars are drawn on a 32-bit scale; the size shown for a bar is its true one.
+int32_t TFrameDiagram::BarHeight(int32_t Index) const {
+  return static_cast<int32_t>(std::min<int64_t>(FFrameList->Bar(Index).Size, INT32_MAX));
+}
 
 TGraphColour TFrameDiagram::BarColour(int32_t Index) const {
   const TGraphColour base = BarBaseColour(FFormType, FFrameList->Bar(Index).FrameType);
@@ -45,7 +48,7 @@ void TFrameDiagram::RefreshFrames() {
     if (FFramesAdded > count) FFramesAdded = 0;
     if (FFramesAdded == 0) FMinHeight = FMaxHeight = 0;
     for (int32_t i = FFramesAdded; i < count; ++i) {
-      const int32_t height = FFrameList->Bar(i).Size;
+      const int32_t height = BarHeight(i);
       FMinHeight = i == 0 ? height : std::min(FMinHeight, height);
       FMaxHeight = i == 0 ? height : std::max(FMaxHeight, height);
     }

@@ -17,7 +17,7 @@ class TH264MapperThread;
 // One bar: a frame, or a GOP.
 struct TGraphBar {
   int64_t Offset;
-  int32_t Size;
+  int64_t Size;
   int32_t FrameType;        // frames only (7 for GOPs)
   int32_t GOPIndex;         // frames only
   int32_t FirstFrameIndex;  // GOPs only
@@ -28,7 +28,7 @@ struct TGraphBar {
 // GOP its first frame's offset and size.
 struct TGraphTarget {
   int64_t Offset;
-  int32_t Length;
+  int64_t Length;
 };
 
 class TGraphList {

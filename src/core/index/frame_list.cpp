@@ -1,7 +1,5 @@
 #include "index/frame_list.h"
 
-#include "index/window_scanner.h"
-
 namespace velarin {
 namespace {
 
@@ -51,7 +49,7 @@ void TFrameListBuilder::Update(const TH264MapStore& Map, int64_t Count, bool Fin
     } else if (ContinuesPicture(unit)) {
       ++i;
     } else {
-      pending.Frame.FrameSize = ClampSize(unit.Offset - pending.Frame.Offset);
+      pending.Frame.FrameSize = unit.Offset - pending.Frame.Offset;
       Emit(pending.Frame, unit.Offset, i);
       // This unit opens the next frame and is looked at again outside a picture.
       pending = {{unit.Offset, 0, 7, 0}, false};
@@ -65,14 +63,14 @@ void TFrameListBuilder::Update(const TH264MapStore& Map, int64_t Count, bool Fin
   TH264FrameRecord ending[2];
   int count = 0;
   if (pending.InsidePicture && (!tail_is_slice || tail.FirstMBInSlice != 0)) {
-    pending.Frame.FrameSize = ClampSize(UnitEnd(tail) - pending.Frame.Offset);
+    pending.Frame.FrameSize = UnitEnd(tail) - pending.Frame.Offset;
     ending[count++] = pending.Frame;
   } else if (!pending.InsidePicture && tail_is_slice) {
     StartPicture(pending, tail);
-    pending.Frame.FrameSize = ClampSize(UnitEnd(tail) - pending.Frame.Offset);
+    pending.Frame.FrameSize = UnitEnd(tail) - pending.Frame.Offset;
     ending[count++] = pending.Frame;
   } else if (pending.InsidePicture) {
-    pending.Frame.FrameSize = ClampSize(tail.Offset - pending.Frame.Offset);
+    pending.Frame.FrameSize = tail.Offset - pending.Frame.Offset;
     ending[count++] = pending.Frame;
     ending[count++] = {tail.Offset, tail.NALUnitSize, SliceTypeToFrameType(tail.SliceType), 0};
   }
@@ -85,29 +83,23 @@ void TGOPListBuilder::Update(const std::vector<TH264FrameRecord>& Frames, bool F
   if (FGOPsListReady) return;
   const int64_t frame_count = static_cast<int64_t>(Frames.size());
   TH264GOPRecord pending{};
-  int64_t pending_size = 0;
   bool open = false;
   for (int64_t i = FLastGOPFrame; i < frame_count; ++i) {
     const TH264FrameRecord& frame = Frames[i];
     if (i == 0 || frame.FrameType == 0) {
       if (open) {
-        pending.GOPSize = ClampSize(pending_size);
         FGOPsList.push_back(pending);
         FLastGOPFrame = i;
       }
-      pending = {frame.Offset, 0, static_cast<int32_t>(i), 1};
-      pending_size = frame.FrameSize;
+      pending = {frame.Offset, frame.FrameSize, static_cast<int32_t>(i), 1};
       open = true;
     } else if (open) {
       ++pending.FrameCount;
-      pending_size += frame.FrameSize;
+      pending.GOPSize += frame.FrameSize;
     }
   }
   if (!FramesReady) return;
-  if (open) {
-    pending.GOPSize = ClampSize(pending_size);
-    FGOPsList.push_back(pending);
-  }
+  if (open) FGOPsList.push_back(pending);
   FGOPsListReady = true;
 }
 

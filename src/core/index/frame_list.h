@@ -14,14 +14,14 @@ namespace velarin {
 
 struct TH264FrameRecord {
   int64_t Offset;     // first byte of the frame's first unit
-  int32_t FrameSize;  // bytes up to the next frame (the last frame: to the end of its last unit)
+  int64_t FrameSize;  // bytes up to the next frame (the last frame: to the end of its last unit)
   int32_t FrameType;  // 0 I, 1 P, 2 B, 3 SI, 4 SP, 7 other (from its first slice)
   int32_t GOPIndex;   // number of its GOP, from 0
 };
 
 struct TH264GOPRecord {
   int64_t Offset;           // Offset of its first frame
-  int32_t GOPSize;          // sum of its frames' sizes
+  int64_t GOPSize;          // sum of its frames' sizes
   int32_t FirstFrameIndex;  // index of its first frame in the frame list
   int32_t FrameCount;
 };

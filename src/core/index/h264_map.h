@@ -8,10 +8,13 @@
 namespace velarin {
 
 struct TH264Map {
-  int64_t Offset;          // first byte of the start code
-  int32_t NALByteIdx;      // start-code length (3 or 4), also the index of the header byte
-  int32_t NALUnitType;     // low five bits of the header byte
-  int32_t NALUnitSize;     // bytes up to the next start code, start code and header included
+  int64_t Offset;       // first byte of the start code
+  int32_t NALByteIdx;   // start-code length (3 or 4), also the index of the header byte
+  int32_t NALUnitType;  // low five bits of the header byte
+  // Bytes up to the next start code, start code and header included. 64 bits:
+  // a unit may be longer than 2 GiB, and the field fills what would otherwise
+  // be padding, so the record stays 32 bytes.
+  int64_t NALUnitSize;
   int32_t FirstMBInSlice;  // slices only, else -1
   int32_t SliceType;       // slices only, else -1
 };

@@ -80,7 +80,8 @@ class TH264MapperThread::TMapAppender : public TUnitSink {
 TH264MapperThread::TH264MapperThread() : TH264MapperThread(TWindowScanner::kDefaultWindowSize) {}
 
 TH264MapperThread::TH264MapperThread(int32_t WindowSize)
-    : FScanner(FFileStream, WindowSize, FExitEvent), FReserveScanner(FReserveFS, WindowSize, FExitEvent) {}
+    : FScanner(FFileStream, WindowSize, FExitEvent, TReadAhead::Thread),
+      FReserveScanner(FReserveFS, WindowSize, FExitEvent) {}
 
 TH264MapperThread::~TH264MapperThread() {
   FExitEvent.store(true, std::memory_order_relaxed);
@@ -117,7 +118,11 @@ void TH264MapperThread::Execute() {
   } running{FRunning};
   try {
     TMapAppender appender(*this);
-    switch (FScanner.WalkForward(FStartPos, FEndPos, appender)) {
+    const TScanResult result = FScanner.WalkForward(FStartPos, FEndPos, appender);
+    // A file that shrank is indexed as far as its data went: the map is
+    // complete for what is left, and the owner is told.
+    FShrunkTo.store(FScanner.ShortEnd(), std::memory_order_release);
+    switch (result) {
       case TScanResult::Completed:
         FFinished.store(true, std::memory_order_release);
         break;

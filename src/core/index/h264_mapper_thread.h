@@ -26,11 +26,11 @@
 #include <thread>
 #include <vector>
 
-#include "io/read_only_file.h"
 #include "index/frame_list.h"
 #include "index/h264_map.h"
 #include "index/h264_map_store.h"
 #include "index/window_scanner.h"
+#include "io/read_only_file.h"
 
 namespace velarin {
 
@@ -65,6 +65,10 @@ class TH264MapperThread {
   bool MapRecord(int64_t Index, TH264Map& H264Map) const;
   // Size of the file when it was opened.
   int64_t FileSize() const { return FFileSize; }
+  // Where the file ended while it was indexed, when it had shrunk below the
+  // range to index; -1 otherwise. Set before the scan stops running, so a
+  // waiter that sees Running() false may read it.
+  int64_t ShrunkTo() const { return FShrunkTo.load(std::memory_order_acquire); }
 
   // Map queries. NALUnitType -1 means any type; every query first empties its
   // result record(s). They answer from the map only where it is known to be
@@ -111,11 +115,12 @@ class TH264MapperThread {
   int64_t FEndPos = 0;
   int64_t FFileSize = 0;
   std::atomic<int64_t> FLastOffset{0};
+  std::atomic<int64_t> FShrunkTo{-1};
   std::atomic<bool> FFinished{false};
   std::atomic<bool> FRunning{false};
-  TReadOnlyFile FFileStream;         // indexer thread only
-  TReadOnlyFile FReserveFS;          // direct scans only
-  TWindowScanner FScanner;         // the indexer's window (FBuffer)
+  TReadOnlyFile FFileStream;       // indexer thread only
+  TReadOnlyFile FReserveFS;        // direct scans only
+  TWindowScanner FScanner;         // the indexer's windows, read ahead on a second thread
   TWindowScanner FReserveScanner;  // the direct scans' window (FReserveBuffer)
   std::mutex FReserveLock;         // the direct scans' window and FTempMapperList
   std::thread FThread;

@@ -1,8 +1,8 @@
 #include "index/window_scanner.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <limits>
 #include <new>
 
 #include "bitstream/start_code.h"
@@ -13,9 +13,6 @@ namespace {
 
 // How much a single search or read covers between two looks at the stop flag.
 constexpr int64_t kStopCheckBytes = int64_t{4} << 20;
-// The forward walk reads its window a piece at a time, as far as its searches
-// need, so that each piece is scanned while it is still in the cache.
-constexpr int64_t kReadPieceBytes = int64_t{1} << 22;
 constexpr std::align_val_t kBufferAlignment{4096};
 // A start code is at most four bytes, so a search that resumes three bytes
 // before the end of what it has seen misses none that crosses that end.
@@ -27,18 +24,21 @@ int64_t BackwardTail(int32_t WindowSize) { return std::min<int64_t>(65536, Windo
 
 }  // namespace
 
-int32_t ClampSize(int64_t Size) {
-  return static_cast<int32_t>(std::min<int64_t>(Size, std::numeric_limits<int32_t>::max()));
+TWindowScanner::TBuffer TWindowScanner::AllocateBuffer(int64_t Bytes) {
+  TBuffer buffer(static_cast<uint8_t*>(::operator new[](static_cast<size_t>(Bytes) + kGuardBytes, kBufferAlignment)));
+  std::memset(buffer.get() + Bytes, 0, kGuardBytes);
+  return buffer;
 }
 
-TWindowScanner::TWindowScanner(const TReadOnlyFile& Reader, int32_t WindowSize, const std::atomic<bool>& Stop)
+TWindowScanner::TWindowScanner(const TReadOnlyFile& Reader, int32_t WindowSize, const std::atomic<bool>& Stop,
+                               TReadAhead ReadAhead)
     : FReader(Reader),
       FStop(Stop),
       FWindowSize(std::max(WindowSize, kMinWindowSize)),
-      FBuffer(
-          static_cast<uint8_t*>(::operator new[](static_cast<size_t>(FWindowSize) + kGuardBytes, kBufferAlignment))) {
-  std::memset(FBuffer.get() + FWindowSize, 0, kGuardBytes);
-}
+      FBuffer(AllocateBuffer(int64_t{2} * FWindowSize)),
+      FSecondBuffer(ReadAhead == TReadAhead::Thread ? AllocateBuffer(int64_t{2} * FWindowSize) : nullptr),
+      FChunks(Reader, FWindowSize, FWindowSize, std::array<uint8_t*, 2>{FBuffer.get(), FSecondBuffer.get()}.data(),
+              ReadAhead == TReadAhead::Thread, Stop) {}
 
 int64_t TWindowScanner::BackwardSpanFor(int32_t WindowSize) {
   WindowSize = std::max(WindowSize, kMinWindowSize);
@@ -55,7 +55,11 @@ TScanResult TWindowScanner::ReadWindow(int64_t Offset, int64_t Count, int64_t& R
     const int64_t got = FReader.ReadAt(Offset + Read, FBuffer.get() + Read, piece);
     if (got < 0) return TScanResult::ReadError;
     Read += got;
-    if (got < piece) break;
+    if (got < piece) {
+      // Every read asks only for bytes below the end it was given.
+      NoteShortEnd(Offset + Read);
+      break;
+    }
   }
   return TScanResult::Completed;
 }
@@ -96,31 +100,46 @@ TScanResult TWindowScanner::FindCodeFrom(int64_t From, int64_t End, int64_t& End
   }
 }
 
-TH264Map TWindowScanner::MakeUnit(int64_t WindowOffset, int64_t Start, int32_t CodeLength, int64_t Size,
-                                  int64_t Available) const {
+TH264Map TWindowScanner::MakeUnit(const uint8_t* Data, int64_t DataOffset, int64_t Start, int32_t CodeLength,
+                                  int64_t Size, int64_t Available) {
   TH264Map unit;
   ZeroMemoryH264Map(unit);
-  unit.Offset = WindowOffset + Start;
+  unit.Offset = DataOffset + Start;
   unit.NALByteIdx = CodeLength;
-  unit.NALUnitSize = Size < 0 ? -1 : ClampSize(Size);
+  unit.NALUnitSize = Size;
   // The peek sees only the unit's own bytes, so its result does not depend on
   // where the window happens to end.
   int64_t payload = Available - CodeLength - 1;
   if (Size >= 0) payload = std::min(payload, Size - CodeLength - 1);
-  const uint8_t* header = FBuffer.get() + Start + CodeLength;
+  const uint8_t* header = Data + Start + CodeLength;
   ProcessNAL(*header, header + 1, payload, unit);
   return unit;
 }
 
+TWindowScanner::TWindowFill TWindowScanner::WindowAt(int64_t K, int64_t Carry, int64_t End) const {
+  const int64_t offset = FChunks.ChunkOffset(K);
+  const int64_t chunk = std::clamp<int64_t>(End - offset, 0, FWindowSize);
+  return TWindowFill{FChunks.ChunkData(K) - Carry, offset - Carry, K, Carry, Carry + chunk, Carry, End};
+}
+
+TWindowScanner::TWindowFill TWindowScanner::NextWindow(const TWindowFill& Window, int64_t Carry) {
+  // The chunk's buffer is not the reader's while the walk is still before it.
+  uint8_t* to = FChunks.ChunkData(Window.Chunk + 1) - Carry;
+  std::memmove(to, Window.Data + Window.Filled - Carry, static_cast<size_t>(Carry));
+  return WindowAt(Window.Chunk + 1, Carry, Window.End);
+}
+
 TScanResult TWindowScanner::FillTo(TWindowFill& Window, int64_t Upto) {
   Upto = std::min(Upto, Window.Want);
-  while (Window.Filled < Upto) {
-    if (StopRequested()) return TScanResult::Cancelled;
-    const int64_t piece = std::min(Window.Want - Window.Filled, kReadPieceBytes);
-    const int64_t got = FReader.ReadAt(Window.Offset + Window.Filled, FBuffer.get() + Window.Filled, piece);
-    if (got < 0) return TScanResult::ReadError;
-    Window.Filled += got;
-    if (got < piece) Window.Want = Window.Filled;  // the file ends here (it may have shrunk)
+  if (Window.Filled >= Upto) return TScanResult::Completed;
+  TChunkReader::TProgress progress;
+  const TScanResult result = FChunks.Fill(Window.Chunk, Upto - Window.Carry, progress);
+  if (result != TScanResult::Completed) return result;
+  Window.Filled = Window.Carry + progress.Filled;
+  if (Window.Carry + progress.Want < Window.Want) {
+    // The file ends here (it has shrunk).
+    Window.Want = Window.Carry + progress.Want;
+    NoteShortEnd(Window.Offset + Window.Want);
   }
   return TScanResult::Completed;
 }
@@ -129,7 +148,7 @@ TScanResult TWindowScanner::FindCodeIn(TWindowFill& Window, int64_t From, int64_
   while (true) {
     // The first code wholly within the bytes read so far is the first of the
     // whole window: a code that crosses their end begins after it.
-    Found = FindStartCode(FBuffer.get(), Window.Filled, From);
+    Found = FindStartCode(Window.Data, Window.Filled, From);
     if (Found >= 0 || Window.Filled >= Window.Want) return TScanResult::Completed;
     From = std::max(From, Window.Filled - kCarryBytes);
     const TScanResult fill = FillTo(Window, Window.Filled + 1);
@@ -137,24 +156,45 @@ TScanResult TWindowScanner::FindCodeIn(TWindowFill& Window, int64_t From, int64_
   }
 }
 
+TScanResult TWindowScanner::WalkLongUnit(const TWindowFill& Window, int64_t Q, int32_t CodeLength, int64_t End,
+                                         TUnitSink& Sink, int64_t& Next) {
+  Next = -1;
+  TH264Map unit = MakeUnit(Window.Data, Window.Offset, Q, CodeLength, -1, Window.Filled - Q);
+  // The search below reads into the first buffer: the reader must let go of it.
+  FChunks.Halt();
+  int64_t end = 0;
+  bool found = false;
+  const TScanResult step = FindCodeFrom(Window.Offset + Window.Filled - kCarryBytes, End, end, found);
+  if (step != TScanResult::Completed) return step;
+  unit.NALUnitSize = end - unit.Offset;
+  if (!Sink.OnUnit(unit)) return TScanResult::Stopped;
+  if (found) Next = end;
+  return TScanResult::Completed;
+}
+
 TScanResult TWindowScanner::WalkForward(int64_t Start, int64_t End, TUnitSink& Sink) {
-  const uint8_t* data = FBuffer.get();
-  int64_t pos = std::max<int64_t>(Start, 0);
+  FShortEnd = -1;
+  const int64_t headroom = FWindowSize;
+  int64_t restart = std::max<int64_t>(Start, 0);
+  TWindowFill window{};
   while (true) {
-    TWindowFill window{pos, std::min<int64_t>(FWindowSize, End - pos), 0};
-    if (window.Want <= 0) return TScanResult::Completed;
-    // Known once the window has been read to its end: it ends the range or the file.
-    auto last = [&] { return window.Want < FWindowSize || pos + window.Want >= End; };
+    if (restart >= 0) {
+      if (restart >= End) return TScanResult::Completed;
+      FChunks.Start(restart, End);
+      window = WindowAt(0, 0, End);
+      restart = -1;
+    }
+    const uint8_t* data = window.Data;
     int64_t p = 0;
-    int64_t next_window = -1;
-    while (next_window < 0) {
+    int64_t carry = -1;  // what the next window takes over
+    while (carry < 0 && restart < 0) {
       if (StopRequested()) return TScanResult::Cancelled;
       int64_t q = -1;
       TScanResult step = FindCodeIn(window, p, q);
       if (step != TScanResult::Completed) return step;
       if (q < 0) {
-        if (last()) return TScanResult::Completed;
-        next_window = pos + window.Want - kCarryBytes;
+        if (window.Last(FWindowSize)) return TScanResult::Completed;
+        carry = kCarryBytes;
         break;
       }
       const int32_t code_length = data[q + 2] == 0 ? 4 : 3;
@@ -163,44 +203,38 @@ TScanResult TWindowScanner::WalkForward(int64_t Start, int64_t End, TUnitSink& S
       if (q + code_length >= window.Filled) {
         // The header byte lies beyond the window: the unit starts the next one,
         // or, at the end of the range, the bare start code is no unit.
-        if (last()) return TScanResult::Completed;
-        next_window = pos + q;
+        if (window.Last(FWindowSize)) return TScanResult::Completed;
+        carry = window.Filled - q;
         break;
       }
       int64_t e = -1;
       step = FindCodeIn(window, q + 2, e);
       if (step != TScanResult::Completed) return step;
-      if (e < 0 && !last()) {
-        if (q > 0) {
-          next_window = pos + q;  // cut by the window: the next window begins with it
-          break;
-        }
-        // The unit fills the whole window: peek it now, then read on to its end.
-        TH264Map unit = MakeUnit(pos, 0, code_length, -1, window.Filled);
-        int64_t end = 0;
-        bool found = false;
-        step = FindCodeFrom(pos + window.Filled - kCarryBytes, End, end, found);
+      if (e < 0 && !window.Last(FWindowSize)) {
+        // Cut by the window: the next window begins with it, unless it is
+        // already longer than the room for it there.
+        carry = window.Filled - q;
+        if (carry <= headroom) break;
+        step = WalkLongUnit(window, q, code_length, End, Sink, restart);
         if (step != TScanResult::Completed) return step;
-        unit.NALUnitSize = ClampSize(end - pos);
-        if (!Sink.OnUnit(unit)) return TScanResult::Stopped;
-        if (!found) return TScanResult::Completed;
-        next_window = end;
+        if (restart < 0) return TScanResult::Completed;
         break;
       }
       const int64_t size = e < 0 ? window.Filled - q : e - q;
-      if (!Sink.OnUnit(MakeUnit(pos, q, code_length, size, window.Filled - q))) return TScanResult::Stopped;
+      if (!Sink.OnUnit(MakeUnit(data, window.Offset, q, code_length, size, window.Filled - q)))
+        return TScanResult::Stopped;
       if (e < 0) return TScanResult::Completed;
       p = e;
     }
-    pos = next_window;
+    if (restart < 0) window = NextWindow(window, carry);
   }
 }
 
-TScanResult TWindowScanner::MeasureUnit(int64_t UnitOffset, int64_t End, int32_t& Size) {
+TScanResult TWindowScanner::MeasureUnit(int64_t UnitOffset, int64_t End, int64_t& Size) {
   int64_t end = 0;
   bool found = false;
   const TScanResult result = FindCodeFrom(UnitOffset + 2, End, end, found);
-  if (result == TScanResult::Completed) Size = ClampSize(end - UnitOffset);
+  if (result == TScanResult::Completed) Size = end - UnitOffset;
   return result;
 }
 
@@ -256,7 +290,8 @@ TScanResult TWindowScanner::WalkBackward(int64_t Lo, int64_t Hi, int64_t End, in
         size = data_end - start;
     }
     NextStart = start;
-    if (!Sink.OnUnit(MakeUnit(base, start - base, code_length, size, data_end - start))) return TScanResult::Stopped;
+    if (!Sink.OnUnit(MakeUnit(data, base, start - base, code_length, size, data_end - start)))
+      return TScanResult::Stopped;
   }
   return TScanResult::Completed;
 }
