@@ -60,7 +60,10 @@ int32_t TDemuxEngine::GetStreamMediaType(int32_t Index, int32_t* ProgramID, int3
 }
 
 int32_t TDemuxEngine::DemuxStreamToFile(int32_t Index, const char* FileName) {
-  if (FileName == nullptr) return kFailed;
+  {
+    std::lock_guard lock(FLock);
+    if (FileName == nullptr || Index < 0 || static_cast<size_t>(Index) >= FStreams.size()) return kFailed;
+  }
   std::FILE* out = std::fopen(FileName, "wb");
   if (out == nullptr) return kFailed;
   int32_t result = Deliver(

@@ -3,9 +3,11 @@
 // container streams. Each file is taken by its own library only; the stream
 // table of `velarin-cli demux` matches ffprobe; an extracted stream matches
 // what ffmpeg's own stream copy writes; damaged files fail cleanly.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -15,6 +17,7 @@
 #include "demux/demux_media_types.h"
 #include "demux/zeb_demux.h"
 #include "demux/zeb_demux_ex.h"
+#include "demux/zeb_demux_exports.h"
 #include "fixtures.h"
 #include "log.h"
 
@@ -162,7 +165,9 @@ void ExpectTableMatchesFfprobe(const std::string& Path) {
     EXPECT_EQ(row[0], std::to_string(i));
     EXPECT_EQ(row[4], ExpectedMediaType(probed[i].Codec)) << "stream " << i << " " << probed[i].Codec;
     EXPECT_EQ(std::stol(row[1]), probed[i].Program) << "stream " << i;
-    if (probed[i].Id >= 0) EXPECT_EQ(std::stol(row[2]), probed[i].Id) << "stream " << i;
+    if (probed[i].Id >= 0) {
+      EXPECT_EQ(std::stol(row[2]), probed[i].Id) << "stream " << i;
+    }
   }
 }
 
@@ -291,6 +296,58 @@ TEST_F(DemuxContainers, DamagedContainersFailCleanly) {
     for (const auto& entry : fs::directory_iterator(fs::path(out).parent_path()))
       EXPECT_EQ(entry.path().filename().string().find(".velarin-"), std::string::npos) << entry.path();
   }
+}
+
+// A delivery that runs ahead of its reader waits for room; a stop then ends
+// it within the abort's time-out, and the worker says it is incomplete.
+TEST(DemuxRealLibrary, StopEndsARunningDelivery) {
+  // Lossless noise: a stream of well over the 10 MiB buffer.
+  const std::string mp4 = test::FfmpegFixture(
+      "demux_large.mp4",
+      "-f lavfi -i testsrc2=size=640x480:rate=25 -vf noise=alls=80:allf=t -frames:v 40 -c:v libx264 -qp 0 -f mp4");
+  if (mp4.empty()) GTEST_SKIP() << "ffmpeg with libx264 missing";
+  auto demux = TZebDemuxEx::Create(VELARIN_PLUGIN_DIR);
+  ASSERT_TRUE(demux);
+  ASSERT_TRUE(demux->LoadFile(mp4));
+  ASSERT_TRUE(demux->StartDemultiplexingStream(0));
+  std::vector<uint8_t> part(1 << 20);
+  ASSERT_GT(demux->ReadData(part.data(), static_cast<int64_t>(part.size())), 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(demux->StopDemultiplexing());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_FALSE(demux->DeliveryComplete());
+  // A new delivery of the same stream then runs to its end.
+  ASSERT_TRUE(demux->StartDemultiplexingStream(0));
+  int64_t total = 0;
+  for (int64_t got; (got = demux->ReadData(part.data(), static_cast<int64_t>(part.size()))) > 0;) total += got;
+  EXPECT_TRUE(demux->DeliveryComplete());
+  EXPECT_GT(total, int64_t{10} << 20);
+}
+
+// The export the viewer binds but does not call writes the same bytes, and
+// nothing at all for a container that breaks off.
+TEST_F(DemuxContainers, DemuxStreamToFileWritesTheStream) {
+  void* library = ::dlopen(VELARIN_PLUGIN_DIR "zeb_demux_avi.so", RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr);
+  const auto load = reinterpret_cast<TLoadFileFunc>(::dlsym(library, "LoadFile"));
+  const auto toFile = reinterpret_cast<TDemuxStreamToFileFunc>(::dlsym(library, "DemuxStreamToFile"));
+  const auto unload = reinterpret_cast<TUnloadFileFunc>(::dlsym(library, "UnloadFile"));
+  const std::string avi = FContainers[5].Path, out = OutputPath("to_file.264"), theirs = OutputPath("to_file_ref.264");
+  ASSERT_EQ(load(avi.c_str()), 0);
+  EXPECT_NE(toFile(1, out.c_str()), 0);  // there is no stream 1
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(toFile(0, out.c_str()), 0);
+  ASSERT_EQ(RunCommand("ffmpeg -v error -y -i " + Quoted(avi) + " -map 0:v:0 -c copy -bsf:v h264_mp4toannexb -f h264 " +
+                       theirs),
+            0);
+  EXPECT_TRUE(test::ReadWholeFile(out) == test::ReadWholeFile(theirs));
+  fs::remove(out);
+  ASSERT_EQ(load(Truncated(avi, "to_file_cut.avi", 0.5).c_str()), 0);
+  EXPECT_NE(toFile(0, out.c_str()), 0);
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(unload(), 0);
+  ::dlclose(library);
+  fs::remove(theirs);
 }
 
 TEST_F(DemuxContainers, CommandLineRefusals) {

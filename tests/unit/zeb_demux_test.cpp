@@ -97,7 +97,9 @@ TEST_F(ZebDemuxTest, SkippedLibrariesAndTheirLogLines) {
     EXPECT_EQ(FLog, test.Log) << test.Skipped.Library;
     // Only the library that takes the file is asked to.
     for (const std::string& event : Events()) {
-      if (event.find("LoadFile") != std::string::npos) EXPECT_EQ(event, "fake_accepts LoadFile");
+      if (event.find("LoadFile") != std::string::npos) {
+        EXPECT_EQ(event, "fake_accepts LoadFile");
+      }
     }
   }
 }

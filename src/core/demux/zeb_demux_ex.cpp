@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <stdexcept>
 
 #include "log.h"
 
@@ -10,11 +11,6 @@ namespace velarin {
 namespace {
 
 void Sleep(int Milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds)); }
-
-// A part of the worker that could not be made; its text is the log line.
-struct TCreateError {
-  const char* Text;
-};
 
 }  // namespace
 
@@ -32,22 +28,21 @@ const std::vector<TDemuxLibraryName>& DemuxLibraryNames() {
   return names;
 }
 
-TZebDemuxEx::TZebDemuxEx(std::string LibraryFolder, std::vector<TDemuxLibraryName> Libraries, int64_t BufferSize)
+TZebDemuxEx::TZebDemuxEx(std::string LibraryFolder, std::vector<TDemuxLibraryName> Libraries)
     : FLibraryFolder(std::move(LibraryFolder)), FLibraries(std::move(Libraries)) {
-  FBuffer = std::make_unique<TBuffer>(BufferSize, 0);
-  if (FBuffer->Size() != BufferSize) throw TCreateError{"tsv: Error in TZebDemuxEx.Create - cannot create buffer."};
+  FBuffer = std::make_unique<TBuffer>(kDemuxBufferSize, 0);
+  if (FBuffer->Size() != kDemuxBufferSize)
+    throw std::runtime_error("tsv: Error in TZebDemuxEx.Create - cannot create buffer.");
   FThread = std::thread(&TZebDemuxEx::Execute, this);
 }
 
-std::unique_ptr<TZebDemuxEx> TZebDemuxEx::Create(std::string LibraryFolder, std::vector<TDemuxLibraryName> Libraries,
-                                                 int64_t BufferSize) {
+std::unique_ptr<TZebDemuxEx> TZebDemuxEx::Create(std::string LibraryFolder, std::vector<TDemuxLibraryName> Libraries) {
   try {
-    return std::unique_ptr<TZebDemuxEx>(new TZebDemuxEx(std::move(LibraryFolder), std::move(Libraries), BufferSize));
-  } catch (const TCreateError& error) {
-    Log(error.Text);
+    return std::unique_ptr<TZebDemuxEx>(new TZebDemuxEx(std::move(LibraryFolder), std::move(Libraries)));
   } catch (...) {
+    // Whatever part could not be made, the log says only that creation failed.
+    Log("tsv: Error in TZebDemuxEx.Create call...");
   }
-  Log("tsv: Error in TZebDemuxEx.Create call...");
   return nullptr;
 }
 

@@ -35,8 +35,7 @@ class TZebDemuxEx {
   // Starts the worker; LibraryFolder "" means the program's folder. Answers
   // null (with the log line) when the worker cannot be made.
   static std::unique_ptr<TZebDemuxEx> Create(std::string LibraryFolder = "",
-                                             std::vector<TDemuxLibraryName> Libraries = DemuxLibraryNames(),
-                                             int64_t BufferSize = kDemuxBufferSize);
+                                             std::vector<TDemuxLibraryName> Libraries = DemuxLibraryNames());
   ~TZebDemuxEx();
   TZebDemuxEx(const TZebDemuxEx&) = delete;
   TZebDemuxEx& operator=(const TZebDemuxEx&) = delete;
@@ -58,7 +57,7 @@ class TZebDemuxEx {
   bool DeliveryComplete() const { return FDeliveryComplete.load(); }
 
  private:
-  TZebDemuxEx(std::string LibraryFolder, std::vector<TDemuxLibraryName> Libraries, int64_t BufferSize);
+  TZebDemuxEx(std::string LibraryFolder, std::vector<TDemuxLibraryName> Libraries);
   void Execute();
   static int32_t SendDataFunc(void* pOwner, const uint8_t* pData, int32_t nSize);
   bool WaitForExit(int Milliseconds);
