@@ -35,8 +35,11 @@ bool TContainerReader::Open(const std::string& FileName, const TContainerFamily&
     FContext = nullptr;
     return false;
   }
-  if (avformat_find_stream_info(FContext, nullptr) < 0 || FContext->nb_streams == 0 ||
-      !FamilyAccepts(Family, FContext->iformat->name, HasProRes(*FContext))) {
+  // The format is known once the header is read (and the codecs of a
+  // QuickTime file with it): a file of another family is refused before the
+  // costly stream probing.
+  if (!FamilyAccepts(Family, FContext->iformat->name, HasProRes(*FContext)) ||
+      avformat_find_stream_info(FContext, nullptr) < 0 || FContext->nb_streams == 0) {
     Close();
     return false;
   }
