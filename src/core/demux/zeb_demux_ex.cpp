@@ -57,7 +57,7 @@ TZebDemuxEx::~TZebDemuxEx() {
       if (FCommand.load() == 1) {
         // A worker waiting for buffer room would never see the abort: the
         // stop request makes it drop the block and return to the library.
-        FCommand = -1;
+        RequestStop();
         if (FZebDemux) FZebDemux->AbortDemux(1000);
       }
       FThread.join();
@@ -83,13 +83,11 @@ void TZebDemuxEx::Execute() {
       if (command == 1) {
         const bool complete = FZebDemux && FZebDemux->DemuxStreamCallBack(FDemuxStreamIndex, &SendDataFunc, this);
         FDeliveryComplete = complete && FCommand.load() == 1;
-        FEndOfStream = true;
-        FCommand = 0;
+        EndDelivery();
       } else if (command == -1) {
         // Stopped before the delivery began: nothing runs that could clear the request.
         FDeliveryComplete = false;
-        FEndOfStream = true;
-        FCommand = 0;
+        EndDelivery();
       }
     }
   } catch (...) {
@@ -97,23 +95,39 @@ void TZebDemuxEx::Execute() {
   }
 }
 
+void TZebDemuxEx::EndDelivery() {
+  {
+    std::lock_guard lock(FCriticalSection);
+    FEndOfStream = true;
+  }
+  FBufferChanged.notify_all();
+  FCommand = 0;
+}
+
+void TZebDemuxEx::RequestStop() {
+  {
+    std::lock_guard lock(FCriticalSection);
+    FCommand = -1;
+  }
+  FBufferChanged.notify_all();
+}
+
 int32_t TZebDemuxEx::SendDataFunc(void* pOwner, const uint8_t* pData, int32_t nSize) {
   try {
     auto* self = static_cast<TZebDemuxEx*>(pOwner);
+    std::unique_lock lock(self->FCriticalSection);
     // A block larger than the whole buffer is passed on in pieces that fit.
     int64_t sent = 0;
     while (sent < nSize && self->FCommand.load() >= 0) {
-      bool taken = false;
-      {
-        std::lock_guard lock(self->FCriticalSection);
-        const int64_t piece = std::min<int64_t>(nSize - sent, self->FBuffer->Size());
-        if (self->FBuffer->GetLeft() >= piece) {
-          self->FBuffer->AddData(pData + sent, piece);
-          sent += piece;
-          taken = true;
-        }
+      const int64_t piece = std::min<int64_t>(nSize - sent, self->FBuffer->Size());
+      if (self->FBuffer->GetLeft() >= piece) {
+        self->FBuffer->AddData(pData + sent, piece);
+        sent += piece;
+        self->FBufferChanged.notify_all();
+      } else {
+        // No room: wait (10 ms at most) for the reader to take some.
+        self->FBufferChanged.wait_for(lock, std::chrono::milliseconds(10));
       }
-      if (!taken) Sleep(10);
     }
     return 0;
   } catch (...) {
@@ -167,7 +181,7 @@ bool TZebDemuxEx::StartDemultiplexingStream(int32_t nIndex) {
 bool TZebDemuxEx::StopDemultiplexing() {
   try {
     if (FCommand.load() == 0) return true;
-    FCommand = -1;
+    RequestStop();
     const bool aborted = FZebDemux && FZebDemux->AbortDemux(1000);
     while (FCommand.load() != 0) {
       Sleep(100);
@@ -186,27 +200,21 @@ bool TZebDemuxEx::StopDemultiplexing() {
 int64_t TZebDemuxEx::ReadData(uint8_t* Data, int64_t Size) {
   try {
     if (Data == nullptr || Size <= 0) return 0;
+    std::unique_lock lock(FCriticalSection);
     for (;;) {
-      int64_t buffered;
-      {
-        std::lock_guard lock(FCriticalSection);
-        buffered = FBuffer->GetLen();
-      }
-      if (buffered == 0 && FEndOfStream.load()) {
-        // The last block may have arrived between the look and the flag.
-        std::lock_guard lock(FCriticalSection);
-        buffered = FBuffer->GetLen();
-        if (buffered == 0) return 0;
-      }
+      const int64_t buffered = FBuffer->GetLen();
       if (buffered > 0) {
-        std::lock_guard lock(FCriticalSection);
-        const int64_t count = std::min(FBuffer->GetLen(), Size);
+        const int64_t count = std::min(buffered, Size);
         std::memcpy(Data, FBuffer->GetHead(), static_cast<size_t>(count));
         FBuffer->SetFirst(FBuffer->First() + count);
         FBuffer->Compact();
+        FBufferChanged.notify_all();
         return count;
       }
-      Sleep(10);
+      // The end is set only after the last block was appended, under this lock.
+      if (FEndOfStream.load()) return 0;
+      // Nothing yet: wait (10 ms at most) for the worker to deliver.
+      FBufferChanged.wait_for(lock, std::chrono::milliseconds(10));
     }
   } catch (...) {
     Log("tsv: Error in TZebDemuxEx.ReadData call...");

@@ -2,7 +2,8 @@
 // order, keeps the first that accepts it, and runs that library's blocking
 // delivery of one stream on a worker thread. The bytes reach the reader
 // through a 10 MiB buffer; when it is full the worker waits, so the library
-// never runs more than 10 MiB ahead of the reader.
+// never runs more than 10 MiB ahead of the reader. Each side waits for the
+// other in steps of at most 10 ms and is woken as soon as there is news.
 #pragma once
 
 #include <atomic>
@@ -60,6 +61,10 @@ class TZebDemuxEx {
   TZebDemuxEx(std::string LibraryFolder, std::vector<TDemuxLibraryName> Libraries);
   void Execute();
   static int32_t SendDataFunc(void* pOwner, const uint8_t* pData, int32_t nSize);
+  // The worker's last step of a delivery: the end flag, then idle.
+  void EndDelivery();
+  // FCommand -1, seen at once by a worker waiting for room.
+  void RequestStop();
   bool WaitForExit(int Milliseconds);
 
   // FExitEvent: an auto-reset event.
@@ -67,6 +72,9 @@ class TZebDemuxEx {
   std::condition_variable FExitSignal;
   bool FExitEvent = false;
   std::mutex FCriticalSection;  // guards FBuffer
+  // Signalled when bytes are added or taken, at the end and at a stop, so a
+  // side waiting (10 ms at most) for the other goes on at once.
+  std::condition_variable FBufferChanged;
   std::unique_ptr<TZebDemux> FZebDemux;
   std::unique_ptr<TBuffer> FBuffer;
   std::atomic<int32_t> FDemuxStreamIndex{0};
