@@ -25,7 +25,7 @@ bool HasProRes(const AVFormatContext& Context) {
 
 int TContainerReader::Interrupted(void* Self) { return static_cast<TContainerReader*>(Self)->FAbort.load() ? 1 : 0; }
 
-bool TContainerReader::Open(const std::string& FileName, const TContainerFamily& Family) {
+bool TContainerReader::Open(const std::string& FileName, const TContainerFamily& Family, bool ProbeStreams) {
   Close();
   FContext = avformat_alloc_context();
   if (FContext == nullptr) return false;
@@ -39,7 +39,7 @@ bool TContainerReader::Open(const std::string& FileName, const TContainerFamily&
   // QuickTime file with it): a file of another family is refused before the
   // costly stream probing.
   if (!FamilyAccepts(Family, FContext->iformat->name, HasProRes(*FContext)) ||
-      avformat_find_stream_info(FContext, nullptr) < 0 || FContext->nb_streams == 0) {
+      (ProbeStreams && avformat_find_stream_info(FContext, nullptr) < 0) || FContext->nb_streams == 0) {
     Close();
     return false;
   }

@@ -29,8 +29,10 @@ class TContainerReader {
   TContainerReader(const TContainerReader&) = delete;
   TContainerReader& operator=(const TContainerReader&) = delete;
 
-  // Opens FileName when it is a container of Family with at least one stream.
-  bool Open(const std::string& FileName, const TContainerFamily& Family);
+  // Opens FileName when it is a container of Family with at least one
+  // stream. ProbeStreams reads into the file until every stream's codec is
+  // known; without it only what the header declares is listed.
+  bool Open(const std::string& FileName, const TContainerFamily& Family, bool ProbeStreams = true);
   void Close();
 
   AVFormatContext* Context() const { return FContext; }

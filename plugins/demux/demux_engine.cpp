@@ -104,10 +104,16 @@ int32_t TDemuxEngine::Deliver(int32_t Index, const std::function<bool(const uint
   TDeliveryResult result = TDeliveryResult::NoSuchStream;
   try {
     TContainerReader reader(FAbort);
-    // The file may have changed since it was listed: the stream must still be the one listed.
-    if (reader.Open(fileName, *FFamily) && static_cast<size_t>(Index) < reader.Streams().size() &&
-        reader.Streams()[static_cast<size_t>(Index)].CodecId == expected.CodecId &&
-        reader.Streams()[static_cast<size_t>(Index)].StreamID == expected.StreamID)
+    // The stream must still be the one listed (the file may have changed).
+    const auto listed = [&] {
+      const auto& streams = reader.Streams();
+      return static_cast<size_t>(Index) < streams.size() &&
+             streams[static_cast<size_t>(Index)].CodecId == expected.CodecId &&
+             streams[static_cast<size_t>(Index)].StreamID == expected.StreamID;
+    };
+    // Most headers declare every stream (MP4, a TS's program map...): the
+    // costly probing of the listing is repeated only where they do not.
+    if ((reader.Open(fileName, *FFamily, false) && listed()) || (reader.Open(fileName, *FFamily) && listed()))
       result = DeliverStream(reader, Index, Sink, FAbort);
   } catch (...) {
     result = TDeliveryResult::ReadError;
