@@ -7,7 +7,8 @@
 namespace velarin::cli {
 
 namespace {
-const std::set<std::string> kValueOptions = {"--at", "--rows", "--offset", "--index", "--type", "--from", "--format"};
+const std::set<std::string> kValueOptions = {"--at",   "--rows", "--offset", "--index",
+                                             "--type", "--from", "--format", "--stream"};
 }
 
 bool TOptions::Integer(const std::string& Name, int64_t& Value) const {
@@ -54,7 +55,8 @@ bool ParseOptions(int argc, char** argv, TOptions& Options) {
       Options.Command = word;
     } else if (Options.File.empty()) {
       Options.File = word;
-    } else if (Options.Output.empty() && (Options.Command == "remove" || Options.Command == "extract")) {
+    } else if (Options.Output.empty() &&
+               (Options.Command == "remove" || Options.Command == "extract" || Options.Command == "demux")) {
       Options.Output = word;
     } else {
       std::fprintf(stderr, "velarin-cli: unexpected argument %s\n", word.c_str());
@@ -83,6 +85,8 @@ void PrintUsage(std::FILE* Out) {
       "  remove --type sei|aud|non-idr|sps|pps IN OUT   a copy of IN without the units of that type\n"
       "                            (SPS and PPS: the first one stays)\n"
       "  extract FILE --offset 0xHEX OUT   the unit at that offset, written to OUT\n"
+      "  demux FILE                the streams of a container (program, stream, media type)\n"
+      "  demux FILE --stream N OUT the stream of row N (from 0) of that table, written to OUT\n"
       "options: --format text|csv|json (tables), --force (open a stream that fails the format test),\n"
       "         --verbose (the diagnostic log on standard error)\n",
       Out);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cli_options.h"
+#include "demux_commands.h"
 #include "log.h"
 #include "stream_commands.h"
 #include "syntax_commands.h"
@@ -20,7 +21,7 @@ constexpr TCommand kCommands[] = {
     {"summary", velarin::cli::RunSummary}, {"probe", velarin::cli::RunProbe},     {"nals", velarin::cli::RunNals},
     {"frames", velarin::cli::RunFrames},   {"gops", velarin::cli::RunGops},       {"page", velarin::cli::RunPage},
     {"tree", velarin::cli::RunTree},       {"find", velarin::cli::RunFind},       {"dump", velarin::cli::RunDump},
-    {"remove", velarin::cli::RunRemove},   {"extract", velarin::cli::RunExtract},
+    {"remove", velarin::cli::RunRemove},   {"extract", velarin::cli::RunExtract}, {"demux", velarin::cli::RunDemux},
 };
 
 }  // namespace

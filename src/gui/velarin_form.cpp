@@ -32,6 +32,7 @@
 #include "syntax_tree_model.h"
 #include "wait_cursor.h"
 #include "wheel_key_filter.h"
+#include "zeb_demux_stream_form.h"
 
 namespace velarin::gui {
 namespace {
@@ -463,7 +464,8 @@ bool TVelarinForm::UnloadFile() {
 
 bool TVelarinForm::TryDemuxFile(const std::string& FileName, bool& Cancelled) {
   Cancelled = false;
-  return FTryDemux && FTryDemux(FileName, Cancelled);
+  if (FTryDemux) return FTryDemux(FileName, Cancelled);
+  return TryDemuxContainer(this, *this, FileName, Cancelled, FSettings.DemuxFolder, FPrompt);
 }
 
 bool TVelarinForm::OpenFile(const QString& FileName, TOpenSource Source) {

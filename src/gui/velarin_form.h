@@ -48,7 +48,7 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   bool LoadFile(const std::string& FileName, bool UnsecureLoad) override;
   bool UnloadFile() override;
   bool TryDemuxFile(const std::string& FileName, bool& Cancelled) override;
-  // The way a container is offered for extraction (none until demultiplexing exists).
+  // Another way to offer a container for extraction than the stream dialog (tests).
   void SetTryDemux(std::function<bool(const std::string&, bool&)> TryDemux) { FTryDemux = std::move(TryDemux); }
 
   // Opens a file as the Open command, the command line or a drop does.

@@ -84,6 +84,12 @@ std::string Container(const std::string& Source, const std::string& Name, const 
   return Generate(target, command) ? target : "";
 }
 
+std::string FfmpegFixture(const std::string& Name, const std::string& Arguments) {
+  if (!HaveProgram("ffmpeg")) return "";
+  const std::string target = FixtureDir() + "/" + Name;
+  return Generate(target, "ffmpeg -v error -y " + Arguments + " {out}") ? target : "";
+}
+
 std::string WriteFixture(const std::string& Name, const std::vector<uint8_t>& Bytes) {
   const std::string path = FixtureDir() + "/" + std::to_string(::getpid()) + "-" + Name;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -21,6 +21,9 @@ std::string X264Stream(const std::string& Name, const std::string& X264Options, 
 // Wraps Source into a container with ffmpeg (-c copy); "" on failure.
 std::string Container(const std::string& Source, const std::string& Name, const std::string& FfmpegOptions = "");
 
+// Runs "ffmpeg -v error -y ARGUMENTS OUT" once per build; "" on failure.
+std::string FfmpegFixture(const std::string& Name, const std::string& Arguments);
+
 // Writes Bytes to a fresh file in the fixture folder and answers its path.
 std::string WriteFixture(const std::string& Name, const std::vector<uint8_t>& Bytes);
 std::vector<uint8_t> ReadWholeFile(const std::string& Path);

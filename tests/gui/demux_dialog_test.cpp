@@ -1,0 +1,349 @@
+// "Extract Elementary Stream" on the real demultiplexer libraries: the stream
+// list, the button that only an H.264 stream enables, the proposed names,
+// "..." onto an existing file, Cancel in the dialog and during the
+// extraction; and a container opened by the command line, a drop and the
+// Open command ends as the extracted stream in the NAL list.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "demux/demux_extraction.h"
+#include "demux/zeb_demux_ex.h"
+#include "dialog_answerer.h"
+#include "document/open_flow.h"
+#include "fixtures.h"
+#include "nal_list_view.h"
+#include "processing_form.h"
+#include "scripted_prompt.h"
+#include "velarin_form.h"
+#include "zeb_demux_stream_form.h"
+
+namespace velarin::gui {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Source() { return test::X264Stream("demux_dialog.264", "--keyint 25 --bframes 2", 40); }
+
+std::string Mp4() {
+  const std::string source = Source();
+  return source.empty()
+             ? ""
+             : test::FfmpegFixture("demux_dialog.mp4",
+                                   "-fflags +genpts -r 25 -f h264 -i '" + source +
+                                       "' -f lavfi -i sine=d=1 -map 0 -map 1 -c:v copy -c:a aac -shortest -f mp4");
+}
+
+// What ffmpeg's stream copy makes of the container's H.264 stream.
+std::vector<uint8_t> Reference(const std::string& Container) {
+  const std::string out = Container + ".reference.264";
+  if (!fs::exists(out))
+    test::RunCommand("ffmpeg -v error -y -i '" + Container +
+                     "' -map 0:v:0 -c:v copy -bsf:v h264_mp4toannexb -f h264 '" + out + "'");
+  return test::ReadWholeFile(out);
+}
+
+// A stand-in for the window: records what the flow loads.
+class TRecordingHost : public TDocumentHost {
+ public:
+  bool LoadFile(const std::string& FileName, bool) override {
+    Loaded.push_back(FileName);
+    return true;
+  }
+  bool UnloadFile() override { return true; }
+  bool TryDemuxFile(const std::string&, bool&) override { return false; }
+  std::vector<std::string> Loaded;
+};
+
+class DemuxDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(FOutputs.isValid());
+    FFolder = FOutputs.path().toStdString() + "/";
+    SetDemuxLibraryFolder(VELARIN_PLUGIN_DIR);
+  }
+  void TearDown() override { SetDemuxLibraryFolder(""); }
+
+  std::unique_ptr<TZebDemuxEx> Demux(const std::string& Container) {
+    auto demux = TZebDemuxEx::Create(VELARIN_PLUGIN_DIR);
+    EXPECT_TRUE(demux && demux->LoadFile(Container)) << Container;
+    return demux;
+  }
+  // Runs the extraction flow; Answer handles the stream dialog once it is up.
+  bool Run(const std::string& Container, std::function<void(TZebDemuxStreamForm&)> Answer, bool& Cancelled) {
+    TRecordingHost host;
+    TZebDemuxStreamDialog dialog(nullptr, FPrompt);
+    bool answered = false;  // the dialog stays up while the extraction lets events through
+    test::TDialogAnswerer answerer(
+        "", [](const QString&) { return QMessageBox::Ok; },
+        [&](QDialog* Dialog) {
+          auto* form = qobject_cast<TZebDemuxStreamForm*>(Dialog);
+          if (form == nullptr || !form->isVisible() || answered) return;
+          answered = true;
+          Answer(*form);
+        });
+    const bool loaded = TryDemuxFile(host, Container, Cancelled, FFolder, dialog, FPrompt, VELARIN_PLUGIN_DIR);
+    FLoaded = host.Loaded;
+    return loaded;
+  }
+
+  QTemporaryDir FOutputs;
+  std::string FFolder;
+  test::TScriptedPrompt FPrompt;
+  std::vector<std::string> FLoaded;
+};
+
+QPoint CellCentre(QTableWidget& List, int Row) { return List.visualItemRect(List.item(Row, 0)).center(); }
+
+TEST_F(DemuxDialog, AnMpeg2OnlyContainerCannotBeExtracted) {
+  const std::string ts = test::FfmpegFixture(
+      "demux_mpeg2.ts", "-f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 10 -c:v mpeg2video -f mpegts");
+  if (ts.empty()) GTEST_SKIP() << "ffmpeg missing";
+  auto demux = Demux(ts);
+  ASSERT_TRUE(demux);
+  TZebDemuxStreamForm form(nullptr, FPrompt);
+  form.SetDemux(demux.get());
+  form.SetFileNameIn(ts);
+  form.SetSaveFolder(FFolder);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ASSERT_EQ(form.ListViewStreamInfo->rowCount(), 1);
+  EXPECT_EQ(form.ListViewStreamInfo->item(0, 2)->text(), "MPEG-2 video");
+  EXPECT_EQ(form.leOutputFileName->text().toStdString(), FFolder + "demux_mpeg2_0000.m2v");
+  EXPECT_FALSE(form.btnDemuxAndLoad->isEnabled());
+  QTest::mouseDClick(form.ListViewStreamInfo->viewport(), Qt::LeftButton, {}, CellCentre(*form.ListViewStreamInfo, 0));
+  QApplication::processEvents();
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.result(), QDialog::Rejected);
+  EXPECT_FALSE(fs::exists(FFolder + "demux_mpeg2_0000.m2v"));
+}
+
+TEST_F(DemuxDialog, MoreThan128StreamsListTheFirst128) {
+  std::string maps;
+  for (int i = 0; i < 130; ++i) maps += " -map 0:a";
+  const std::string mkv =
+      test::FfmpegFixture("demux_130.mkv", "-f lavfi -i sine=d=0.1" + maps + " -c:a pcm_s16le -f matroska");
+  if (mkv.empty()) GTEST_SKIP() << "ffmpeg missing";
+  auto demux = Demux(mkv);
+  ASSERT_TRUE(demux);
+  int32_t count = 0;
+  ASSERT_TRUE(demux->GetStreamsCount(&count));
+  EXPECT_EQ(count, 130);
+  TZebDemuxStreamForm form(nullptr, FPrompt);
+  form.SetDemux(demux.get());
+  form.SetFileNameIn(mkv);
+  form.SetSaveFolder(FFolder);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  EXPECT_EQ(form.ListViewStreamInfo->rowCount(), 128);
+  EXPECT_EQ(form.ListViewStreamInfo->item(127, 2)->text(), "PCM audio");
+}
+
+TEST_F(DemuxDialog, TwoExtractionsIntoOneFolderAreNumbered) {
+  const std::string mp4 = Mp4();
+  if (mp4.empty()) GTEST_SKIP() << "x264 or ffmpeg missing";
+  const auto extract = [](TZebDemuxStreamForm& Form) {
+    // The H.264 stream is the first; its name is proposed as soon as it is selected.
+    EXPECT_TRUE(Form.btnDemuxAndLoad->isEnabled());
+    Form.btnDemuxAndLoad->click();
+  };
+  for (const char* expected : {"demux_dialog_0000.264", "demux_dialog_0001.264"}) {
+    bool cancelled = true;
+    EXPECT_TRUE(Run(mp4, extract, cancelled));
+    EXPECT_FALSE(cancelled);
+    ASSERT_EQ(FLoaded, std::vector<std::string>{FFolder + expected});
+    EXPECT_TRUE(test::ReadWholeFile(FLoaded[0]) == Reference(mp4));
+    // The next extraction proposes the folder of this one.
+    EXPECT_EQ(FFolder, FOutputs.path().toStdString() + "/");
+  }
+  EXPECT_TRUE(FPrompt.Seen.empty());
+}
+
+TEST_F(DemuxDialog, CancelInTheDialogExtractsNothing) {
+  const std::string mp4 = Mp4();
+  if (mp4.empty()) GTEST_SKIP() << "x264 or ffmpeg missing";
+  bool cancelled = false;
+  EXPECT_FALSE(Run(
+      mp4, [](TZebDemuxStreamForm& Form) { Form.btnCancel->click(); }, cancelled));
+  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(FLoaded.empty());
+  EXPECT_TRUE(fs::is_empty(FFolder));
+}
+
+TEST_F(DemuxDialog, SelectingTheAudioStreamDisablesTheButton) {
+  const std::string mp4 = Mp4();
+  if (mp4.empty()) GTEST_SKIP() << "x264 or ffmpeg missing";
+  auto demux = Demux(mp4);
+  TZebDemuxStreamForm form(nullptr, FPrompt);
+  form.SetDemux(demux.get());
+  form.SetFileNameIn(mp4);
+  form.SetSaveFolder(FFolder);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ASSERT_EQ(form.ListViewStreamInfo->rowCount(), 2);
+  EXPECT_EQ(form.ListViewStreamInfo->item(1, 2)->text(), "AAC audio");
+  form.ListViewStreamInfo->selectRow(1);
+  EXPECT_FALSE(form.btnDemuxAndLoad->isEnabled());
+  EXPECT_EQ(form.leOutputFileName->text().toStdString(), FFolder + "demux_dialog_0000.aac");
+  form.ListViewStreamInfo->clearSelection();
+  EXPECT_FALSE(form.btnDemuxAndLoad->isEnabled());
+  form.ListViewStreamInfo->selectRow(0);
+  EXPECT_TRUE(form.btnDemuxAndLoad->isEnabled());
+  EXPECT_EQ(form.leOutputFileName->text().toStdString(), FFolder + "demux_dialog_0000.264");
+}
+
+TEST_F(DemuxDialog, ChoosingAnExistingFileDeletesItOnceConfirmed) {
+  const std::string mp4 = Mp4();
+  if (mp4.empty()) GTEST_SKIP() << "x264 or ffmpeg missing";
+  auto demux = Demux(mp4);
+  const std::string existing = FFolder + "chosen.264";
+  for (const auto answer : {QMessageBox::Cancel, QMessageBox::Ok}) {
+    { std::ofstream(existing) << "old"; }
+    TZebDemuxStreamForm form(nullptr, FPrompt);
+    form.SetDemux(demux.get());
+    form.SetFileNameIn(mp4);
+    form.SetSaveFolder(FFolder);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    test::TDialogAnswerer answerer(existing, [&](const QString&) { return answer; });
+    form.btnSaveFile->click();
+    ASSERT_EQ(answerer.Asked.size(), 1u);
+    EXPECT_EQ(answerer.Asked[0], "The file " + existing + " already exists. Do you want to replace it?");
+    if (answer == QMessageBox::Cancel) {
+      EXPECT_TRUE(fs::exists(existing));
+      EXPECT_EQ(form.FileNameOut(), FFolder + "demux_dialog_0000.264");
+    } else {
+      // Deleted at once, before any extraction.
+      EXPECT_FALSE(fs::exists(existing));
+      EXPECT_EQ(form.FileNameOut(), existing);
+      EXPECT_EQ(form.leOutputFileName->text().toStdString(), existing);
+    }
+  }
+  // The container itself is refused as the output.
+  TZebDemuxStreamForm form(nullptr, FPrompt);
+  form.SetDemux(demux.get());
+  form.SetFileNameIn(mp4);
+  form.SetSaveFolder(FFolder);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const auto before = test::ReadWholeFile(mp4);
+  test::TDialogAnswerer answerer(mp4, [](const QString&) { return QMessageBox::Ok; });
+  form.btnSaveFile->click();
+  EXPECT_TRUE(answerer.Asked.empty());
+  EXPECT_EQ(FPrompt.Texts(), std::vector<std::string>{"The output file cannot be the container " + mp4 + " itself."});
+  EXPECT_NE(form.FileNameOut(), mp4);
+  EXPECT_TRUE(test::ReadWholeFile(mp4) == before);
+}
+
+TEST_F(DemuxDialog, CancelDuringTheExtractionOpensThePartialFileAndSaysSo) {
+  // Lossless noise: a stream of well over one 10 MiB read.
+  const std::string mp4 = test::FfmpegFixture(
+      "demux_large.mp4",
+      "-f lavfi -i testsrc2=size=640x480:rate=25 -vf noise=alls=80:allf=t -frames:v 40 -c:v libx264 -qp 0 -f mp4");
+  if (mp4.empty()) GTEST_SKIP() << "ffmpeg with libx264 missing";
+  const size_t whole = Reference(mp4).size();
+  ASSERT_GT(whole, 12u << 20);
+  // The processing window lets events through at most once a second.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  bool cancelled = true;
+  const bool loaded = Run(
+      mp4,
+      [](TZebDemuxStreamForm& Form) {
+        QTimer::singleShot(0, [] {
+          if (ProcessingForm()) ProcessingForm()->btnCancel->click();
+        });
+        Form.btnDemuxAndLoad->click();
+      },
+      cancelled);
+  EXPECT_TRUE(loaded);
+  EXPECT_FALSE(cancelled);
+  ASSERT_EQ(FLoaded.size(), 1u);
+  const auto partial = test::ReadWholeFile(FLoaded[0]);
+  EXPECT_GT(partial.size(), 0u);
+  EXPECT_LT(partial.size(), whole);
+  EXPECT_TRUE(std::equal(partial.begin(), partial.end(), Reference(mp4).begin()));
+  EXPECT_EQ(FPrompt.Texts(), std::vector<std::string>{WithFileName(kIncompleteExtraction, FLoaded[0])});
+  EXPECT_EQ(ProcessingForm(), nullptr);
+}
+
+// The window's three ways in: the extraction dialog comes up, and the list
+// then shows the extracted stream.
+class DemuxOpen : public DemuxDialog {
+ protected:
+  void SetUp() override {
+    DemuxDialog::SetUp();
+    ASSERT_TRUE(FSettings.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FSettings.path());
+    QSettings("Torvane", "Carnoval").setValue("DemuxFolder", QString::fromStdString(FFolder));
+  }
+  void TearDown() override {
+    if (FForm) FForm->close();
+    DemuxDialog::TearDown();
+  }
+  test::TDialogAnswerer Answerer(const std::string& OpenFile) {
+    return test::TDialogAnswerer(
+        OpenFile, [](const QString&) { return QMessageBox::Ok; },
+        [this](QDialog* Dialog) {
+          if (auto* form = qobject_cast<TZebDemuxStreamForm*>(Dialog); form && form->isVisible() && FDialogs == 0) {
+            ++FDialogs;
+            form->btnDemuxAndLoad->click();
+          }
+        });
+  }
+  void ExpectExtractedStreamOpen(const std::string& Container, const std::string& Name) {
+    EXPECT_EQ(FDialogs, 1);
+    ASSERT_TRUE(FForm->Document().IsOpen());
+    EXPECT_EQ(FForm->Document().FileName(), FFolder + Name);
+    EXPECT_EQ(FForm->ListView()->model()->index(0, 3).data().toString(), "Sequence parameter set");
+    EXPECT_TRUE(test::ReadWholeFile(FFolder + Name) == Reference(Container));
+    EXPECT_TRUE(FPrompt.Seen.empty());
+  }
+
+  QTemporaryDir FSettings;
+  std::unique_ptr<TVelarinForm> FForm;
+  int FDialogs = 0;
+};
+
+TEST_F(DemuxOpen, CommandLineDropAndOpenCommand) {
+  const std::string mp4 = Mp4();
+  if (mp4.empty()) GTEST_SKIP() << "x264 or ffmpeg missing";
+  {
+    auto answerer = Answerer("");
+    FForm = std::make_unique<TVelarinForm>(FPrompt);
+    FForm->SetCommandLineFile(QString::fromStdString(mp4));
+    FForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+    ExpectExtractedStreamOpen(mp4, "demux_dialog_0000.264");
+  }
+  {
+    FDialogs = 0;
+    auto answerer = Answerer("");
+    FForm->ListView()->OnFileDropped(QString::fromStdString(mp4));
+    ExpectExtractedStreamOpen(mp4, "demux_dialog_0001.264");
+  }
+  {
+    FDialogs = 0;
+    auto answerer = Answerer(mp4);
+    FForm->Action("Open1")->trigger();
+    ExpectExtractedStreamOpen(mp4, "demux_dialog_0002.264");
+  }
+  // The folder of the last extraction is kept with the settings.
+  FForm->close();
+  FForm.reset();
+  EXPECT_EQ(QSettings("Torvane", "Carnoval").value("DemuxFolder").toString().toStdString(), FFolder);
+}
+
+}  // namespace
+}  // namespace velarin::gui

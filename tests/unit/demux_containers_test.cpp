@@ -1,0 +1,392 @@
+// The demultiplexer libraries on real containers: files made here with
+// ffmpeg from an x264 stream, one per container family, and the public
+// container streams. Each file is taken by its own library only; the stream
+// table of `velarin-cli demux` matches ffprobe; an extracted stream matches
+// what ffmpeg's own stream copy writes; damaged files fail cleanly.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "demux/demux_media_types.h"
+#include "demux/zeb_demux.h"
+#include "demux/zeb_demux_ex.h"
+#include "demux/zeb_demux_exports.h"
+#include "fixtures.h"
+#include "log.h"
+
+namespace velarin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RunCommand;
+
+struct TContainer {
+  std::string Name;
+  std::string Path;
+  std::string Library;  // the one library that takes it
+};
+
+std::string Source() {
+  // B-frames and a GOP shorter than the stream: reordered timestamps and several key frames.
+  return test::X264Stream("demux_source.264", "--keyint 25 --bframes 2", 60);
+}
+
+std::string CopyInto(const std::string& Name, const std::string& Format, const std::string& Extra = "") {
+  const std::string source = Source();
+  if (source.empty()) return "";
+  return test::FfmpegFixture(Name,
+                             "-fflags +genpts -r 25 -f h264 -i '" + source + "' -c copy " + Extra + " -f " + Format);
+}
+
+// Every container family; "" paths when ffmpeg or x264 is missing.
+std::vector<TContainer> Containers() {
+  const std::string source = Source();
+  const std::string twoPrograms =
+      source.empty() ? ""
+                     : test::FfmpegFixture("demux_two_programs.ts",
+                                           "-fflags +genpts -r 25 -f h264 -i '" + source +
+                                               "' -fflags +genpts -r 25 -f h264 -i '" + source +
+                                               "' -map 0 -map 1 -c copy -bsf:v setts=ts=N -program program_num=1:st=0 "
+                                               "-program program_num=2:st=1 -f mpegts");
+  return {
+      {"MP4", CopyInto("demux.mp4", "mp4"), "zeb_demux_mp4.so"},
+      {"MOV", CopyInto("demux.mov", "mov"), "zeb_demux_mp4.so"},
+      {"3GP", CopyInto("demux.3gp", "3gp"), "zeb_demux_mp4.so"},
+      {"TS with two programs", twoPrograms, "zeb_demux_mp2.so"},
+      {"PS", CopyInto("demux.mpg", "vob"), "zeb_demux_mp2.so"},
+      {"AVI", CopyInto("demux.avi", "avi"), "zeb_demux_avi.so"},
+      {"ASF", CopyInto("demux.asf", "asf"), "zeb_demux_asf.so"},
+      {"MXF", CopyInto("demux.mxf", "mxf"), "zeb_demux_mxf.so"},
+      {"MKV", CopyInto("demux.mkv", "matroska", "-bsf:v setts=ts=N*40:time_base=1/1000"), "zeb_demux_mkv.so"},
+      {"WAV (PCM only)", test::FfmpegFixture("demux.wav", "-f lavfi -i sine=d=1 -c:a pcm_s16le -f wav"),
+       "zeb_demux_wav.so"},
+      {"QuickTime ProRes",
+       test::FfmpegFixture("demux_prores.mov",
+                           "-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i sine=d=0.2 -frames:v 5 "
+                           "-c:v prores_ks -c:a pcm_s16be -shortest -f mov"),
+       "zeb_demux_prores.so"},
+  };
+}
+
+struct TRun {
+  int Status = -1;
+  std::string Out;
+};
+
+TRun Cli(const std::string& Arguments) {
+  TRun run;
+  run.Status = RunCommand(std::string(VELARIN_CLI_PATH) + " " + Arguments + " 2>&1", &run.Out);
+  return run;
+}
+
+std::string Quoted(const std::string& Path) { return "'" + Path + "'"; }
+
+std::vector<std::vector<std::string>> CsvRows(const std::string& Text) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(Text);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> cells;
+    std::istringstream fields(line);
+    for (std::string cell; std::getline(fields, cell, ',');) cells.push_back(cell);
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+// What ffprobe says of each stream: codec, id, program number.
+struct TProbeStream {
+  std::string Codec, Type;
+  long Id = -1;  // -1 where ffprobe shows none (formats whose ids it does not print)
+  long Program = 0;
+};
+
+std::vector<TProbeStream> Probe(const std::string& Path) {
+  std::string out;
+  RunCommand("ffprobe -v quiet -show_entries stream=index,codec_name,codec_type,id -of csv=p=0 " + Quoted(Path), &out);
+  std::vector<TProbeStream> streams;
+  // Files with programs list their streams once more inside the programs.
+  for (const auto& row : CsvRows(out)) {
+    if (row.size() < 4 || std::stoul(row[0]) != streams.size()) continue;
+    TProbeStream stream{row[1], row[2]};
+    if (row[3].rfind("0x", 0) == 0) stream.Id = std::stol(row[3], nullptr, 16);
+    streams.push_back(stream);
+  }
+  out.clear();
+  RunCommand("ffprobe -v quiet -show_entries program=program_num:program_stream=index -of compact " + Quoted(Path),
+             &out);
+  std::istringstream lines(out);
+  long program = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const auto num = line.find("program_num=");
+    if (num != std::string::npos) program = std::stol(line.substr(num + 12));
+    const auto index = line.find("stream|index=");
+    if (index != std::string::npos) {
+      const size_t i = std::stoul(line.substr(index + 13));
+      // A stream listed in several programs counts for the first.
+      if (i < streams.size() && streams[i].Program == 0) streams[i].Program = program;
+    }
+  }
+  return streams;
+}
+
+// ffprobe's codec names for the media types of the files used here.
+std::string ExpectedMediaType(const std::string& Codec) {
+  static const std::map<std::string, int32_t> kCodes = {
+      {"h264", 10},       {"aac", 140},    {"eac3", 151},     {"ac3", 150}, {"pcm_s16le", 201},
+      {"pcm_s16be", 230}, {"prores", 127}, {"mpeg2video", 3}, {"mp2", 131}, {"hevc", 13}};
+  const auto it = kCodes.find(Codec);
+  return MediaTypeName(it == kCodes.end() ? 0 : it->second);
+}
+
+int FirstOfType(const std::vector<TProbeStream>& Streams, const std::string& Type) {
+  for (size_t i = 0; i < Streams.size(); ++i)
+    if (Streams[i].Type == Type) return static_cast<int>(i);
+  return -1;
+}
+
+void ExpectTableMatchesFfprobe(const std::string& Path) {
+  const TRun table = Cli("demux " + Quoted(Path) + " --format csv");
+  ASSERT_EQ(table.Status, 0) << table.Out;
+  const auto rows = CsvRows(table.Out);
+  const std::vector<TProbeStream> probed = Probe(Path);
+  ASSERT_FALSE(probed.empty());
+  ASSERT_EQ(rows.size(), probed.size() + 1) << table.Out;
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"index", "program", "stream", "code", "media type"}));
+  for (size_t i = 0; i < probed.size(); ++i) {
+    const auto& row = rows[i + 1];
+    ASSERT_EQ(row.size(), 5u);
+    EXPECT_EQ(row[0], std::to_string(i));
+    EXPECT_EQ(row[4], ExpectedMediaType(probed[i].Codec)) << "stream " << i << " " << probed[i].Codec;
+    EXPECT_EQ(std::stol(row[1]), probed[i].Program) << "stream " << i;
+    if (probed[i].Id >= 0) {
+      EXPECT_EQ(std::stol(row[2]), probed[i].Id) << "stream " << i;
+    }
+  }
+}
+
+std::string OutputPath(const std::string& Name) {
+  return std::string(::testing::TempDir()) + std::to_string(::getpid()) + "-" + Name;
+}
+
+class DemuxContainers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::HaveProgram("ffprobe")) GTEST_SKIP() << "ffprobe missing";
+    FContainers = Containers();
+    for (const TContainer& container : FContainers)
+      if (container.Path.empty()) GTEST_SKIP() << "ffmpeg or x264 cannot make the " << container.Name << " file";
+  }
+  std::vector<TContainer> FContainers;
+};
+
+TEST_F(DemuxContainers, EachFileIsTakenByItsOwnLibraryOnly) {
+  const bool logged = SetLogToStderr(false);
+  for (const TContainer& container : FContainers) {
+    std::vector<std::string> takers;
+    for (const TDemuxLibraryName& name : DemuxLibraryNames()) {
+      TZebDemux demux(name.Library, name.Companion);
+      ASSERT_TRUE(demux.LoadZebDemuxLibrary(VELARIN_PLUGIN_DIR)) << name.Library;
+      if (demux.LoadFile(container.Path)) takers.push_back(name.Library);
+    }
+    EXPECT_EQ(takers, std::vector<std::string>{container.Library}) << container.Name;
+  }
+  SetLogToStderr(logged);
+}
+
+TEST_F(DemuxContainers, StreamTablesMatchFfprobe) {
+  for (const TContainer& container : FContainers) {
+    SCOPED_TRACE(container.Name);
+    ExpectTableMatchesFfprobe(container.Path);
+  }
+}
+
+// Annex B sources pass the filter unchanged and length-prefixed ones are
+// converted by the same filter ffmpeg uses, so the bytes must be identical.
+TEST_F(DemuxContainers, ExtractedStreamsAreTheBytesFfmpegCopies) {
+  for (const TContainer& container : FContainers) {
+    SCOPED_TRACE(container.Name);
+    const std::vector<TProbeStream> probed = Probe(container.Path);
+    int index = FirstOfType(probed, "video");
+    // Streams other than H.264 arrive packet by packet, as ffmpeg's data muxer writes them.
+    std::string reference = "-map 0:v:0 -c copy -bsf:v h264_mp4toannexb -f h264";
+    if (index < 0 || probed[index].Codec != "h264")
+      reference = "-map 0:" + std::to_string(index < 0 ? 0 : index) + " -c copy -f data";
+    if (index < 0) index = 0;
+    const std::string ours = OutputPath("ours.bin"), theirs = OutputPath("theirs.bin");
+    const TRun run = Cli("demux " + Quoted(container.Path) + " --stream " + std::to_string(index) + " " + ours);
+    ASSERT_EQ(run.Status, 0) << run.Out;
+    ASSERT_EQ(RunCommand("ffmpeg -v error -y -i " + Quoted(container.Path) + " " + reference + " " + theirs), 0);
+    const auto bytes = test::ReadWholeFile(ours);
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_TRUE(bytes == test::ReadWholeFile(theirs)) << bytes.size() << " bytes, ffmpeg " << fs::file_size(theirs);
+    fs::remove(ours);
+    fs::remove(theirs);
+  }
+}
+
+// The public containers, some of them captures that begin inside a GOP.
+// ffmpeg's stream copy drops the frames before the first key frame (unless
+// -copyinkf), our extraction keeps every byte: ours must equal the copy with
+// -copyinkf, and the plain copy must be the end of ours.
+TEST(DemuxPublicContainers, TablesAndStreamsMatchFfmpeg) {
+  const std::vector<std::string> files = test::StreamFiles("containers");
+  if (files.empty()) GTEST_SKIP() << "VELARIN_STREAMS has no containers folder";
+  if (!test::HaveProgram("ffprobe")) GTEST_SKIP() << "ffprobe missing";
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    ExpectTableMatchesFfprobe(file);
+    const std::vector<TProbeStream> probed = Probe(file);
+    const int index = FirstOfType(probed, "video");
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(probed[index].Codec, "h264");
+    const std::string ours = OutputPath("public.264"), all = OutputPath("all.264"), plain = OutputPath("plain.264");
+    const TRun run = Cli("demux " + Quoted(file) + " --stream " + std::to_string(index) + " " + ours);
+    ASSERT_EQ(run.Status, 0) << run.Out;
+    const std::string copy = "ffmpeg -v quiet -y -i " + Quoted(file) + " -map 0:v:0 -c:v copy";
+    ASSERT_EQ(RunCommand(copy + " -copyinkf -bsf:v h264_mp4toannexb -f h264 " + all), 0);
+    ASSERT_EQ(RunCommand(copy + " -bsf:v h264_mp4toannexb -f h264 " + plain), 0);
+    const auto bytes = test::ReadWholeFile(ours), allBytes = test::ReadWholeFile(all),
+               plainBytes = test::ReadWholeFile(plain);
+    EXPECT_TRUE(bytes == allBytes) << bytes.size() << " bytes, ffmpeg -copyinkf " << allBytes.size();
+    ASSERT_LE(plainBytes.size(), bytes.size());
+    EXPECT_TRUE(std::equal(plainBytes.begin(), plainBytes.end(), bytes.end() - plainBytes.size()));
+    for (const auto& path : {ours, all, plain}) fs::remove(path);
+  }
+}
+
+std::string Truncated(const std::string& Path, const std::string& Name, double Part) {
+  std::vector<uint8_t> bytes = test::ReadWholeFile(Path);
+  bytes.resize(static_cast<size_t>(bytes.size() * Part));
+  return test::WriteFixture(Name, bytes);
+}
+
+// Damaged files: a message and a non-zero status, never a crash or a hang,
+// and no output file that looks complete.
+TEST_F(DemuxContainers, DamagedContainersFailCleanly) {
+  const std::string faststart = CopyInto("demux_faststart.mp4", "mp4", "-movflags +faststart");
+  ASSERT_FALSE(faststart.empty());
+  std::vector<uint8_t> garbage(100000);
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 131 % 256);
+  struct TCase {
+    std::string Name, Path, Message;
+  } cases[] = {
+      {"MP4 cut inside its samples", Truncated(faststart, "cut_samples.mp4", 0.6), "could not be read to its end"},
+      {"MP4 cut before its index", Truncated(FContainers[0].Path, "cut_index.mp4", 0.6),
+       "no demultiplexer library accepts this file"},
+      {"AVI cut inside its frames", Truncated(FContainers[5].Path, "cut.avi", 0.6), "could not be read to its end"},
+      {"no container at all", test::WriteFixture("garbage.bin", garbage), "no demultiplexer library accepts this file"},
+      {"empty file", test::WriteFixture("empty.mp4", {}), "no demultiplexer library accepts this file"},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Name);
+    const std::string out = OutputPath("damaged.264");
+    fs::remove(out);
+    const TRun run = Cli("demux " + Quoted(test.Path) + " --stream 0 " + out);
+    EXPECT_EQ(run.Status, 1) << run.Out;
+    EXPECT_NE(run.Out.find(test.Message), std::string::npos) << run.Out;
+    EXPECT_FALSE(fs::exists(out));
+    // Nothing of the failed attempt stays beside the output either.
+    for (const auto& entry : fs::directory_iterator(fs::path(out).parent_path()))
+      EXPECT_EQ(entry.path().filename().string().find(".velarin-"), std::string::npos) << entry.path();
+  }
+}
+
+// A delivery that runs ahead of its reader waits for room; a stop then ends
+// it within the abort's time-out, and the worker says it is incomplete.
+TEST(DemuxRealLibrary, StopEndsARunningDelivery) {
+  // Lossless noise: a stream of well over the 10 MiB buffer.
+  const std::string mp4 = test::FfmpegFixture(
+      "demux_large.mp4",
+      "-f lavfi -i testsrc2=size=640x480:rate=25 -vf noise=alls=80:allf=t -frames:v 40 -c:v libx264 -qp 0 -f mp4");
+  if (mp4.empty()) GTEST_SKIP() << "ffmpeg with libx264 missing";
+  auto demux = TZebDemuxEx::Create(VELARIN_PLUGIN_DIR);
+  ASSERT_TRUE(demux);
+  ASSERT_TRUE(demux->LoadFile(mp4));
+  ASSERT_TRUE(demux->StartDemultiplexingStream(0));
+  std::vector<uint8_t> part(1 << 20);
+  ASSERT_GT(demux->ReadData(part.data(), static_cast<int64_t>(part.size())), 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(demux->StopDemultiplexing());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_FALSE(demux->DeliveryComplete());
+  // A new delivery of the same stream then runs to its end.
+  ASSERT_TRUE(demux->StartDemultiplexingStream(0));
+  int64_t total = 0;
+  for (int64_t got; (got = demux->ReadData(part.data(), static_cast<int64_t>(part.size()))) > 0;) total += got;
+  EXPECT_TRUE(demux->DeliveryComplete());
+  EXPECT_GT(total, int64_t{10} << 20);
+}
+
+// The export the viewer binds but does not call writes the same bytes, and
+// nothing at all for a container that breaks off.
+TEST_F(DemuxContainers, DemuxStreamToFileWritesTheStream) {
+  void* library = ::dlopen(VELARIN_PLUGIN_DIR "zeb_demux_avi.so", RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr);
+  const auto load = reinterpret_cast<TLoadFileFunc>(::dlsym(library, "LoadFile"));
+  const auto toFile = reinterpret_cast<TDemuxStreamToFileFunc>(::dlsym(library, "DemuxStreamToFile"));
+  const auto unload = reinterpret_cast<TUnloadFileFunc>(::dlsym(library, "UnloadFile"));
+  const std::string avi = FContainers[5].Path, out = OutputPath("to_file.264"), theirs = OutputPath("to_file_ref.264");
+  ASSERT_EQ(load(avi.c_str()), 0);
+  EXPECT_NE(toFile(1, out.c_str()), 0);  // there is no stream 1
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(toFile(0, out.c_str()), 0);
+  ASSERT_EQ(RunCommand("ffmpeg -v error -y -i " + Quoted(avi) + " -map 0:v:0 -c copy -bsf:v h264_mp4toannexb -f h264 " +
+                       theirs),
+            0);
+  EXPECT_TRUE(test::ReadWholeFile(out) == test::ReadWholeFile(theirs));
+  fs::remove(out);
+  ASSERT_EQ(load(Truncated(avi, "to_file_cut.avi", 0.5).c_str()), 0);
+  EXPECT_NE(toFile(0, out.c_str()), 0);
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(unload(), 0);
+  ::dlclose(library);
+  fs::remove(theirs);
+}
+
+TEST_F(DemuxContainers, CommandLineRefusals) {
+  const std::string mp4 = FContainers[0].Path;
+  const auto before = test::ReadWholeFile(mp4);
+  struct TCase {
+    std::string Arguments;
+    int Status;
+    std::string Message;
+  } cases[] = {
+      {"demux " + Quoted(mp4) + " --stream 0 " + Quoted(mp4), 1, "is the input file itself"},
+      {"demux " + Quoted(mp4) + " --stream 7 " + OutputPath("x.264"), 2, "there is no stream 7"},
+      {"demux " + Quoted(mp4) + " --stream 0", 2, "needs a stream number and an output file"},
+      {"demux " + Quoted(mp4) + " --stream 0 /nonexistent-folder/out.264", 1, "cannot write"},
+      {"demux /nonexistent/file.mp4", 1, "not found"},
+  };
+  for (const TCase& test : cases) {
+    const TRun run = Cli(test.Arguments);
+    EXPECT_EQ(run.Status, test.Status) << test.Arguments << "\n" << run.Out;
+    EXPECT_NE(run.Out.find(test.Message), std::string::npos) << test.Arguments << "\n" << run.Out;
+  }
+  EXPECT_TRUE(test::ReadWholeFile(mp4) == before);
+}
+
+TEST_F(DemuxContainers, TableFormats) {
+  const std::string ts = FContainers[3].Path;
+  const TRun text = Cli("demux " + Quoted(ts));
+  ASSERT_EQ(text.Status, 0);
+  EXPECT_EQ(text.Out,
+            "index   program   stream    code    media type\n"
+            "0       1         256       10      AVC/H.264 video\n"
+            "1       2         257       10      AVC/H.264 video\n");
+  const TRun json = Cli("demux " + Quoted(ts) + " --format json");
+  ASSERT_EQ(json.Status, 0);
+  EXPECT_NE(json.Out.find(
+                R"({"index": "1", "program": "2", "stream": "257", "code": "10", "media type": "AVC/H.264 video"})"),
+            std::string::npos)
+      << json.Out;
+}
+
+}  // namespace
+}  // namespace velarin

@@ -1,0 +1,136 @@
+// The binding of one demultiplexer library and the order in which the
+// libraries are offered a file, on stand-in libraries that log their loads,
+// unloads and calls.
+#include "demux/zeb_demux.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "demux/zeb_demux_ex.h"
+#include "log.h"
+
+namespace velarin {
+namespace {
+
+class ZebDemuxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FEvents = std::string(::testing::TempDir()) + "demux-events-" + std::to_string(::getpid()) + ".txt";
+    std::remove(FEvents.c_str());
+    ::setenv("FAKE_DEMUX_EVENTS", FEvents.c_str(), 1);
+    FPreviousSink = SetLogSink([this](const std::string& Line) { FLog.push_back(Line); });
+    FPreviousStderr = SetLogToStderr(false);
+  }
+  void TearDown() override {
+    SetLogSink(FPreviousSink);
+    SetLogToStderr(FPreviousStderr);
+    ::unsetenv("FAKE_DEMUX_EVENTS");
+    std::remove(FEvents.c_str());
+  }
+  std::vector<std::string> Events() const {
+    std::vector<std::string> lines;
+    std::ifstream in(FEvents);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  std::string FEvents;
+  std::vector<std::string> FLog;
+  TLogSink FPreviousSink;
+  bool FPreviousStderr = true;
+};
+
+const std::string kFolder = VELARIN_FAKE_DEMUX_DIR;
+
+TEST_F(ZebDemuxTest, AcceptedByTheSecondIsNeverOfferedToLaterOnes) {
+  auto demux = TZebDemuxEx::Create(kFolder, {{"fake_refuses.so", ""}, {"fake_accepts.so", ""}, {"fake_later.so", ""}});
+  ASSERT_TRUE(demux);
+  ASSERT_TRUE(demux->LoadFile("/any/container.mp4"));
+  ASSERT_NE(demux->ZebDemux(), nullptr);
+  EXPECT_EQ(demux->ZebDemux()->ZebDemuxLibraryName(), "fake_accepts.so");
+  int32_t count = 0;
+  EXPECT_TRUE(demux->GetStreamsCount(&count));
+  EXPECT_EQ(count, 2);
+  const std::vector<std::string> expected = {"fake_refuses load", "fake_refuses LoadFile", "fake_refuses unload",
+                                             "fake_accepts load", "fake_accepts LoadFile"};
+  EXPECT_EQ(Events(), expected);
+  EXPECT_TRUE(FLog.empty()) << FLog.front();
+}
+
+TEST_F(ZebDemuxTest, AcceptedByNoneLeavesNoLibrary) {
+  auto demux = TZebDemuxEx::Create(kFolder, {{"fake_refuses.so", ""}, {"absent.so", ""}});
+  ASSERT_TRUE(demux);
+  EXPECT_FALSE(demux->LoadFile("/any/file"));
+  EXPECT_EQ(demux->ZebDemux(), nullptr);
+  int32_t count = -1;
+  EXPECT_FALSE(demux->GetStreamsCount(&count));
+  int32_t program = 0, stream = 0, type = 0;
+  EXPECT_FALSE(demux->GetStreamMediaType(0, &program, &stream, &type));
+  // A library that refuses the file, or is not there at all, is no error.
+  EXPECT_TRUE(FLog.empty());
+}
+
+TEST_F(ZebDemuxTest, SkippedLibrariesAndTheirLogLines) {
+  struct TCase {
+    TDemuxLibraryName Skipped;
+    std::vector<std::string> Log;
+  } cases[] = {
+      // A missing companion skips the library without loading it, silently.
+      {{"fake_refuses.so", "mc_missing.so"}, {}},
+      // A missing export refuses the library; the lines of the library loader end in CR LF.
+      {{"fake_no_abort.so", ""}, {"Error in TZebDemux.LoadZebDemuxLibrary - FAbortDemuxFunc call...\r\n"}},
+      // A file that is no library at all.
+      {{"cmake_install.cmake", ""}, {"Error in TZebDemux.LoadZebDemuxLibrary - error calling LoadLib().\r\n"}},
+  };
+  for (const TCase& test : cases) {
+    FLog.clear();
+    std::remove(FEvents.c_str());
+    auto demux = TZebDemuxEx::Create(kFolder, {test.Skipped, {"fake_accepts.so", "fake_later.so"}});
+    ASSERT_TRUE(demux);
+    ASSERT_TRUE(demux->LoadFile("/any/file")) << test.Skipped.Library;
+    EXPECT_EQ(demux->ZebDemux()->ZebDemuxLibraryName(), "fake_accepts.so");
+    EXPECT_EQ(FLog, test.Log) << test.Skipped.Library;
+    // Only the library that takes the file is asked to.
+    for (const std::string& event : Events()) {
+      if (event.find("LoadFile") != std::string::npos) {
+        EXPECT_EQ(event, "fake_accepts LoadFile");
+      }
+    }
+  }
+}
+
+TEST_F(ZebDemuxTest, BindingLogLines) {
+  {
+    TZebDemux unbound("fake_accepts.so", "");
+    int32_t count = 0;
+    EXPECT_FALSE(unbound.LoadFile("/x"));
+    EXPECT_FALSE(unbound.GetStreamsCount(&count));
+    EXPECT_TRUE(unbound.UnloadFile());  // nothing bound: nothing to close
+  }
+  const std::vector<std::string> unboundLines = {
+      "Error in TZebDemux.LoadFile - FLoadFileFunc not initialized.",
+      "Error in TZebDemux.GetStreamsCount - FGetStreamsCountFunc not initialized."};
+  EXPECT_EQ(FLog, unboundLines);
+
+  FLog.clear();
+  TZebDemux demux("fake_accepts.so", "");
+  ASSERT_TRUE(demux.LoadZebDemuxLibrary(kFolder));
+  EXPECT_FALSE(demux.LoadZebDemuxLibrary(kFolder));
+  int32_t program = 0, stream = 0, type = 0;
+  EXPECT_TRUE(demux.GetStreamMediaType(1, &program, &stream, &type));
+  EXPECT_EQ(program, 1);
+  EXPECT_EQ(stream, 0x101);
+  EXPECT_EQ(type, 140);
+  EXPECT_FALSE(demux.GetStreamMediaType(5, &program, &stream, &type));
+  const std::vector<std::string> lines = {"Error in TZebDemux.LoadZebDemuxLibrary - library already loaded.\r\n",
+                                          "Error in TZebDemux.GetStreamMediaType - FGetStreamMediaTypeFunc call..."};
+  EXPECT_EQ(FLog, lines);
+}
+
+}  // namespace
+}  // namespace velarin
