@@ -7,7 +7,8 @@
 namespace velarin::cli {
 
 namespace {
-const std::set<std::string> kValueOptions = {"--at", "--rows", "--offset", "--index", "--type", "--from", "--format"};
+const std::set<std::string> kValueOptions = {"--at",   "--rows", "--offset", "--index",
+                                             "--type", "--from", "--format", "--fourcc"};
 }
 
 bool TOptions::Integer(const std::string& Name, int64_t& Value) const {
@@ -52,7 +53,8 @@ bool ParseOptions(int argc, char** argv, TOptions& Options) {
       Options.Command = word;
     } else if (Options.File.empty()) {
       Options.File = word;
-    } else if (Options.Output.empty() && (Options.Command == "remove" || Options.Command == "extract")) {
+    } else if (Options.Output.empty() && (Options.Command == "remove" || Options.Command == "extract" ||
+                                          Options.Command == "decode" || Options.Command == "snapshot")) {
       Options.Output = word;
     } else {
       std::fprintf(stderr, "velarin-cli: unexpected argument %s\n", word.c_str());
@@ -81,6 +83,8 @@ void PrintUsage(std::FILE* Out) {
       "  remove --type sei|aud|non-idr|sps|pps IN OUT   a copy of IN without the units of that type\n"
       "                            (SPS and PPS: the first one stays)\n"
       "  extract FILE --offset 0xHEX OUT   the unit at that offset, written to OUT\n"
+      "  decode --fourcc bgra|yuy2 IN OUT   every picture of IN, in output order, as raw BGRA or YUY2 in OUT\n"
+      "  snapshot FILE (--offset 0xHEX | --index N) OUT.bmp|OUT.png   the picture of that unit's access unit\n"
       "options: --format text|csv|json (tables), --force (open a stream that fails the format test)\n",
       Out);
 }

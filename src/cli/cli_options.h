@@ -1,5 +1,5 @@
 // Command-line words: velarin-cli COMMAND FILE [OUTPUT] [--format text|csv|json] [--at OFFSET]
-// [--rows N] [--offset 0xHEX] [--index N] [--type T] [--from OFFSET] [--force]
+// [--rows N] [--offset 0xHEX] [--index N] [--type T] [--from OFFSET] [--fourcc F] [--force]
 #pragma once
 
 #include <cstdint>
@@ -13,10 +13,10 @@ namespace velarin::cli {
 struct TOptions {
   std::string Command;
   std::string File;
-  std::string Output;  // the file the tools write (remove, extract)
+  std::string Output;  // the file the tools write (remove, extract, decode, snapshot)
   TFormat Format = TFormat::Text;
   bool Force = false;                         // open a stream that fails the format test
-  std::map<std::string, std::string> Values;  // --at, --rows, --offset, --index, --type, --from
+  std::map<std::string, std::string> Values;  // --at, --rows, --offset, --index, --type, --from, --fourcc
 
   bool Has(const std::string& Name) const { return Values.count(Name) != 0; }
   // Decimal or 0x-prefixed hexadecimal; false (with a message) when malformed.

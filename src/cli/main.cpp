@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cli_options.h"
+#include "decode_commands.h"
 #include "stream_commands.h"
 #include "syntax_commands.h"
 #include "tools_commands.h"
@@ -15,10 +16,11 @@ struct TCommand {
 };
 
 constexpr TCommand kCommands[] = {
-    {"summary", velarin::cli::RunSummary}, {"probe", velarin::cli::RunProbe},     {"nals", velarin::cli::RunNals},
-    {"frames", velarin::cli::RunFrames},   {"gops", velarin::cli::RunGops},       {"page", velarin::cli::RunPage},
-    {"tree", velarin::cli::RunTree},       {"find", velarin::cli::RunFind},       {"dump", velarin::cli::RunDump},
-    {"remove", velarin::cli::RunRemove},   {"extract", velarin::cli::RunExtract},
+    {"summary", velarin::cli::RunSummary},   {"probe", velarin::cli::RunProbe},     {"nals", velarin::cli::RunNals},
+    {"frames", velarin::cli::RunFrames},     {"gops", velarin::cli::RunGops},       {"page", velarin::cli::RunPage},
+    {"tree", velarin::cli::RunTree},         {"find", velarin::cli::RunFind},       {"dump", velarin::cli::RunDump},
+    {"remove", velarin::cli::RunRemove},     {"extract", velarin::cli::RunExtract}, {"decode", velarin::cli::RunDecode},
+    {"snapshot", velarin::cli::RunSnapshot},
 };
 
 }  // namespace
