@@ -56,9 +56,16 @@ bool TAvcEngine::OpenCodec() {
     CloseCodec();
     return false;
   }
-  // Frame threads, as many as ffmpeg itself would take.
-  FCodec->thread_count = 0;
-  FCodec->thread_type = FF_THREAD_FRAME;
+  if (FConvert) {
+    // Frame threads, as many as ffmpeg itself would take.
+    FCodec->thread_count = 0;
+    FCodec->thread_type = FF_THREAD_FRAME;
+  } else {
+    // The validator decodes on one thread: the flags of concealed pictures
+    // reach the frames only there, and a refused access unit is known by
+    // the call that sent it.
+    FCodec->thread_count = 1;
+  }
   if (avcodec_open2(FCodec, codec, nullptr) < 0) {
     CloseCodec();
     return false;
