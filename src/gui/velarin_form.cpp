@@ -106,7 +106,7 @@ TVelarinForm::TVelarinForm(TPrompt& Prompt, QWidget* Parent)
 }
 
 TVelarinForm::~TVelarinForm() {
-  FVideoPreview.reset();  // its worker first, then the decoder library
+  FVideoPreview.reset();      // its worker first, then the decoder library
   FFrameDiagramForm.reset();  // before the document and its indexer, which its list refers to
   // The views still hold the models over the page and the tree: detach them first.
   FListView->setModel(nullptr);
@@ -453,7 +453,8 @@ bool TVelarinForm::UnloadFile() {
     FTree.Clear();
     FTreeModel->EndChange();
     FVideoPreview->ShowIdleText();
-    if (!FVideoPreview->UninitializeH264Decoder()) Log("Error in TForm1.UnloadFile - cannot uninitialize H264 decoder.");
+    if (!FVideoPreview->UninitializeH264Decoder())
+      Log("Error in TForm1.UnloadFile - cannot uninitialize H264 decoder.");
     return true;
   } catch (...) {
     Log("Error in TForm1.UnloadFile call...");

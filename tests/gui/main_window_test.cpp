@@ -26,8 +26,8 @@
 #include "hex_view.h"
 #include "index/h264_mapper_thread.h"
 #include "nal_list_view.h"
-#include "scripted_prompt.h"
 #include "preview_image.h"
+#include "scripted_prompt.h"
 #include "velarin_form.h"
 
 namespace velarin::gui {

@@ -44,6 +44,9 @@ class TPreviewDecoder {
   // access units; a cancelled request keeps what was decoded for the next.
   TPreviewResult PictureAt(int64_t Offset, TPreviewPicture& Picture, const std::function<bool()>& Cancelled);
 
+  // Access units given to the decoder since it last started afresh.
+  int64_t AccessUnitsGiven() const { return static_cast<int64_t>(FUnits.size()); }
+
  private:
   struct TDelivered {
     int64_t Index;                                   // access unit in decoding order since the start
