@@ -515,7 +515,10 @@ bool TVelarinForm::ListKeyDown(QKeyEvent* Event) {
   RefreshList();
   SyncScrollBar();
   FListView->SelectRow(row);
-  if (row >= 0 && row < FDocument.Page().Count) FFrameDiagramForm->SelectFrameIndex(FDocument.Page().Packs[row].Offset);
+  if (row >= 0 && row < FDocument.Page().Count) {
+    FFrameDiagramForm->SelectFrameIndex(FDocument.Page().Packs[row].Offset);
+    FVideoPreview->UpdatePreview(FDocument.Page().Packs[row].Offset);
+  }
   return true;
 }
 
