@@ -70,10 +70,23 @@ bool TAvcEngine::OpenCodec() {
     CloseCodec();
     return false;
   }
+  if (FOrder == TPictureOrder::Decoding) {
+    // A parser of its own tells fields from frames, for the pairing of fields.
+    FParser = av_parser_init(AV_CODEC_ID_H264);
+    FParserContext = avcodec_alloc_context3(nullptr);
+    if (FParser == nullptr || FParserContext == nullptr) {
+      CloseCodec();
+      return false;
+    }
+    FParser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
+  }
   return true;
 }
 
 void TAvcEngine::CloseCodec() {
+  av_parser_close(FParser);
+  FParser = nullptr;
+  avcodec_free_context(&FParserContext);
   avcodec_free_context(&FCodec);
   av_packet_free(&FPacket);
   av_frame_free(&FFrame);
@@ -82,6 +95,9 @@ void TAvcEngine::CloseCodec() {
   FWaiting.clear();
   FNextTag = 0;
   FNextRelease = 0;
+  FSecondFields.clear();
+  FUnpairedField = 0;
+  FPreviousDelivery = {};
 }
 
 bool TAvcEngine::Feed(const uint8_t* Data, size_t Size, bool EndOfStream, size_t& Consumed, bool& PictureOut) {
@@ -134,13 +150,33 @@ bool TAvcEngine::Feed(const uint8_t* Data, size_t Size, bool EndOfStream, size_t
 bool TAvcEngine::FeedOne(const uint8_t* Data, size_t Size, bool EndOfStream, size_t& Consumed, bool& PictureOut) {
   const size_t length = FirstAccessUnitLength(Data, Size, EndOfStream);
   bool ok = true;
-  if (length > 0) ok = SendAccessUnit(Data, length) && ReceiveFrames(PictureOut);
+  if (length > 0) {
+    NoteFieldPairing(Data, length);
+    ok = SendAccessUnit(Data, length) && ReceiveFrames(PictureOut);
+  }
   Consumed = length;
   if (EndOfStream && length == Size) {
     ok = Drain() && ReceiveFrames(PictureOut) && ok;
     ReleaseInDecodingOrder(true, PictureOut);
   }
   return ok;
+}
+
+void TAvcEngine::NoteFieldPairing(const uint8_t* Data, size_t Size) {
+  uint8_t* out = nullptr;
+  int outSize = 0;
+  av_parser_parse2(FParser, FParserContext, &out, &outSize, Data, static_cast<int>(Size), AV_NOPTS_VALUE,
+                   AV_NOPTS_VALUE, 0);
+  const int structure = FParser->picture_structure;
+  const bool field = structure == AV_PICTURE_STRUCTURE_TOP_FIELD || structure == AV_PICTURE_STRUCTURE_BOTTOM_FIELD;
+  // The second field of a pair follows its first in decoding order, with the other parity;
+  // the decoder gives the pair's frame once, with the first field's access unit.
+  if (field && FUnpairedField != 0 && FUnpairedField != structure) {
+    FSecondFields.insert(FNextTag);
+    FUnpairedField = 0;
+  } else {
+    FUnpairedField = field ? structure : 0;
+  }
 }
 
 bool TAvcEngine::SendAccessUnit(const uint8_t* Data, size_t Size) {
@@ -220,14 +256,16 @@ void TAvcEngine::Deliver(int64_t Tag, const AVFrame* Frame, bool& PictureOut) {
 
 void TAvcEngine::ReleaseInDecodingOrder(bool Draining, bool& PictureOut) {
   if (FOrder != TPictureOrder::Decoding || !FConvert || FCodec == nullptr) return;
-  // Pictures leave the decoder at most this many access units after their own
-  // (reordering plus one per frame thread); an access unit further back that
-  // gave nothing gives nothing.
-  const int64_t delay = std::max(FCodec->has_b_frames, 0) + std::max(FCodec->thread_count, 1) + 1;
+  // A picture leaves the decoder once the pictures before it in output order
+  // did, at most a full picture buffer (16) plus one access unit per frame
+  // thread after its own; an access unit further back that gave nothing gives
+  // nothing (a damaged one).
+  const int64_t delay = std::max(FCodec->has_b_frames, 16) + std::max(FCodec->thread_count, 1) + 1;
   while (FNextRelease < FNextTag) {
-    auto found = FWaiting.find(FNextRelease);
     TDecodedPicture picture;
-    if (found != FWaiting.end()) {
+    if (FSecondFields.erase(FNextRelease) != 0) {
+      picture = FPreviousDelivery;  // the frame of the pair, given with the first field
+    } else if (auto found = FWaiting.find(FNextRelease); found != FWaiting.end()) {
       picture = std::move(found->second);
       FWaiting.erase(found);
     } else if (!Draining && FNextTag - 1 - FNextRelease <= delay) {
@@ -239,6 +277,7 @@ void TAvcEngine::ReleaseInDecodingOrder(bool Draining, bool& PictureOut) {
       PictureOut = true;
     }
     if (FSink) FSink(picture);
+    FPreviousDelivery = std::move(picture);
   }
 }
 

@@ -9,11 +9,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "picture_converter.h"
 
 struct AVCodecContext;
+struct AVCodecParserContext;
 struct AVFrame;
 struct AVPacket;
 
@@ -57,10 +59,9 @@ struct TStreamParameters {
 enum class TPictureOrder {
   // In output (display) order, as a player shows them.
   Output,
-  // One delivery per access unit in decoding order: its picture, or an empty
-  // picture when the access unit gave none (the second field of a pair comes
-  // out with the first, a damaged unit may give nothing). What a preview of
-  // one access unit needs.
+  // One delivery per access unit in decoding order: its picture (for each
+  // field of a pair, the pair's frame), or an empty picture when a damaged
+  // access unit gave none. What a preview of one access unit needs.
   Decoding,
 };
 
@@ -109,6 +110,7 @@ class TAvcEngine {
   void Account(const AVFrame& Frame);
   void Deliver(int64_t Tag, const AVFrame* Frame, bool& PictureOut);
   void ReleaseInDecodingOrder(bool Draining, bool& PictureOut);
+  void NoteFieldPairing(const uint8_t* Data, size_t Size);
 
   AVCodecContext* FCodec = nullptr;
   AVPacket* FPacket = nullptr;
@@ -122,6 +124,11 @@ class TAvcEngine {
   int64_t FNextTag = 0;                         // decoding-order index of the next access unit
   int64_t FNextRelease = 0;                     // decoding order: next access unit to deliver
   std::map<int64_t, TDecodedPicture> FWaiting;  // decoding order: pictures out early
+  AVCodecParserContext* FParser = nullptr;      // decoding order: fields or frames
+  AVCodecContext* FParserContext = nullptr;
+  std::set<int64_t> FSecondFields;  // access units that are the second field of a pair
+  int FUnpairedField = 0;           // parity of a first field still waiting for its second
+  TDecodedPicture FPreviousDelivery;
   int64_t FDecodedFrames = 0;
   std::vector<TCorruptedFrame> FCorrupted;
   TStreamParameters FParameters;

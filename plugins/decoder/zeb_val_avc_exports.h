@@ -4,9 +4,9 @@
 // Preview exports (11 to 16): InitializePreview(FourCC, FrameReordering) sets
 // up the preview decoder for "BGRA" or "YUY2" pictures at their cropped size.
 // FrameReordering 0: no reordering, the callback is called once per access
-// unit in decoding order, with that unit's picture or with no picture (nSize
-// 0) when it gave none (the second field of a pair comes out with the first;
-// a unit too damaged to decode) -- what a preview of one access unit needs.
+// unit in decoding order, with that unit's picture (for either field of a
+// pair, the pair's frame) or with no picture (nSize 0) when a damaged unit
+// gave none -- what a preview of one access unit needs.
 // FrameReordering 1: pictures are reordered into output (display) order, as
 // a player shows them -- what a decode to raw files needs. AddPreviewData
 // takes whole access units and says in BytesConsumed how many bytes: with

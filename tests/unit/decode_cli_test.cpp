@@ -177,3 +177,43 @@ TEST(SnapshotCli, PictureOfAnAccessUnitEqualsFfmpegs) {
 
 }  // namespace
 }  // namespace velarin
+
+namespace velarin {
+namespace {
+
+// Field pictures (PAFF): both fields of a pair show the pair's frame, as
+// ffmpeg outputs it; frames coded as frames show themselves.
+TEST(SnapshotCli, EachFieldShowsTheFrameOfItsPair) {
+  if (test::StreamsDir().empty()) GTEST_SKIP() << "VELARIN_STREAMS is unset";
+  const std::string stream = test::StreamsDir() + "/avc/HCAFF1_HHI.264";
+  const std::string reference = FfmpegRaw(stream, "bgra", "paff_reference.raw");
+  const std::vector<uint8_t> pictures = test::ReadWholeFile(reference);
+  const std::vector<TFfprobeFrame> frames = FfprobeFrameList(stream);
+  const size_t frameBytes = 352 * 288 * 4;
+  ASSERT_EQ(pictures.size(), frames.size() * frameBytes);
+  std::string packetList;
+  test::RunCommand("ffprobe -v error -show_entries packet=pos -of csv=p=0 '" + stream + "'", &packetList);
+  std::istringstream packets(packetList);
+  const std::string out = test::WriteFixture("paff_snapshot.bmp", {});
+  int fields = 0;
+  for (std::string line; std::getline(packets, line) && fields < 8; ++fields) {
+    const int64_t position = std::atoll(line.c_str());
+    // The frame whose access unit is this one or the nearest before it.
+    size_t owner = 0;
+    for (size_t n = 0; n < frames.size(); ++n)
+      if (frames[n].position <= position && frames[n].position >= frames[owner].position) owner = n;
+    SCOPED_TRACE("access unit at " + std::to_string(position) + ", frame " + std::to_string(owner));
+    std::ostringstream offset;
+    offset << "0x" << std::hex << position;
+    std::string said;
+    ASSERT_EQ(Cli("snapshot '" + stream + "' --offset " + offset.str() + " '" + out + "'", &said), 0) << said;
+    int32_t width = 0, height = 0;
+    const std::vector<uint8_t> shown = BitmapPixels(test::ReadWholeFile(out), width, height);
+    EXPECT_TRUE(shown == std::vector<uint8_t>(pictures.begin() + owner * frameBytes,
+                                              pictures.begin() + (owner + 1) * frameBytes));
+  }
+  EXPECT_EQ(fields, 8);
+}
+
+}  // namespace
+}  // namespace velarin
