@@ -8,7 +8,7 @@ namespace velarin::cli {
 
 namespace {
 const std::set<std::string> kValueOptions = {"--at",   "--rows", "--offset", "--index",
-                                             "--type", "--from", "--format", "--stream"};
+                                             "--type", "--from", "--format", "--stream", "--fourcc"};
 }
 
 bool TOptions::Integer(const std::string& Name, int64_t& Value) const {
@@ -56,7 +56,8 @@ bool ParseOptions(int argc, char** argv, TOptions& Options) {
     } else if (Options.File.empty()) {
       Options.File = word;
     } else if (Options.Output.empty() &&
-               (Options.Command == "remove" || Options.Command == "extract" || Options.Command == "demux")) {
+               (Options.Command == "remove" || Options.Command == "extract" || Options.Command == "demux" ||
+                Options.Command == "decode" || Options.Command == "snapshot")) {
       Options.Output = word;
     } else {
       std::fprintf(stderr, "velarin-cli: unexpected argument %s\n", word.c_str());
@@ -87,6 +88,8 @@ void PrintUsage(std::FILE* Out) {
       "  extract FILE --offset 0xHEX OUT   the unit at that offset, written to OUT\n"
       "  demux FILE                the streams of a container (program, stream, media type)\n"
       "  demux FILE --stream N OUT the stream of row N (from 0) of that table, written to OUT\n"
+      "  decode --fourcc bgra|yuy2 IN OUT   every picture of IN, in output order, as raw BGRA or YUY2 in OUT\n"
+      "  snapshot FILE (--offset 0xHEX | --index N) OUT.bmp|OUT.png   the picture of that unit's access unit\n"
       "options: --format text|csv|json (tables), --force (open a stream that fails the format test),\n"
       "         --verbose (the diagnostic log on standard error)\n",
       Out);

@@ -1,5 +1,5 @@
 // Command-line words: velarin-cli COMMAND FILE [OUTPUT] [--format text|csv|json] [--at OFFSET]
-// [--rows N] [--offset 0xHEX] [--index N] [--type T] [--from OFFSET] [--stream N] [--force]
+// [--rows N] [--offset 0xHEX] [--index N] [--type T] [--from OFFSET] [--stream N] [--fourcc F] [--force]
 #pragma once
 
 #include <cstdint>
@@ -13,11 +13,11 @@ namespace velarin::cli {
 struct TOptions {
   std::string Command;
   std::string File;
-  std::string Output;  // the file the tools write (remove, extract, demux)
+  std::string Output;  // the file the tools write (remove, extract, demux, decode, snapshot)
   TFormat Format = TFormat::Text;
   bool Force = false;                         // open a stream that fails the format test
   bool Verbose = false;                       // print the diagnostic log on standard error
-  std::map<std::string, std::string> Values;  // --at, --rows, --offset, --index, --type, --from, --stream
+  std::map<std::string, std::string> Values;  // --at, --rows, --offset, --index, --type, --from, --stream, --fourcc
 
   bool Has(const std::string& Name) const { return Values.count(Name) != 0; }
   // Decimal or 0x-prefixed hexadecimal; false (with a message) when malformed.

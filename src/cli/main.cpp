@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cli_options.h"
+#include "decode_commands.h"
 #include "demux_commands.h"
 #include "log.h"
 #include "stream_commands.h"
@@ -22,6 +23,7 @@ constexpr TCommand kCommands[] = {
     {"frames", velarin::cli::RunFrames},   {"gops", velarin::cli::RunGops},       {"page", velarin::cli::RunPage},
     {"tree", velarin::cli::RunTree},       {"find", velarin::cli::RunFind},       {"dump", velarin::cli::RunDump},
     {"remove", velarin::cli::RunRemove},   {"extract", velarin::cli::RunExtract}, {"demux", velarin::cli::RunDemux},
+    {"decode", velarin::cli::RunDecode},   {"snapshot", velarin::cli::RunSnapshot},
 };
 
 }  // namespace

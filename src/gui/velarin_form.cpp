@@ -25,11 +25,13 @@
 #include "log.h"
 #include "nal_list_view.h"
 #include "nal_page_model.h"
+#include "preview_image.h"
 #include "qt_settings_store.h"
 #include "shrink_watch.h"
 #include "stream_graph_commands.h"
 #include "stream_tools.h"
 #include "syntax_tree_model.h"
+#include "video_preview.h"
 #include "wait_cursor.h"
 #include "wheel_key_filter.h"
 #include "zeb_demux_stream_form.h"
@@ -101,12 +103,14 @@ TVelarinForm::TVelarinForm(TPrompt& Prompt, QWidget* Parent)
   BuildMenus();
   FShrinkWatch = new TShrinkWatch(
       FDocument, [this](int64_t Opened) { FileShrank(Opened); }, this);
+  FVideoPreview = std::make_unique<TVideoPreview>(this, FPreview, Action(QStringLiteral("VideoPreview1")), FPrompt);
   FFrameDiagramForm = std::make_unique<TFrameDiagramFrm>(this);
   qApp->installEventFilter(new TWheelKeyFilter(this));
   RefreshCaption();
 }
 
 TVelarinForm::~TVelarinForm() {
+  FVideoPreview.reset();      // its worker first, then the decoder library
   FFrameDiagramForm.reset();  // before the document and its indexer, which its list refers to
   // The views still hold the models over the page and the tree: detach them first.
   FListView->setModel(nullptr);
@@ -175,11 +179,7 @@ void TVelarinForm::BuildControls() {
   hexRow->addWidget(FHexScrollBar);
   hexColumn->addLayout(hexRow);
   bottom->addLayout(hexColumn, 1);
-  FPreview = new QLabel;
-  FPreview->setObjectName(QStringLiteral("imgPreview"));
-  FPreview->setFixedSize(256, 192);
-  FPreview->setAlignment(Qt::AlignCenter);
-  FPreview->setFrameShape(QFrame::StyledPanel);
+  FPreview = new TPreviewImage;
   bottom->addWidget(FPreview);
   FHexView = new THexView(FHexEdit, FHexScrollBar, this);
 
@@ -222,10 +222,14 @@ void TVelarinForm::BuildMenus() {
             this, [this, type] { FindNextNAL(type); });
   }
 
-  // Preview, export, decoding and validation come with their own features; until then they stay disabled.
+  // Validation comes with its own feature; until then it stays disabled.
   QMenu* tools = menuBar()->addMenu(QStringLiteral("Tools"));
-  QAction* preview = AddAction(tools, QStringLiteral("Video Preview"), QStringLiteral("VideoPreview1"), false);
+  QAction* preview = AddAction(tools, QStringLiteral("Video Preview"), QStringLiteral("VideoPreview1"));
   preview->setCheckable(true);
+  connect(preview, &QAction::triggered, this, [this] {
+    const std::optional<TNALPack> selected = SelectedPack();
+    FVideoPreview->VideoPreview1Click(selected ? std::optional<int64_t>(selected->Offset) : std::nullopt);
+  });
   tools->addSeparator();
   QAction* hexEdit = AddAction(tools, QStringLiteral("Hex Edit Selected AU"), QStringLiteral("HexEditSelectedAU1"));
   connect(hexEdit, &QAction::triggered, this, [this] {
@@ -246,11 +250,14 @@ void TVelarinForm::BuildMenus() {
             [this, type] { RunRemoveNALTypeCommand(this, FDocument, type, FPrompt, DocumentSwitch()); });
   }
   tools->addSeparator();
-  AddAction(tools, QStringLiteral("Export Current Frame"), QStringLiteral("ExportCurrentFrame1"), false);
+  connect(AddAction(tools, QStringLiteral("Export Current Frame"), QStringLiteral("ExportCurrentFrame1")),
+          &QAction::triggered, this, [this] { FVideoPreview->ExportCurrentFrame1Click(); });
   QMenu* decode = tools->addMenu(QStringLiteral("Decode Stream To"));
   decode->menuAction()->setObjectName(QStringLiteral("DecodeStreamTo1"));
-  AddAction(decode, QStringLiteral("RGB32"), QStringLiteral("RGB321"), false);
-  AddAction(decode, QStringLiteral("YUY2"), QStringLiteral("YUY21"), false);
+  connect(AddAction(decode, QStringLiteral("RGB32"), QStringLiteral("RGB321")), &QAction::triggered, this,
+          [this] { FVideoPreview->SaveFileToRAW(kFourCCBGRA); });
+  connect(AddAction(decode, QStringLiteral("YUY2"), QStringLiteral("YUY21")), &QAction::triggered, this,
+          [this] { FVideoPreview->SaveFileToRAW(kFourCCYUY2); });
   tools->addSeparator();
   QMenu* graph = tools->addMenu(QStringLiteral("Stream Graph"));
   graph->menuAction()->setObjectName(QStringLiteral("StreamGraph1"));
@@ -290,11 +297,6 @@ void TVelarinForm::BuildMenus() {
 
 QAction* TVelarinForm::Action(const QString& ObjectName) const { return findChild<QAction*>(ObjectName); }
 
-QString TVelarinForm::PreviewText() const {
-  const QAction* preview = Action(QStringLiteral("VideoPreview1"));
-  return preview != nullptr && preview->isChecked() ? QStringLiteral("No Preview") : QStringLiteral("Preview Disabled");
-}
-
 void TVelarinForm::showEvent(QShowEvent* Event) {
   QMainWindow::showEvent(Event);
   if (FShown) return;
@@ -307,7 +309,7 @@ void TVelarinForm::FormShow() {
   LoadSettings();
   FSettings.DemuxFolder = SaveFolderOf(FSettings.DemuxFolder, QDir::tempPath().toStdString());
   RefreshCaption();
-  FPreview->setText(PreviewText());
+  FVideoPreview->ShowIdleText();
   if (!FCommandLineFile.isEmpty()) OpenFile(FCommandLineFile, TOpenSource::CommandLine);
 }
 
@@ -431,6 +433,8 @@ bool TVelarinForm::LoadFile(const std::string& FileName, bool UnsecureLoad) {
     FHexView->OpenFile(QString::fromStdString(FileName));
     if (TH264MapperThread* mapper = FDocument.Mapper())
       ReloadStreamGraph(*FFrameDiagramForm, *mapper, FFrameDiagramListType);
+    if (!FVideoPreview->InitializeH264Decoder(FileName, kModuleKindH264Video, kFourCCBGRA, 0))
+      Log("Error in TForm1.LoadFile - cannot initialize H264 decoder.");
     UpdateSelectedPack();
     FShrinkWatch->Start();
     return true;
@@ -454,7 +458,9 @@ bool TVelarinForm::UnloadFile() {
     FTreeModel->BeginChange();
     FTree.Clear();
     FTreeModel->EndChange();
-    FPreview->setText(PreviewText());
+    FVideoPreview->ShowIdleText();
+    if (!FVideoPreview->UninitializeH264Decoder())
+      Log("Error in TForm1.UnloadFile - cannot uninitialize H264 decoder.");
     return true;
   } catch (...) {
     Log("Error in TForm1.UnloadFile call...");
@@ -494,6 +500,7 @@ void TVelarinForm::UpdateSelectedPack() {
       FTree.Clear();  // a row without a unit clears the tree
     FTreeModel->EndChange();
     if (hasUnit) FFrameDiagramForm->SelectFrameIndex(FDocument.Page().Packs[row].Offset);
+    if (hasUnit) FVideoPreview->UpdatePreview(FDocument.Page().Packs[row].Offset);
     ExpandMarked(FTreeView, *FTreeModel, FTree);
     if (selection.Offset >= 0) {
       FHexView->RefreshFileData(selection.Offset);
@@ -528,7 +535,10 @@ bool TVelarinForm::ListKeyDown(QKeyEvent* Event) {
   RefreshList();
   SyncScrollBar();
   FListView->SelectRow(row);
-  if (row >= 0 && row < FDocument.Page().Count) FFrameDiagramForm->SelectFrameIndex(FDocument.Page().Packs[row].Offset);
+  if (row >= 0 && row < FDocument.Page().Count) {
+    FFrameDiagramForm->SelectFrameIndex(FDocument.Page().Packs[row].Offset);
+    FVideoPreview->UpdatePreview(FDocument.Page().Packs[row].Offset);
+  }
   return true;
 }
 
@@ -560,6 +570,7 @@ bool TVelarinForm::SelectByOffset(int64_t Offset, int64_t Length) {
     FListView->SelectRow(0);
     FHexView->RefreshFileData(Offset);
     FHexView->SetSelection(Offset, Length);
+    FVideoPreview->UpdateFramePreview(Offset);
     return true;
   } catch (...) {
     Log("Error in SelectByOffsetFunc call...");

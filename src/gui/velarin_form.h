@@ -32,8 +32,10 @@ class THexView;
 class TFrameDiagramFrm;
 class TNALListView;
 class TNALPageModel;
+class TPreviewImage;
 class TShrinkWatch;
 class TSyntaxTreeModel;
+class TVideoPreview;
 
 class TVelarinForm : public QMainWindow, public TDocumentHost {
   Q_OBJECT
@@ -71,7 +73,9 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   QScrollBar* ListScrollBar() const { return FListScrollBar; }
   QPlainTextEdit* HexEdit() const { return FHexEdit; }
   THexView* HexView() const { return FHexView; }
-  QLabel* PreviewLabel() const { return FPreview; }
+  TPreviewImage* PreviewImage() const { return FPreview; }
+  // The decoder of the open document, the preview and the decoding commands.
+  TVideoPreview* VideoPreview() const { return FVideoPreview.get(); }
   QMenu* ListPopup() const { return FListPopup; }
   // The graph window, created hidden with the window and kept for its lifetime.
   TFrameDiagramFrm* FrameDiagramForm() const { return FFrameDiagramForm.get(); }
@@ -103,7 +107,6 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   void Open1Click();
   void LoadSettings();
   void SaveSettings();
-  QString PreviewText() const;
   // The window's own unload and load, for the tools that switch or reload the document.
   TDocumentSwitch DocumentSwitch();
   // A copy of the selected row's unit, when a row with a unit is selected.
@@ -135,7 +138,7 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   QPlainTextEdit* FHexEdit = nullptr;
   QScrollBar* FHexScrollBar = nullptr;
   THexView* FHexView = nullptr;
-  QLabel* FPreview = nullptr;
+  TPreviewImage* FPreview = nullptr;
   QMenu* FListPopup = nullptr;
   QMenu* FTreePopup = nullptr;
   TShrinkWatch* FShrinkWatch = nullptr;
@@ -143,6 +146,7 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   // indexer goes, and it is destroyed before the document.
   std::unique_ptr<TFrameDiagramFrm> FFrameDiagramForm;
   int32_t FFrameDiagramListType = 0;
+  std::unique_ptr<TVideoPreview> FVideoPreview;
 };
 
 }  // namespace velarin::gui

@@ -26,6 +26,7 @@
 #include "hex_view.h"
 #include "index/h264_mapper_thread.h"
 #include "nal_list_view.h"
+#include "preview_image.h"
 #include "scripted_prompt.h"
 #include "velarin_form.h"
 
@@ -149,7 +150,7 @@ TEST_F(MainWindow, CommandLineStreamShowsRowsColoursTreeAndHexView) {
   ASSERT_FALSE(TreeTexts().empty());
   EXPECT_EQ(TreeTexts()[0], "NAL");
   EXPECT_EQ(form.ListScrollBar()->maximum(), static_cast<int>(fs::file_size(stream) / 100 - 1));
-  EXPECT_EQ(form.PreviewLabel()->text(), "Preview Disabled");
+  EXPECT_EQ(form.PreviewImage()->Caption(), "Preview Disabled");
   EXPECT_TRUE(form.HexEdit()->toPlainText().startsWith("0x0000000000000000   00 00 00 01 67 "));
 }
 

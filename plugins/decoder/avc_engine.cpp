@@ -1,0 +1,298 @@
+#include "avc_engine.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "access_unit_splitter.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/error.h>
+#include <libavutil/frame.h>
+}
+
+namespace zeb {
+namespace {
+
+// An access unit larger than this is dropped as damaged rather than buffered without end.
+constexpr size_t kMaxAccessUnit = 256u << 20;
+
+}  // namespace
+
+TAvcEngine::TAvcEngine() = default;
+
+TAvcEngine::~TAvcEngine() { Close(); }
+
+bool TAvcEngine::Open(uint32_t FourCC, TPictureOrder Order, bool Convert) {
+  Close();
+  if (Convert && !FConverter.SetFourCC(FourCC)) return false;
+  FOrder = Order;
+  FConvert = Convert;
+  return OpenCodec();
+}
+
+void TAvcEngine::Close() {
+  CloseCodec();
+  FLastPicture = {};
+  FDecodedFrames = 0;
+  FCorrupted.clear();
+  FParameters = {};
+}
+
+bool TAvcEngine::Reset(uint32_t FourCC) {
+  if (FConvert && !FConverter.SetFourCC(FourCC)) return false;
+  CloseCodec();
+  FLastPicture = {};
+  return OpenCodec();
+}
+
+bool TAvcEngine::OpenCodec() {
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+  if (codec == nullptr) return false;
+  FCodec = avcodec_alloc_context3(codec);
+  FPacket = av_packet_alloc();
+  FFrame = av_frame_alloc();
+  if (FCodec == nullptr || FPacket == nullptr || FFrame == nullptr) {
+    CloseCodec();
+    return false;
+  }
+  if (FConvert) {
+    // Frame threads, as many as ffmpeg itself would take.
+    FCodec->thread_count = 0;
+    FCodec->thread_type = FF_THREAD_FRAME;
+  } else {
+    // The validator decodes on one thread: the flags of concealed pictures
+    // reach the frames only there, and a refused access unit is known by
+    // the call that sent it.
+    FCodec->thread_count = 1;
+  }
+  if (avcodec_open2(FCodec, codec, nullptr) < 0) {
+    CloseCodec();
+    return false;
+  }
+  if (FOrder == TPictureOrder::Decoding) {
+    // A parser of its own tells fields from frames, for the pairing of fields.
+    FParser = av_parser_init(AV_CODEC_ID_H264);
+    FParserContext = avcodec_alloc_context3(nullptr);
+    if (FParser == nullptr || FParserContext == nullptr) {
+      CloseCodec();
+      return false;
+    }
+    FParser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
+  }
+  return true;
+}
+
+void TAvcEngine::CloseCodec() {
+  av_parser_close(FParser);
+  FParser = nullptr;
+  avcodec_free_context(&FParserContext);
+  avcodec_free_context(&FCodec);
+  av_packet_free(&FPacket);
+  av_frame_free(&FFrame);
+  FPending.clear();
+  FPending.shrink_to_fit();
+  FWaiting.clear();
+  FNextTag = 0;
+  FNextRelease = 0;
+  FSecondFields.clear();
+  FUnpairedField = 0;
+  FPreviousDelivery = {};
+}
+
+bool TAvcEngine::Feed(const uint8_t* Data, size_t Size, bool EndOfStream, size_t& Consumed, bool& PictureOut) {
+  Consumed = 0;
+  PictureOut = false;
+  if (FCodec == nullptr || (Data == nullptr && Size != 0)) return false;
+  if (FOrder == TPictureOrder::Decoding) return FeedOne(Data, Size, EndOfStream, Consumed, PictureOut);
+  bool ok = true;
+  // An access unit begun in an earlier call is completed first.
+  if (!FPending.empty()) {
+    const size_t before = FPending.size();
+    FPending.insert(FPending.end(), Data, Data + Size);
+    Consumed = Size;
+    size_t used = 0;
+    while (ok && used < FPending.size()) {
+      const size_t length = FirstAccessUnitLength(FPending.data() + used, FPending.size() - used, EndOfStream);
+      if (length == 0) break;
+      ok = SendAccessUnit(FPending.data() + used, length) && ReceiveFrames(PictureOut);
+      used += length;
+    }
+    const size_t rest = FPending.size() - used;
+    if (used >= before) {
+      // The rest came with this call: it stays with the caller.
+      Consumed = Size - rest;
+      FPending.clear();
+    } else {
+      FPending.erase(FPending.begin(), FPending.begin() + static_cast<std::ptrdiff_t>(used));
+      if (FPending.size() > kMaxAccessUnit) FPending.clear();
+    }
+    if (ok && EndOfStream) ok = Drain() && ReceiveFrames(PictureOut);
+    if (EndOfStream) ReleaseInDecodingOrder(true, PictureOut);
+    return ok;
+  }
+  while (ok && Consumed < Size) {
+    const size_t length = FirstAccessUnitLength(Data + Consumed, Size - Consumed, EndOfStream);
+    if (length == 0) break;
+    ok = SendAccessUnit(Data + Consumed, length) && ReceiveFrames(PictureOut);
+    Consumed += length;
+  }
+  // No access unit ended in this call: keep the bytes, so the caller can go on.
+  if (ok && Consumed == 0 && Size > 0) {
+    FPending.assign(Data, Data + Size);
+    Consumed = Size;
+  }
+  if (ok && EndOfStream) ok = Drain() && ReceiveFrames(PictureOut);
+  if (EndOfStream) ReleaseInDecodingOrder(true, PictureOut);
+  return ok;
+}
+
+bool TAvcEngine::FeedOne(const uint8_t* Data, size_t Size, bool EndOfStream, size_t& Consumed, bool& PictureOut) {
+  const size_t length = FirstAccessUnitLength(Data, Size, EndOfStream);
+  bool ok = true;
+  if (length > 0) {
+    NoteFieldPairing(Data, length);
+    ok = SendAccessUnit(Data, length) && ReceiveFrames(PictureOut);
+  }
+  Consumed = length;
+  if (EndOfStream && length == Size) {
+    ok = Drain() && ReceiveFrames(PictureOut) && ok;
+    ReleaseInDecodingOrder(true, PictureOut);
+  }
+  return ok;
+}
+
+void TAvcEngine::NoteFieldPairing(const uint8_t* Data, size_t Size) {
+  uint8_t* out = nullptr;
+  int outSize = 0;
+  av_parser_parse2(FParser, FParserContext, &out, &outSize, Data, static_cast<int>(Size), AV_NOPTS_VALUE,
+                   AV_NOPTS_VALUE, 0);
+  const int structure = FParser->picture_structure;
+  const bool field = structure == AV_PICTURE_STRUCTURE_TOP_FIELD || structure == AV_PICTURE_STRUCTURE_BOTTOM_FIELD;
+  // The second field of a pair follows its first in decoding order, with the other parity;
+  // the decoder gives the pair's frame once, with the first field's access unit.
+  if (field && FUnpairedField != 0 && FUnpairedField != structure) {
+    FSecondFields.insert(FNextTag);
+    FUnpairedField = 0;
+  } else {
+    FUnpairedField = field ? structure : 0;
+  }
+}
+
+bool TAvcEngine::SendAccessUnit(const uint8_t* Data, size_t Size) {
+  if (Size > static_cast<size_t>(INT32_MAX) - AV_INPUT_BUFFER_PADDING_SIZE) return false;
+  const int64_t tag = FNextTag++;
+  if (av_new_packet(FPacket, static_cast<int>(Size)) < 0) return false;
+  std::memcpy(FPacket->data, Data, Size);
+  FPacket->pts = tag;
+  FPacket->dts = tag;
+  int result = avcodec_send_packet(FCodec, FPacket);
+  while (result == AVERROR(EAGAIN)) {
+    bool ignored = false;
+    if (!ReceiveFrames(ignored)) break;
+    result = avcodec_send_packet(FCodec, FPacket);
+  }
+  av_packet_unref(FPacket);
+  if (result < 0 && FCountRefused)
+    FCorrupted.push_back({static_cast<int32_t>(tag), kRefusedAccessUnit, result, static_cast<double>(Size)});
+  // A refused access unit is damage in the stream, not a failure of the engine.
+  return result >= 0 || result == AVERROR_INVALIDDATA || result == AVERROR(EAGAIN) || result == AVERROR_PATCHWELCOME;
+}
+
+bool TAvcEngine::Drain() {
+  const int result = avcodec_send_packet(FCodec, nullptr);
+  return result >= 0 || result == AVERROR_EOF;
+}
+
+bool TAvcEngine::ReceiveFrames(bool& PictureOut) {
+  for (;;) {
+    const int result = avcodec_receive_frame(FCodec, FFrame);
+    if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) break;
+    if (result < 0) {
+      ReleaseInDecodingOrder(false, PictureOut);
+      return result == AVERROR_INVALIDDATA;
+    }
+    Account(*FFrame);
+    Deliver(FFrame->pts, FFrame, PictureOut);
+    av_frame_unref(FFrame);
+  }
+  ReleaseInDecodingOrder(false, PictureOut);
+  return true;
+}
+
+void TAvcEngine::Account(const AVFrame& Frame) {
+  ++FDecodedFrames;
+  const bool corrupt = (Frame.flags & AV_FRAME_FLAG_CORRUPT) != 0;
+  if (FCountDamaged && (Frame.decode_error_flags != 0 || corrupt))
+    FCorrupted.push_back(
+        {static_cast<int32_t>(Frame.pts), kDamagedPicture, Frame.decode_error_flags, corrupt ? 1.0 : 0.0});
+  if (!FParameters.Known) {
+    FParameters.Known = true;
+    FParameters.Width = Frame.width;
+    FParameters.Height = Frame.height;
+    FParameters.FPS = FCodec->framerate.num > 0 && FCodec->framerate.den > 0 ? av_q2d(FCodec->framerate) : 0.0;
+    FParameters.PictureStructure = Frame.interlaced_frame ? 1 : 0;
+    FParameters.TopFieldFirst = Frame.top_field_first != 0;
+  }
+}
+
+void TAvcEngine::Deliver(int64_t Tag, const AVFrame* Frame, bool& PictureOut) {
+  if (!FConvert) return;
+  TDecodedPicture picture;
+  if (Frame != nullptr && FConverter.Convert(*Frame, picture.Bytes)) {
+    picture.Width = Frame->width;
+    picture.Height = Frame->height;
+  }
+  if (FOrder == TPictureOrder::Decoding) {
+    // A picture of an access unit already given up as empty arrives too late to be shown.
+    if (Tag >= FNextRelease) FWaiting[Tag] = std::move(picture);
+    return;
+  }
+  if (picture.Bytes.empty()) return;
+  FLastPicture = std::move(picture);
+  PictureOut = true;
+  if (FSink) FSink(FLastPicture);
+}
+
+void TAvcEngine::ReleaseInDecodingOrder(bool Draining, bool& PictureOut) {
+  if (FOrder != TPictureOrder::Decoding || !FConvert || FCodec == nullptr) return;
+  // A picture leaves the decoder once the pictures before it in output order
+  // did, at most a full picture buffer (16) plus one access unit per frame
+  // thread after its own; an access unit further back that gave nothing gives
+  // nothing (a damaged one).
+  const int64_t delay = std::max(FCodec->has_b_frames, 16) + std::max(FCodec->thread_count, 1) + 1;
+  while (FNextRelease < FNextTag) {
+    TDecodedPicture picture;
+    if (FSecondFields.erase(FNextRelease) != 0) {
+      picture = FPreviousDelivery;  // the frame of the pair, given with the first field
+    } else if (auto found = FWaiting.find(FNextRelease); found != FWaiting.end()) {
+      picture = std::move(found->second);
+      FWaiting.erase(found);
+    } else if (!Draining && FNextTag - 1 - FNextRelease <= delay) {
+      break;
+    }
+    ++FNextRelease;
+    if (!picture.Bytes.empty()) {
+      FLastPicture = picture;
+      PictureOut = true;
+    }
+    if (FSink) FSink(picture);
+    FPreviousDelivery = std::move(picture);
+  }
+}
+
+bool TAvcEngine::CountsReportType(int32_t ReportType) const {
+  return ReportType == kDamagedPicture ? FCountDamaged : FCountRefused;
+}
+
+bool TAvcEngine::SetCountsReportType(int32_t ReportType, bool State) {
+  if (ReportType == kDamagedPicture)
+    FCountDamaged = State;
+  else if (ReportType == kRefusedAccessUnit)
+    FCountRefused = State;
+  else
+    return false;
+  return true;
+}
+
+}  // namespace zeb

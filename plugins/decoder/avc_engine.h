@@ -1,0 +1,139 @@
+// The decoding engine of the decoder library: whole access units into
+// libavcodec's H.264 decoder (frame threads on), pictures out through a sink,
+// converted to "BGRA" or "YUY2" at their cropped size, with the counts and
+// reports of damaged pictures that the validator answers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "picture_converter.h"
+
+struct AVCodecContext;
+struct AVCodecParserContext;
+struct AVFrame;
+struct AVPacket;
+
+namespace zeb {
+
+struct TDecodedPicture {
+  std::vector<uint8_t> Bytes;
+  int32_t Width = 0;
+  int32_t Height = 0;
+};
+
+// Why a frame is in the corrupted-frame report.
+enum TReportType : int32_t {
+  // The decoder flagged the picture as damaged or concealed; Param1 holds
+  // libavcodec's decode error flags, Param2 is 1 when the picture is also
+  // marked corrupt (0 otherwise).
+  kDamagedPicture = 1,
+  // The decoder refused the access unit; Param1 holds its error code, Param2
+  // the access unit's size in bytes.
+  kRefusedAccessUnit = 2,
+};
+
+struct TCorruptedFrame {
+  int32_t StreamFrameIndex;  // the access unit's index in decoding order
+  int32_t ReportType;
+  int32_t Param1;
+  double Param2;
+};
+
+// What the stream says of itself, known once the first picture is out.
+struct TStreamParameters {
+  bool Known = false;
+  int32_t Width = 0;
+  int32_t Height = 0;
+  double FPS = 0;                // from the VUI timing, 0 when the stream gives none
+  int32_t PictureStructure = 0;  // 0 progressive, 1 interlaced (fields or MBAFF)
+  bool TopFieldFirst = false;
+};
+
+// How pictures leave the engine.
+enum class TPictureOrder {
+  // In output (display) order, as a player shows them.
+  Output,
+  // One delivery per access unit in decoding order: its picture (for each
+  // field of a pair, the pair's frame), or an empty picture when a damaged
+  // access unit gave none. What a preview of one access unit needs.
+  Decoding,
+};
+
+class TAvcEngine {
+ public:
+  using TPictureSink = std::function<void(const TDecodedPicture&)>;
+
+  TAvcEngine();
+  ~TAvcEngine();
+  TAvcEngine(const TAvcEngine&) = delete;
+  TAvcEngine& operator=(const TAvcEngine&) = delete;
+
+  // Convert false: pictures are only counted (the validator).
+  bool Open(uint32_t FourCC, TPictureOrder Order, bool Convert);
+  void Close();
+  bool IsOpen() const { return FCodec != nullptr; }
+  // Drops every picture and all decoder state, keeping order and sink.
+  bool Reset(uint32_t FourCC);
+  void SetPictureSink(TPictureSink Sink) { FSink = std::move(Sink); }
+
+  // Output order: takes the complete access units at the start of Data (all
+  // of it with EndOfStream, which also drains the decoder); when no access
+  // unit ends within Data the bytes are kept until one does, so every call
+  // makes progress. Decoding order: takes the first access unit of Data, or
+  // nothing when it does not end within Data, so that the caller knows where
+  // each access unit lies; with EndOfStream the last one drains the decoder.
+  // PictureOut tells whether a picture left during this call.
+  bool Feed(const uint8_t* Data, size_t Size, bool EndOfStream, size_t& Consumed, bool& PictureOut);
+
+  const TDecodedPicture& LastPicture() const { return FLastPicture; }
+  int64_t DecodedFrames() const { return FDecodedFrames; }
+  const std::vector<TCorruptedFrame>& CorruptedFrames() const { return FCorrupted; }
+  const TStreamParameters& Parameters() const { return FParameters; }
+
+  // Which kinds of damage count as corrupted (see TReportType); all on by default.
+  bool CountsReportType(int32_t ReportType) const;
+  bool SetCountsReportType(int32_t ReportType, bool State);
+
+ private:
+  bool OpenCodec();
+  void CloseCodec();
+  bool FeedOne(const uint8_t* Data, size_t Size, bool EndOfStream, size_t& Consumed, bool& PictureOut);
+  bool SendAccessUnit(const uint8_t* Data, size_t Size);
+  bool Drain();
+  bool ReceiveFrames(bool& PictureOut);
+  void Account(const AVFrame& Frame);
+  void Deliver(int64_t Tag, const AVFrame* Frame, bool& PictureOut);
+  void ReleaseInDecodingOrder(bool Draining, bool& PictureOut);
+  void NoteFieldPairing(const uint8_t* Data, size_t Size);
+
+  AVCodecContext* FCodec = nullptr;
+  AVPacket* FPacket = nullptr;
+  AVFrame* FFrame = nullptr;
+  TPictureConverter FConverter;
+  TPictureOrder FOrder = TPictureOrder::Output;
+  bool FConvert = true;
+  TPictureSink FSink;
+  TDecodedPicture FLastPicture;
+  std::vector<uint8_t> FPending;                // bytes of an access unit not yet complete
+  int64_t FNextTag = 0;                         // decoding-order index of the next access unit
+  int64_t FNextRelease = 0;                     // decoding order: next access unit to deliver
+  std::map<int64_t, TDecodedPicture> FWaiting;  // decoding order: pictures out early
+  AVCodecParserContext* FParser = nullptr;      // decoding order: fields or frames
+  AVCodecContext* FParserContext = nullptr;
+  std::set<int64_t> FSecondFields;  // access units that are the second field of a pair
+  int FUnpairedField = 0;           // parity of a first field still waiting for its second
+  TDecodedPicture FPreviousDelivery;
+  int64_t FDecodedFrames = 0;
+  std::vector<TCorruptedFrame> FCorrupted;
+  TStreamParameters FParameters;
+  bool FCountDamaged = true;
+  bool FCountRefused = true;
+};
+
+}  // namespace zeb

@@ -1,0 +1,37 @@
+// Converts decoded pictures to the packed formats the library hands out:
+// "BGRA" (32-bit blue, green, red, alpha) or "YUY2" (packed 4:2:2), at the
+// picture's cropped size, with swscale's bicubic flags.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct AVFrame;
+struct SwsContext;
+
+namespace zeb {
+
+constexpr uint32_t kFourCCBGRA = 0x41524742;
+constexpr uint32_t kFourCCYUY2 = 0x32595559;
+
+class TPictureConverter {
+ public:
+  TPictureConverter() = default;
+  ~TPictureConverter();
+  TPictureConverter(const TPictureConverter&) = delete;
+  TPictureConverter& operator=(const TPictureConverter&) = delete;
+
+  static bool IsSupported(uint32_t FourCC) { return FourCC == kFourCCBGRA || FourCC == kFourCCYUY2; }
+  // False for a FourCC other than "BGRA" or "YUY2".
+  bool SetFourCC(uint32_t FourCC);
+  uint32_t FourCC() const { return FFourCC; }
+  // Converts Frame into Picture (resized to width * height * bytes per pixel).
+  bool Convert(const AVFrame& Frame, std::vector<uint8_t>& Picture);
+
+ private:
+  uint32_t FFourCC = kFourCCBGRA;
+  SwsContext* FContext = nullptr;
+  std::vector<uint8_t> FScratch;  // padded rows, for widths swscale would overrun
+};
+
+}  // namespace zeb

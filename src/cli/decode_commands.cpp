@@ -1,0 +1,216 @@
+#include "decode_commands.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "decoder/decoding_loop.h"
+#include "decoder/picture_file.h"
+#include "decoder/preview_decoder.h"
+#include "decoder/raw_picture_writer.h"
+#include "decoder/zeb_val_avc.h"
+#include "document/nal_page.h"
+#include "document/velarin_document.h"
+#include "document_access.h"
+#include "io/read_only_file.h"
+#include "tools/output_file.h"
+
+namespace velarin::cli {
+namespace {
+
+struct TFourCCName {
+  const char* Name;
+  uint32_t FourCC;
+};
+constexpr TFourCCName kFourCCs[] = {{"bgra", kFourCCBGRA}, {"yuy2", kFourCCYUY2}};
+
+// The folder of the running program, where the decoder library lies.
+std::string ProgramFolder() {
+  char path[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
+  if (length <= 0) return ".";
+  const std::string exe(path, static_cast<size_t>(length));
+  const size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? "." : exe.substr(0, slash);
+}
+
+// Loads the decoder library and sets up its preview decoder, or says why not.
+bool LoadDecoder(Tzeb_val_avc_class& Binding, uint32_t FourCC, uint32_t FrameReordering) {
+  const std::string folder = ProgramFolder();
+  if (Binding.InitializeLib(folder) != 0) {
+    std::fprintf(stderr,
+                 "velarin-cli: the decoder library (zeb_val_avc.so and mc_bc_dec_avc.so) cannot be loaded from %s\n",
+                 folder.c_str());
+    return false;
+  }
+  if (Binding.InitializePreview(FourCC, FrameReordering) != 0) {
+    std::fprintf(stderr, "velarin-cli: the decoder library cannot set up its decoder\n");
+    return false;
+  }
+  return true;
+}
+
+bool CreateOutput(const std::string& Input, const std::string& Target, TOutputFile& Out) {
+  if (IsSameFile(Input, Target)) {
+    std::fprintf(stderr, "velarin-cli: %s is the input file itself; choose another output file\n", Target.c_str());
+    return false;
+  }
+  struct stat info {};
+  if (::stat(Target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::fprintf(stderr, "velarin-cli: %s is a folder\n", Target.c_str());
+    return false;
+  }
+  if (!Out.Create(Target)) {
+    std::fprintf(stderr, "velarin-cli: cannot write %s: %s\n", Target.c_str(), std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+bool Commit(TOutputFile& Out, const std::string& Target) {
+  if (Out.Commit()) return true;
+  std::fprintf(stderr, "velarin-cli: cannot write %s: %s\n", Target.c_str(), std::strerror(errno));
+  return false;
+}
+
+bool EndsWith(const std::string& Text, const char* Suffix) {
+  const size_t length = std::strlen(Suffix);
+  return Text.size() >= length && strcasecmp(Text.c_str() + Text.size() - length, Suffix) == 0;
+}
+
+}  // namespace
+
+int RunDecode(const TOptions& Options) {
+  const auto name = Options.Values.find("fourcc");
+  const TFourCCName* fourcc = nullptr;
+  for (const TFourCCName& known : kFourCCs)
+    if (name != Options.Values.end() && name->second == known.Name) fourcc = &known;
+  if (fourcc == nullptr || Options.Output.empty()) {
+    std::fprintf(stderr, "velarin-cli: decode needs --fourcc bgra|yuy2, an input and an output file\n");
+    return 2;
+  }
+  const std::string problem = DescribeUnreadable(Options.File);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "velarin-cli: %s: %s\n", Options.File.c_str(), problem.c_str());
+    return 1;
+  }
+  TReadOnlyFile input(Options.File);
+  if (!input.IsOpen()) {
+    std::fprintf(stderr, "velarin-cli: cannot read %s\n", Options.File.c_str());
+    return 1;
+  }
+  Tzeb_val_avc_class binding;
+  // Pictures in output order, as a player shows them.
+  if (!LoadDecoder(binding, fourcc->FourCC, 1)) return 1;
+  TOutputFile out;
+  if (!CreateOutput(Options.File, Options.Output, out)) return 1;
+  TRawPictureWriter writer(out);
+  std::atomic<int32_t> cancel{0};
+  std::atomic<int64_t> decoded{0};
+  std::atomic<bool> done{false};
+  TDecodingEnd end = TDecodingEnd::Failed;
+  std::thread worker([&] {
+    TRawPictureWriter::SetCurrent(&writer);
+    end = RunDecodingLoop(binding, TRawPictureWriter::Callback(), input, cancel, decoded);
+    TRawPictureWriter::SetCurrent(nullptr);
+    done = true;
+  });
+  // Progress on a terminal, rewritten in place twice a second.
+  const bool terminal = ::isatty(STDERR_FILENO) != 0;
+  const int64_t size = input.Size();
+  bool printed = false;
+  for (int ticks = 1; !done; ++ticks) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (terminal && ticks % 5 == 0 && size > 0) {
+      std::fprintf(stderr, "\rDecoding %s: %lld%%", Options.File.c_str(),
+                   static_cast<long long>(decoded.load() * 100 / size));
+      printed = true;
+    }
+  }
+  worker.join();
+  if (printed) std::fputc('\n', stderr);
+  binding.UninitializePreview();
+  if (writer.WriteFailed()) {
+    std::fprintf(stderr, "velarin-cli: cannot write %s: %s\n", Options.Output.c_str(), std::strerror(errno));
+    return 1;
+  }
+  if (end == TDecodingEnd::ReadFailed || end == TDecodingEnd::Failed) {
+    std::fprintf(stderr, "velarin-cli: cannot read %s\n", Options.File.c_str());
+    return 1;
+  }
+  if (writer.Pictures() == 0) {
+    std::fprintf(stderr, "velarin-cli: no picture could be decoded from %s\n", Options.File.c_str());
+    return 1;
+  }
+  if (!Commit(out, Options.Output)) return 1;
+  std::printf("%s: %lld pictures\n", Options.Output.c_str(), static_cast<long long>(writer.Pictures()));
+  if (writer.IncorrectPictures() > 0)
+    std::fprintf(stderr, "velarin-cli: There were incorrect frames. %lld pictures differ in size from the first\n",
+                 static_cast<long long>(writer.IncorrectPictures()));
+  return 0;
+}
+
+int RunSnapshot(const TOptions& Options) {
+  if (Options.Has("offset") == Options.Has("index") || Options.Output.empty()) {
+    std::fprintf(
+        stderr,
+        "velarin-cli: snapshot needs a file, exactly one of --offset 0xHEX and --index N, and OUT.bmp or OUT.png\n");
+    return 2;
+  }
+  const bool png = EndsWith(Options.Output, ".png");
+  if (!png && !EndsWith(Options.Output, ".bmp")) {
+    std::fprintf(stderr, "velarin-cli: snapshot writes .bmp or .png files, not %s\n", Options.Output.c_str());
+    return 2;
+  }
+  TVelarinDocument document;
+  if (!OpenDocument(Options, document)) return 1;
+  int64_t offset = 0;
+  if (Options.Has("index")) {
+    int64_t index = -1;
+    if (!Options.Integer("index", index)) return 2;
+    TH264Map map;
+    ZeroMemoryH264Map(map);
+    if (index < 0 || !WaitForRecord(*document.Mapper(), index, map)) {
+      std::fprintf(stderr, "velarin-cli: %s has no NAL unit %lld\n", Options.File.c_str(),
+                   static_cast<long long>(index));
+      return 1;
+    }
+    offset = map.Offset;
+  } else {
+    if (!Options.Integer("offset", offset)) return 2;
+    if (offset < 0 || offset >= document.File().Size()) {
+      std::fprintf(stderr, "velarin-cli: offset %s lies outside %s\n", FormatOffset(offset).c_str(),
+                   Options.File.c_str());
+      return 1;
+    }
+  }
+  Tzeb_val_avc_class binding;
+  if (!LoadDecoder(binding, kFourCCBGRA, 0)) return 1;
+  TPreviewDecoder preview(binding);
+  TPreviewPicture picture;
+  if (!preview.Open(Options.File) ||
+      preview.PictureAt(offset, picture, [] { return false; }) != TPreviewResult::Picture) {
+    std::fprintf(stderr, "velarin-cli: no picture can be decoded for the access unit at %s\n",
+                 FormatOffset(offset).c_str());
+    binding.UninitializePreview();
+    return 1;
+  }
+  binding.UninitializePreview();
+  TOutputFile out;
+  if (!CreateOutput(Options.File, Options.Output, out)) return 1;
+  if (!(png ? WritePNG(picture, out) : WriteBitmap(picture, out))) {
+    std::fprintf(stderr, "velarin-cli: cannot write %s: %s\n", Options.Output.c_str(), std::strerror(errno));
+    return 1;
+  }
+  if (!Commit(out, Options.Output)) return 1;
+  std::printf("%s: %d x %d\n", Options.Output.c_str(), picture.Width, picture.Height);
+  return 0;
+}
+
+}  // namespace velarin::cli

@@ -1,0 +1,39 @@
+// The entry points of the decoder and validator library, as the binding calls
+// them: 32-bit results, 0 for success; LongBool is a 32-bit truth value.
+#pragma once
+
+#include <cstdint>
+
+namespace velarin {
+
+using LongBool = int32_t;
+
+// FourCC codes: four ASCII characters read as a 32-bit little-endian value.
+constexpr uint32_t kFourCCBGRA = 0x41524742;  // "BGRA"
+constexpr uint32_t kFourCCYUY2 = 0x32595559;  // "YUY2"
+
+// The callback through which the library hands out decoded pictures.
+using TSendDataFunc = int32_t (*)(uint8_t* pData, int32_t nSize, int32_t nPicWidth, int32_t nPicHeight);
+
+using TInitializeValidatorFunction = int32_t (*)();
+using TResetValidatorFunction = int32_t (*)();
+using TUninitializeValidatorFunction = int32_t (*)();
+using TAddDataFunction = int32_t (*)(uint8_t* Data, int32_t Size, LongBool EndOfStream);
+using TGetInitialParameters = int32_t (*)(int32_t* Width, int32_t* Height, double* FPS, int32_t* PictureStructure,
+                                          LongBool* TopFieldFirst);
+using TGetDecodedFramesCountFunction = int32_t (*)(int32_t* Count);
+using TGetCorruptedFramesCountFunction = int32_t (*)(int32_t* Count);
+using TGetCorruptedFramesReportFunction = int32_t (*)(uint32_t CorruptedIndex, int32_t* StreamFrameIndex,
+                                                      int32_t* ReportType, int32_t* Param1, double* Param2);
+using TGetValidationParameterStateFunction = int32_t (*)(int32_t ValidationIndex, LongBool* State);
+using TSetValidationParameterStateFunction = int32_t (*)(int32_t ValidationIndex, LongBool State);
+using TInitializePreviewFunction = int32_t (*)(uint32_t FourCC, uint32_t FrameReordering);
+using TUninitializePreviewFunction = int32_t (*)();
+using TResetPreviewFunction = int32_t (*)(uint32_t FourCC);
+using TAddPreviewDataFunction = int32_t (*)(uint8_t* Data, int32_t Size, LongBool EndOfStream, uint32_t* BytesConsumed,
+                                            LongBool* PictureDecoded);
+using TGetPreviewSnapshotFunction = int32_t (*)(uint8_t** SnapShotPtr, int32_t* SnapShotSize, int32_t* SnapShotWidth,
+                                                int32_t* SnapShotHeight);
+using TSetCallbackFunction = int32_t (*)(TSendDataFunc pfnSendData);
+
+}  // namespace velarin

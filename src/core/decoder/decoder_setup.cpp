@@ -1,0 +1,67 @@
+#include "decoder/decoder_setup.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "log.h"
+
+namespace velarin {
+namespace {
+
+std::string WithName(const char* Pattern, const std::string& FileName) {
+  std::string text = Pattern;
+  text.replace(text.find("%s"), 2, FileName);
+  return text;
+}
+
+}  // namespace
+
+std::unique_ptr<Tzeb_val_avc_class> InitializeH264Decoder(const std::string& LibraryFolder, uint32_t ModuleFlags,
+                                                          uint32_t FourCC, uint32_t FrameReordering) {
+  try {
+    if ((ModuleFlags & kModuleKindH264Video) == 0) return nullptr;
+    auto decoder = std::make_unique<Tzeb_val_avc_class>();
+    if (decoder->InitializeLib(LibraryFolder) != 0) {
+      Log("Error in TForm1.InitializeH264Decoder - could not initialize libraries.");
+      return nullptr;
+    }
+    if (decoder->InitializePreview(FourCC, FrameReordering) != 0) {
+      Log("Error in TForm1.InitializeH264Decoder - could not initialize preview.");
+      return nullptr;
+    }
+    return decoder;
+  } catch (...) {
+    Log("Error in TForm1.InitializeH264Decoder call...");
+    return nullptr;
+  }
+}
+
+bool UninitializeH264Decoder(std::unique_ptr<Tzeb_val_avc_class>& Decoder) {
+  try {
+    if (Decoder == nullptr) return true;
+    if (Decoder->UninitializePreview() != 0)
+      Log("Error in TForm1.UninitializeH264Decoder - could not uninitialize preview.");
+    if (Decoder->UninitializeLib() != 0)
+      Log("Error in TForm1.UninitializeH264Decoder - could not uninitialize libraries.");
+    Decoder.reset();
+    return true;
+  } catch (...) {
+    Log("Error in TForm1.UninitializeH264Decoder call...");
+    return false;
+  }
+}
+
+bool MayWriteChosenFile(const std::string& FileName, const std::function<bool(const std::string&)>& AskOkCancel,
+                        const std::function<void(const std::string&)>& ShowError) {
+  struct stat info {};
+  if (::stat(FileName.c_str(), &info) != 0) return true;
+  if (!AskOkCancel(WithName("The file %s already exists. Do you want to replace it?", FileName))) return false;
+  if (std::remove(FileName.c_str()) != 0) {
+    ShowError(WithName("Cannot delete %s file.", FileName));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace velarin

@@ -1,0 +1,52 @@
+#include "decoder/decoding_loop.h"
+
+#include <vector>
+
+#include "decoder/zeb_val_avc.h"
+#include "io/read_only_file.h"
+#include "log.h"
+
+namespace velarin {
+
+TDecodingEnd RunDecodingLoop(Tzeb_val_avc_class& Binding, TSendDataFunc SendData, const TReadOnlyFile& File,
+                             const std::atomic<int32_t>& Cancel, std::atomic<int64_t>& Decoded) {
+  try {
+    std::vector<uint8_t> buffer(kDecodingBufferSize);
+    Decoded = 0;
+    int64_t position = 0;
+    bool endOfStream = false;
+    Binding.SetCallbackFunction(SendData);
+    for (;;) {
+      const int64_t size = File.Size();
+      if (position + kDecodingChunkSize >= size) endOfStream = true;
+      const int64_t read = File.ReadAt(position, buffer.data(), kDecodingChunkSize);
+      if (read <= 0) {
+        Log("Error in TDecodingThread2.Execute - could not read filestream.");
+        return TDecodingEnd::ReadFailed;
+      }
+      if (read < kDecodingChunkSize) Log("Error in TDecodingThread.Execute - not enough data in filestream.");
+      uint8_t* start = buffer.data();
+      int32_t remaining = static_cast<int32_t>(read);
+      uint32_t consumed = 0;
+      do {
+        LongBool picture = 0;
+        consumed = 0;
+        Binding.AddPreviewData(start, remaining, endOfStream ? 1 : 0, consumed, picture);
+        // A decoder that claims more than it was given is held to what it was given.
+        if (consumed > static_cast<uint32_t>(remaining)) consumed = static_cast<uint32_t>(remaining);
+        position += consumed;
+        Decoded += consumed;
+        start += consumed;
+        remaining -= static_cast<int32_t>(consumed);
+      } while (consumed > 0 && remaining > 0);
+      if (endOfStream) return TDecodingEnd::Finished;
+      if (Cancel.load() != 0) return TDecodingEnd::Cancelled;
+      if (Decoded.load() >= size) return TDecodingEnd::Finished;
+    }
+  } catch (...) {
+    Log("Error in TDecodingThread.Execute call...");
+    return TDecodingEnd::Failed;
+  }
+}
+
+}  // namespace velarin

@@ -1,0 +1,168 @@
+#include "decoder/preview_decoder.h"
+
+#include <algorithm>
+
+#include "decoder/decode_start.h"
+#include "decoder/zeb_val_avc.h"
+
+namespace velarin {
+namespace {
+
+constexpr int64_t kWindow = 1 << 20;
+constexpr int64_t kMaxWindow = int64_t{256} << 20;  // an access unit larger than this is not previewed
+constexpr int64_t kMaxSliceDistance = int64_t{16} << 20;
+constexpr size_t kCachedPictures = 24;
+
+// The decoder whose request runs on this thread; the library calls back inside AddPreviewData.
+thread_local TPreviewDecoder* gReceiving = nullptr;
+
+}  // namespace
+
+bool TPreviewDecoder::Open(const std::string& FileName) {
+  Close();
+  return FFile.Open(FileName);
+}
+
+void TPreviewDecoder::Close() {
+  FFile.Close();
+  FActive = false;
+  FCache.clear();
+  FLastPicture.reset();
+  FBuffer = {};
+}
+
+int64_t TPreviewDecoder::IndexOf(int64_t Offset) const {
+  if (FUnits.empty() || Offset < FUnits.front() || Offset >= FPosition) return -1;
+  return std::upper_bound(FUnits.begin(), FUnits.end(), Offset) - FUnits.begin() - 1;
+}
+
+const TPreviewDecoder::TDelivered* TPreviewDecoder::Delivered(int64_t Index) const {
+  for (const TDelivered& delivered : FCache)
+    if (delivered.Index == Index) return &delivered;
+  return nullptr;
+}
+
+TPreviewResult TPreviewDecoder::PictureAt(int64_t Offset, TPreviewPicture& Picture,
+                                          const std::function<bool()>& Cancelled) {
+  if (!FFile.IsOpen()) return TPreviewResult::NoPicture;
+  const int64_t slice = FindPictureSlice(FFile, Offset, kMaxSliceDistance);
+  if (slice < 0) return TPreviewResult::NoPicture;
+  int64_t index = FActive ? IndexOf(slice) : -1;
+  const bool delivered = index >= 0 && index < FReceived;
+  // Forward from where the decoder stands, unless a nearer start lies in between.
+  bool resume = FActive && (index >= 0 || (!FEnded && slice >= FPosition));
+  if (resume && index < 0) {
+    TDecodeStart nearer;
+    resume = !FindDecodeStart(FFile, slice, FPosition, nearer);
+  }
+  if (delivered && Delivered(index) == nullptr) resume = false;  // out already, but no longer cached
+  if (!resume && !Restart(slice)) return TPreviewResult::NoPicture;
+  index = IndexOf(slice);
+  gReceiving = this;
+  while (index < 0 || index >= FReceived) {
+    if (FEnded || Cancelled()) break;
+    if (!FeedOne()) {
+      FActive = false;
+      break;
+    }
+    if (index < 0) index = IndexOf(slice);
+  }
+  gReceiving = nullptr;
+  if (index >= 0 && index < FReceived) {
+    const TDelivered* entry = Delivered(index);
+    if (entry == nullptr || entry->Picture == nullptr) return TPreviewResult::NoPicture;
+    Picture = *entry->Picture;
+    return TPreviewResult::Picture;
+  }
+  return FActive && !FEnded && Cancelled() ? TPreviewResult::Cancelled : TPreviewResult::NoPicture;
+}
+
+bool TPreviewDecoder::Restart(int64_t Slice) {
+  FActive = false;
+  TDecodeStart start;
+  if (!FindDecodeStart(FFile, Slice, 0, start)) return false;
+  // A fresh decoder in decoding order: one delivery per access unit.
+  if (FBinding.InitializePreview(kFourCCBGRA, 0) != 0) return false;
+  FBinding.SetCallbackFunction(&SendData);
+  FStart = start.Offset;
+  FPrefix = std::move(start.ParameterSets);
+  FPosition = FStart - static_cast<int64_t>(FPrefix.size());
+  FUnits.clear();
+  FBuffer.clear();
+  FBufferOffset = FPosition;
+  FReceived = 0;
+  FCache.clear();
+  FLastPicture.reset();
+  FEnded = false;
+  FActive = true;
+  return true;
+}
+
+bool TPreviewDecoder::Fill(int64_t Window) {
+  // The buffer holds the bytes from FPosition on; the parameter sets stand before FStart.
+  std::vector<uint8_t> bytes;
+  int64_t from = FPosition;
+  if (FPosition < FStart) {
+    bytes.assign(FPrefix.end() - (FStart - FPosition), FPrefix.end());
+    from = FStart;
+  }
+  const size_t kept = bytes.size();
+  bytes.resize(kept + static_cast<size_t>(Window));
+  const int64_t read = FFile.ReadAt(from, bytes.data() + kept, Window);
+  if (read < 0) return false;
+  bytes.resize(kept + static_cast<size_t>(read));
+  FBuffer = std::move(bytes);
+  FBufferOffset = FPosition;
+  return true;
+}
+
+bool TPreviewDecoder::FeedOne() {
+  int64_t window = kWindow;
+  for (;;) {
+    const int64_t at = FPosition - FBufferOffset;
+    const int64_t available = static_cast<int64_t>(FBuffer.size()) - at;
+    const bool endOfStream = FPosition + available >= FFile.Size();
+    if (available < kWindow / 2 && !endOfStream && !Fill(window)) return false;
+    const int64_t from = FPosition - FBufferOffset;
+    const int64_t count = static_cast<int64_t>(FBuffer.size()) - from;
+    const bool last = FPosition + count >= FFile.Size();
+    if (count <= 0) return false;
+    uint32_t consumed = 0;
+    int32_t picture = 0;
+    if (FBinding.AddPreviewData(FBuffer.data() + from, static_cast<int32_t>(count), last ? 1 : 0, consumed, picture) !=
+            0 &&
+        consumed == 0)
+      return false;
+    if (consumed > 0) {
+      FUnits.push_back(std::max(FPosition, FStart));
+      FPosition += consumed;
+      if (last && consumed == count) FEnded = true;
+      return true;
+    }
+    // The access unit does not end within the buffer: read a larger window.
+    if (last || window >= kMaxWindow) return false;
+    window *= 2;
+    if (!Fill(window)) return false;
+  }
+}
+
+int32_t TPreviewDecoder::SendData(uint8_t* pData, int32_t nSize, int32_t nPicWidth, int32_t nPicHeight) {
+  if (gReceiving == nullptr) return -1;
+  gReceiving->Receive(pData, nSize, nPicWidth, nPicHeight);
+  return 0;
+}
+
+void TPreviewDecoder::Receive(const uint8_t* Data, int32_t Size, int32_t Width, int32_t Height) {
+  if (Data != nullptr && Width > 0 && Height > 0 && static_cast<int64_t>(Width) * Height * 4 == Size) {
+    auto picture = std::make_shared<TPreviewPicture>();
+    picture->Bytes.assign(Data, Data + Size);
+    picture->Width = Width;
+    picture->Height = Height;
+    FLastPicture = std::move(picture);
+  }
+  // An access unit that gave no picture (the second field of a pair) shows the one before it.
+  FCache.push_back({FReceived++, FLastPicture});
+  if (FCache.size() > kCachedPictures) FCache.pop_front();
+}
+
+}  // namespace velarin

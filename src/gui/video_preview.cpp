@@ -1,0 +1,207 @@
+#include "video_preview.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QWidget>
+
+#include "decoder/picture_file.h"
+#include "decoding_form.h"
+#include "document/prompt.h"
+#include "io/read_only_file.h"
+#include "log.h"
+#include "preview_image.h"
+#include "tools/output_file.h"
+
+namespace velarin::gui {
+namespace {
+
+bool AskOkCancel(QWidget* Window, const std::string& Text) {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Velarin"), QString::fromStdString(Text),
+                  QMessageBox::Ok | QMessageBox::Cancel, Window);
+  return box.exec() == QMessageBox::Ok;
+}
+
+// The preview picture as a bitmap file: 32 bits per pixel, as the window holds it.
+bool SaveBitmap(const QImage& Image, const std::string& FileName) {
+  const QImage pixels = Image.convertToFormat(QImage::Format_RGB32);
+  TPreviewPicture picture;
+  picture.Width = pixels.width();
+  picture.Height = pixels.height();
+  for (int y = 0; y < pixels.height(); ++y) {
+    const uchar* row = pixels.constScanLine(y);
+    picture.Bytes.insert(picture.Bytes.end(), row, row + pixels.width() * 4);
+  }
+  TOutputFile out;
+  return out.Create(FileName) && WriteBitmap(picture, out) && out.Commit();
+}
+
+}  // namespace
+
+TVideoPreview::TVideoPreview(QWidget* Window, TPreviewImage* Image, QAction* VideoPreview1, TPrompt& Prompt)
+    : QObject(Window), FWindow(Window), FImage(Image), FVideoPreview1(VideoPreview1), FPrompt(Prompt) {}
+
+TVideoPreview::~TVideoPreview() { UninitializeH264Decoder(); }
+
+QString TVideoPreview::LibraryFolder() const {
+  const QString folder = FLibraryFolder.isEmpty() ? QCoreApplication::applicationDirPath() : FLibraryFolder;
+  return folder.endsWith('/') ? folder : folder + '/';
+}
+
+bool TVideoPreview::Checked() const { return FVideoPreview1 != nullptr && FVideoPreview1->isChecked(); }
+
+bool TVideoPreview::InitializeH264Decoder(const std::string& FileName, uint32_t ModuleFlags, uint32_t FourCC,
+                                          uint32_t FrameReordering) {
+  UninitializeH264Decoder();
+  FFileName = FileName;
+  FH264Decoder = velarin::InitializeH264Decoder(LibraryFolder().toStdString(), ModuleFlags, FourCC, FrameReordering);
+  if (FH264Decoder == nullptr) return false;
+  FPreviewDecoder = std::make_unique<TPreviewDecoder>(*FH264Decoder);
+  FPreviewDecoder->Open(FileName);
+  FWorker = std::make_unique<TPreviewWorker>(*FPreviewDecoder, [this](int64_t Request, TPreviewResult Result,
+                                                                      const TPreviewPicture& Picture) {
+    QImage image;
+    if (Result == TPreviewResult::Picture)
+      image =
+          QImage(Picture.Bytes.data(), Picture.Width, Picture.Height, Picture.Width * 4, QImage::Format_RGB32).copy();
+    // Pictures are shown on the window's thread, where a newer request makes this one stale.
+    QMetaObject::invokeMethod(
+        this, [this, Request, Result, image] { Answer(Request, Result, image); }, Qt::QueuedConnection);
+  });
+  return true;
+}
+
+bool TVideoPreview::UninitializeH264Decoder() {
+  FWorker.reset();
+  FPreviewDecoder.reset();
+  FPending = false;
+  FFileName.clear();
+  return velarin::UninitializeH264Decoder(FH264Decoder);
+}
+
+void TVideoPreview::ShowNoPreview(const QString& Text) { FImage->ShowNoPreview(Text); }
+
+void TVideoPreview::ShowIdleText() {
+  ShowNoPreview(Checked() ? QStringLiteral("No Preview") : QStringLiteral("Preview Disabled"));
+}
+
+void TVideoPreview::UpdatePreview(int64_t Offset) {
+  if (!Checked()) return;  // "Preview Disabled" stays
+  if (FWorker == nullptr) {
+    ShowNoPreview(QStringLiteral("No Preview"));
+    emit PreviewUpdated();
+    return;
+  }
+  FPending = true;
+  FWorker->Request(Offset);
+}
+
+void TVideoPreview::Answer(int64_t Request, TPreviewResult Result, const QImage& Picture) {
+  if (FWorker == nullptr || Request != FWorker->Newest()) return;
+  FPending = false;
+  if (Checked()) {
+    if (Result == TPreviewResult::Picture)
+      FImage->ShowPicture(Picture);
+    else
+      ShowNoPreview(QStringLiteral("No Preview"));
+  }
+  emit PreviewUpdated();
+}
+
+void TVideoPreview::VideoPreview1Click(std::optional<int64_t> SelectedOffset) {
+  if (!Checked()) {
+    if (FWorker != nullptr) FWorker->Pause();
+    FPending = false;
+    ShowNoPreview(QStringLiteral("Preview Disabled"));
+    return;
+  }
+  // With no row to show, the area says so rather than still "Preview Disabled".
+  if (SelectedOffset)
+    UpdatePreview(*SelectedOffset);
+  else
+    ShowNoPreview(QStringLiteral("No Preview"));
+}
+
+void TVideoPreview::ExportCurrentFrame1Click() {
+  try {
+    const QString chosen =
+        QFileDialog::getSaveFileName(FWindow, QString(), QString(), QStringLiteral("All (*.bmp);;Bitmaps (*.bmp)"),
+                                     nullptr, QFileDialog::DontConfirmOverwrite);
+    if (chosen.isEmpty()) return;
+    const std::string name = chosen.toStdString();
+    if (!MayWriteChosenFile(
+            name, [this](const std::string& Text) { return AskOkCancel(FWindow, Text); },
+            [this](const std::string& Text) { FPrompt.Show(TPromptKind::Error, Text); }))
+      return;
+    if (!SaveBitmap(FImage->Picture(), name)) Log("Error in TVelarinForm.ExportCurrentFrame1Click call...");
+  } catch (...) {
+    Log("Error in TVelarinForm.ExportCurrentFrame1Click call...");
+  }
+}
+
+bool TVideoPreview::SaveFileToRAW(uint32_t FourCC) {
+  try {
+    if (FFileName.empty()) {
+      Log("Error in TForm1.SaveFileToRAW - no file open.");
+      return false;
+    }
+    const QString filter = FourCC == kFourCCYUY2
+                               ? QStringLiteral("YUV File (*.YUV);;RAW File (*.RAW);;All Files (*.*)")
+                               : QStringLiteral("RGB32 File (*.RGB);;RAW File (*.RAW);;All Files (*.*)");
+    const QString chosen =
+        QFileDialog::getSaveFileName(FWindow, QString(), QString(), filter, nullptr, QFileDialog::DontConfirmOverwrite);
+    if (chosen.isEmpty()) return true;
+    const std::string name = chosen.toStdString();
+    if (!MayWriteChosenFile(
+            name, [this](const std::string& Text) { return AskOkCancel(FWindow, Text); },
+            [this](const std::string& Text) { FPrompt.Show(TPromptKind::Error, Text); }))
+      return false;
+    if (!DecodeToRAW(name, LibraryFolder().toStdString(), kModuleKindH264Video, FourCC))
+      Log("Error in TForm1.SaveFileToRAW - DecodeToRAW call...");
+    return true;
+  } catch (...) {
+    Log("Error in TForm1.SaveFileToRAW call...");
+    return false;
+  }
+}
+
+bool TVideoPreview::DecodeToRAW(const std::string& OutputFile, const std::string& LibraryFolder, uint32_t ModuleFlags,
+                                uint32_t FourCC) {
+  // The library has one decoder: the preview waits while the stream is decoded.
+  if (FWorker != nullptr) FWorker->Pause();
+  if (FPreviewDecoder != nullptr) FPreviewDecoder->Invalidate();
+  FPending = false;
+  // Pictures in output order, as a player shows them.
+  std::unique_ptr<Tzeb_val_avc_class> decoder = velarin::InitializeH264Decoder(LibraryFolder, ModuleFlags, FourCC, 1);
+  if (decoder == nullptr) return false;
+  TReadOnlyFile input(FFileName);
+  TOutputFile output;
+  if (!input.IsOpen() || !output.Create(OutputFile)) {
+    velarin::UninitializeH264Decoder(decoder);
+    return false;
+  }
+  TRawPictureWriter writer(output);
+  std::atomic<int32_t> cancel{0};
+  std::atomic<int64_t> decoded{0};
+  TDecodingEnd end = TDecodingEnd::Failed;
+  {
+    TDecodingThread2 thread(writer, input, *decoder, cancel, decoded);
+    TDecodingForm form(FWindow, thread, decoded, input.Size(), cancel);
+    form.exec();
+    end = thread.WaitFor();
+  }
+  velarin::UninitializeH264Decoder(decoder);
+  // What was written is kept, also after Cancel.
+  if (!output.Commit() || writer.WriteFailed()) {
+    FPrompt.Show(TPromptKind::Error, "Cannot write " + OutputFile + ".");
+    return false;
+  }
+  if (writer.IncorrectPictures() > 0) FPrompt.Show(TPromptKind::Warning, "There were incorrect frames.");
+  if (end == TDecodingEnd::Cancelled)
+    FPrompt.Show(TPromptKind::Information, "Decoding was cancelled. The file " + OutputFile + " holds " +
+                                               std::to_string(writer.Pictures()) + " pictures.");
+  return end == TDecodingEnd::Finished || end == TDecodingEnd::Cancelled;
+}
+
+}  // namespace velarin::gui

@@ -1,0 +1,126 @@
+// The decoding thread's loop over a stand-in library that takes all but one
+// byte of what it is given: chunks, the end-of-stream flag, bytes read again,
+// the log lines; and the raw picture writer's size rule.
+#include "decoder/decoding_loop.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "decoder/raw_picture_writer.h"
+#include "decoder/zeb_val_avc.h"
+#include "fixtures.h"
+#include "io/read_only_file.h"
+#include "log.h"
+#include "tools/output_file.h"
+
+namespace velarin {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TMemorySink : public TByteSink {
+ public:
+  bool Write(const uint8_t* Data, int64_t Count) override {
+    Bytes.insert(Bytes.end(), Data, Data + Count);
+    return true;
+  }
+  std::vector<uint8_t> Bytes;
+};
+
+class DecodingLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FFolder = fs::temp_directory_path() / ("velarin-loop-" + std::to_string(::getpid()));
+    fs::create_directories(FFolder);
+    fs::copy_file(VELARIN_FAKE_ZEB, FFolder / "zeb_val_avc.so", fs::copy_options::overwrite_existing);
+    fs::copy_file(VELARIN_FAKE_ZEB, FFolder / "mc_bc_dec_avc.so", fs::copy_options::overwrite_existing);
+    ASSERT_EQ(FBinding.InitializeLib(FFolder.string()), 0);
+    FPrevious = SetLogSink([this](const std::string& Line) { FLines.push_back(Line); });
+    FStderr = SetLogToStderr(false);
+  }
+  void TearDown() override {
+    SetLogSink(FPrevious);
+    SetLogToStderr(FStderr);
+    FBinding.UninitializeLib();
+    fs::remove_all(FFolder);
+  }
+  struct TRun {
+    TDecodingEnd End;
+    int64_t Decoded;
+    int64_t Pictures;
+  };
+  TRun Run(int64_t Size, int32_t Cancel = 0) {
+    const std::string stream = test::WriteFixture("loop.bin", std::vector<uint8_t>(static_cast<size_t>(Size), 7));
+    TReadOnlyFile file(stream);
+    TMemorySink sink;
+    TRawPictureWriter writer(sink);
+    TRawPictureWriter::SetCurrent(&writer);
+    std::atomic<int32_t> cancel{Cancel};
+    std::atomic<int64_t> decoded{-1};
+    const TDecodingEnd end = RunDecodingLoop(FBinding, TRawPictureWriter::Callback(), file, cancel, decoded);
+    TRawPictureWriter::SetCurrent(nullptr);
+    return {end, decoded.load(), writer.Pictures()};
+  }
+
+  fs::path FFolder;
+  Tzeb_val_avc_class FBinding;
+  std::vector<std::string> FLines;
+  TLogSink FPrevious;
+  bool FStderr = true;
+};
+
+const std::string kShortRead = "Error in TDecodingThread.Execute - not enough data in filestream.";
+
+TEST_F(DecodingLoop, ChunksEndOfStreamAndBytesReadAgain) {
+  struct Case {
+    int64_t size;
+    int64_t decoded;  // the stand-in leaves one byte of each chunk, read again with the next
+    std::vector<std::string> lines;
+  } cases[] = {
+      {1000, 999, {kShortRead}},                         // one pass, end of stream at once
+      {kDecodingChunkSize, kDecodingChunkSize - 1, {}},  // exactly one chunk: still the last
+      {kDecodingChunkSize * 5 / 2, kDecodingChunkSize * 5 / 2 - 1, {kShortRead}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    FLines.clear();
+    const TRun run = Run(c.size);
+    EXPECT_EQ(run.End, TDecodingEnd::Finished);
+    EXPECT_EQ(run.Decoded, c.decoded);
+    EXPECT_EQ(FLines, c.lines);
+    // The callback was registered before any data: the stand-in sends one picture through it.
+    EXPECT_EQ(run.Pictures, 1);
+  }
+}
+
+TEST_F(DecodingLoop, CancelStopsAfterTheChunkAndAnEmptyFileCannotBeRead) {
+  const TRun cancelled = Run(kDecodingChunkSize * 3, 1);
+  EXPECT_EQ(cancelled.End, TDecodingEnd::Cancelled);
+  EXPECT_EQ(cancelled.Decoded, kDecodingChunkSize - 1);
+  FLines.clear();
+  const TRun empty = Run(0);
+  EXPECT_EQ(empty.End, TDecodingEnd::ReadFailed);
+  EXPECT_EQ(FLines, std::vector<std::string>{"Error in TDecodingThread2.Execute - could not read filestream."});
+}
+
+TEST(RawPictureWriter, PicturesOfAnotherSizeAreWrittenAndCounted) {
+  TMemorySink sink;
+  TRawPictureWriter writer(sink);
+  TRawPictureWriter::SetCurrent(&writer);
+  std::vector<uint8_t> small(2 * 2 * 4, 1), large(4 * 2 * 4, 2);
+  const TSendDataFunc send = TRawPictureWriter::Callback();
+  EXPECT_EQ(send(small.data(), 16, 2, 2), 0);
+  EXPECT_EQ(send(large.data(), 32, 4, 2), 0);
+  EXPECT_EQ(send(nullptr, 0, 0, 0), 0);  // an access unit without a picture writes nothing
+  EXPECT_EQ(send(small.data(), 16, 2, 2), 0);
+  TRawPictureWriter::SetCurrent(nullptr);
+  EXPECT_EQ(send(small.data(), 16, 2, 2), -1);
+  EXPECT_EQ(writer.Pictures(), 3);
+  EXPECT_EQ(writer.IncorrectPictures(), 1);
+  EXPECT_EQ(sink.Bytes.size(), 16u + 32u + 16u);
+}
+
+}  // namespace
+}  // namespace velarin
