@@ -5,26 +5,33 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
-#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <utility>
 
 #include "document/clipboard_text.h"
 #include "document/search_menu.h"
+#include "document/window_placement.h"
+#include "fixed_pitch_font.h"
 #include "frame_diagram_form.h"
 #include "graphs/graph_settings.h"
 #include "hex_view.h"
 #include "log.h"
 #include "nal_list_view.h"
 #include "nal_page_model.h"
+#include "proportional_splitter.h"
 #include "qt_settings_store.h"
 #include "stream_graph_commands.h"
 #include "stream_tools.h"
@@ -41,6 +48,11 @@ constexpr const char* kOpenFilter =
     ";;Media Containers (*.mpeg; *.mpg; *.ts; *.m2ts; *.mp4; *.mxf)"
     ";;All Files (*.*)";
 constexpr int kDesignInfoColWidth = 60;
+constexpr int kDesignBottomHeight = 210;
+constexpr QSize kPreviewDesign(256, 192);
+constexpr QSize kPreviewMinimum(64, 48);
+// Longer than the gap between auto-repeated keys, so a held key decodes once.
+constexpr int kSelectionSettleMs = 60;
 
 // The Remove items of the Tools menu; captions and the rest of each command come from the core's table.
 struct TRemoveMenuItem {
@@ -50,15 +62,6 @@ struct TRemoveMenuItem {
 constexpr TRemoveMenuItem kRemoveMenuItems[] = {
     {"RemoveSEI1", 6}, {"RemoveAUD1", 9}, {"RemovenonIDRSlices1", 1}, {"RemoveSPS1", 7}, {"RemovePPS1", 8},
 };
-
-QFont FixedPitchFont(int PointSize) {
-  QFont font(QStringLiteral("Courier New"), PointSize);
-  if (!QFontDatabase::families().contains(font.family())) {
-    font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(PointSize);
-  }
-  return font;
-}
 
 bool ListKeyOf(int QtKey, TListKey& Key) {
   switch (QtKey) {
@@ -114,9 +117,6 @@ void TVelarinForm::BuildControls() {
   QFont small = QApplication::font();
   small.setPointSize(8);
   setFont(small);
-  resize(FSettings.FormWidth, FSettings.FormHeight);
-  move(FSettings.FormLeft, FSettings.FormTop);
-
   auto* panel2 = new QWidget;
   auto* listRow = new QHBoxLayout(panel2);
   listRow->setContentsMargins(0, 0, 0, 0);
@@ -143,21 +143,26 @@ void TVelarinForm::BuildControls() {
   FTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   FTreeView->setIndentation(19);
   FTreeView->setFont(FixedPitchFont(9));
+  // Node texts are never cut: the column is as wide as its longest text and
+  // the tree scrolls sideways; a tooltip also shows a node's whole text.
+  FTreeView->setTextElideMode(Qt::ElideNone);
+  FTreeView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  FTreeView->header()->setStretchLastSection(false);
+  FTreeView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   FTreeModel = new TSyntaxTreeModel(FTree, this);
   FTreeModel->SetFont(FTreeView->font());
   FTreeView->setModel(FTreeModel);
 
-  FSplitter = new QSplitter(Qt::Horizontal);
+  // The panes keep their shares of the window as it is resized; the handles
+  // move them.
+  FSplitter = new TProportionalSplitter(Qt::Horizontal);
   FSplitter->addWidget(panel2);
   FSplitter->addWidget(FTreeView);
-  FSplitter->setStretchFactor(1, 1);
-  FSplitter->setSizes({FSettings.Panel2Width, std::max(FSettings.FormWidth - FSettings.Panel2Width, 1)});
+  FSplitter->SetFirstShare(ListPaneShare(FSettings.Panel2Width, FSettings.FormWidth));
 
-  auto* panel1 = new QWidget;
-  panel1->setFixedHeight(210);
-  auto* bottom = new QHBoxLayout(panel1);
-  bottom->setContentsMargins(0, 0, 0, 0);
-  auto* hexColumn = new QVBoxLayout;
+  auto* hexPanel = new QWidget;
+  auto* hexColumn = new QVBoxLayout(hexPanel);
+  hexColumn->setContentsMargins(0, 0, 0, 0);
   auto* caption = new QLabel(QStringLiteral("Hex View"));
   caption->setObjectName(QStringLiteral("lbPacket"));
   hexColumn->addWidget(caption);
@@ -170,21 +175,39 @@ void TVelarinForm::BuildControls() {
   hexRow->addWidget(FHexEdit);
   hexRow->addWidget(FHexScrollBar);
   hexColumn->addLayout(hexRow);
-  bottom->addLayout(hexColumn, 1);
   FPreview = new QLabel;
   FPreview->setObjectName(QStringLiteral("imgPreview"));
-  FPreview->setFixedSize(256, 192);
+  FPreview->setMinimumSize(kPreviewMinimum);
   FPreview->setAlignment(Qt::AlignCenter);
   FPreview->setFrameShape(QFrame::StyledPanel);
-  bottom->addWidget(FPreview);
+  // The preview panel is resizable: the hex view takes what the window gains.
+  auto* panel1 = new QSplitter(Qt::Horizontal);
+  panel1->setObjectName(QStringLiteral("Panel1"));
+  panel1->setChildrenCollapsible(false);
+  panel1->addWidget(hexPanel);
+  panel1->addWidget(FPreview);
+  panel1->setStretchFactor(0, 1);
+  panel1->setSizes({FSettings.FormWidth - kPreviewDesign.width(), kPreviewDesign.width()});
   FHexView = new THexView(FHexEdit, FHexScrollBar, this);
 
+  FVerticalSplitter = new TProportionalSplitter(Qt::Vertical);
+  FVerticalSplitter->setObjectName(QStringLiteral("VerticalSplitter"));
+  FVerticalSplitter->addWidget(FSplitter);
+  FVerticalSplitter->addWidget(panel1);
+  FVerticalSplitter->SetFirstShare(1.0 - static_cast<double>(kDesignBottomHeight) / FSettings.FormHeight);
   auto* central = new QWidget;
   auto* column = new QVBoxLayout(central);
   column->setContentsMargins(2, 2, 2, 2);
-  column->addWidget(FSplitter, 1);
-  column->addWidget(panel1);
+  column->addWidget(FVerticalSplitter, 1);
   setCentralWidget(central);
+
+  FSelectionTimer = new QTimer(this);
+  FSelectionTimer->setSingleShot(true);
+  FSelectionTimer->setInterval(kSelectionSettleMs);
+  connect(FSelectionTimer, &QTimer::timeout, this, [this] { UpdateSelectedPack(); });
+
+  FListView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // no file yet
+  PlaceWindow(true);
 
   FListView->OnKeyDown = [this](QKeyEvent* Event) { return ListKeyDown(Event); };
   FListView->OnKeyUp = [this] { ListKeyUp(); };
@@ -225,22 +248,31 @@ void TVelarinForm::BuildMenus() {
   tools->addSeparator();
   QAction* hexEdit = AddAction(tools, QStringLiteral("Hex Edit Selected AU"), QStringLiteral("HexEditSelectedAU1"));
   connect(hexEdit, &QAction::triggered, this, [this] {
-    const std::optional<TNALPack> selected = SelectedPack();
-    RunHexEditSelectedAUCommand(this, FDocument, selected ? &*selected : nullptr, FPrompt, DocumentSwitch());
+    RunTool([this] {
+      const std::optional<TNALPack> selected = SelectedPack();
+      RunHexEditSelectedAUCommand(this, FDocument, selected ? &*selected : nullptr, FPrompt, DocumentSwitch());
+    });
   });
   tools->addSeparator();
   QAction* extract = AddAction(tools, QStringLiteral("Extract Selected AU"), QStringLiteral("ExtractSelectedAU1"));
   connect(extract, &QAction::triggered, this, [this] {
-    const std::optional<TNALPack> selected = SelectedPack();
-    RunExtractSelectedAUCommand(this, FDocument, selected ? &*selected : nullptr, FPrompt, DocumentSwitch());
+    RunTool([this] {
+      const std::optional<TNALPack> selected = SelectedPack();
+      RunExtractSelectedAUCommand(this, FDocument, selected ? &*selected : nullptr, FPrompt, DocumentSwitch(),
+                                  ClosingQuery());
+    });
   });
   for (const TRemoveMenuItem& item : kRemoveMenuItems) {
     const int type = item.NALUnitType;
     QAction* remove =
         AddAction(tools, QString::fromLatin1(FindRemoveCommand(type)->Caption), QString::fromLatin1(item.Name));
-    connect(remove, &QAction::triggered, this,
-            [this, type] { RunRemoveNALTypeCommand(this, FDocument, type, FPrompt, DocumentSwitch()); });
+    connect(remove, &QAction::triggered, this, [this, type] {
+      RunTool(
+          [this, type] { RunRemoveNALTypeCommand(this, FDocument, type, FPrompt, DocumentSwitch(), ClosingQuery()); });
+    });
+    FToolRun.Guard(remove);
   }
+  for (QAction* guarded : {open, Action(QStringLiteral("Close1")), hexEdit, extract}) FToolRun.Guard(guarded);
   tools->addSeparator();
   AddAction(tools, QStringLiteral("Export Current Frame"), QStringLiteral("ExportCurrentFrame1"), false);
   QMenu* decode = tools->addMenu(QStringLiteral("Decode Stream To"));
@@ -279,6 +311,8 @@ void TVelarinForm::BuildMenus() {
   FTreePopup = new QMenu(this);
   QAction* copyTree = AddAction(FTreePopup, QStringLiteral("Copy"), QStringLiteral("Copy2"));
   connect(copyTree, &QAction::triggered, this, &TVelarinForm::CopyTree);
+  QAction* copyNode = AddAction(FTreePopup, QStringLiteral("Copy Node Text"), QStringLiteral("CopyNodeText1"));
+  connect(copyNode, &QAction::triggered, this, &TVelarinForm::CopyTreeNode);
   FTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(FTreeView, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& At) { FTreePopup->popup(FTreeView->viewport()->mapToGlobal(At)); });
@@ -304,10 +338,36 @@ void TVelarinForm::FormShow() {
   FSettings.DemuxFolder = SaveFolderOf(FSettings.DemuxFolder, QDir::tempPath().toStdString());
   RefreshCaption();
   FPreview->setText(PreviewText());
-  if (!FCommandLineFile.isEmpty()) OpenFile(FCommandLineFile, TOpenSource::CommandLine);
+  // The file named on the command line opens once the window is on the
+  // screen, so that its questions and errors stand over the window.
+  if (!FCommandLineFile.isEmpty()) windowHandle()->installEventFilter(this);
+}
+
+void TVelarinForm::OpenCommandLineFile() {
+  const QString file = std::exchange(FCommandLineFile, QString());
+  if (!file.isEmpty() && !FClosed) OpenFile(file, TOpenSource::CommandLine);
+}
+
+void TVelarinForm::RunTool(const std::function<void()>& Tool) {
+  if (FToolRun.Running()) return;
+  FToolRun.Begin();
+  Tool();
+  FToolRun.End();
+  // The window was closed during the run: it closes now that the run is over.
+  if (FToolRun.CloseRequested()) QTimer::singleShot(0, this, &QWidget::close);
+}
+
+std::function<bool()> TVelarinForm::ClosingQuery() {
+  return [this] { return FToolRun.CloseRequested(); };
 }
 
 void TVelarinForm::closeEvent(QCloseEvent* Event) {
+  if (FToolRun.Running()) {
+    // The run is canceled; the window closes once it has ended.
+    FToolRun.RequestClose();
+    Event->ignore();
+    return;
+  }
   if (!FClosed) {
     FClosed = true;
     UnloadFile();
@@ -319,9 +379,9 @@ void TVelarinForm::closeEvent(QCloseEvent* Event) {
 void TVelarinForm::LoadSettings() {
   try {
     TQtSettingsStore store;
+    const bool firstStart = !store.Read("FormWidth").has_value();
     LoadViewerSettings(store, FSettings);
-    resize(FSettings.FormWidth, FSettings.FormHeight);
-    move(FSettings.FormLeft, FSettings.FormTop);
+    PlaceWindow(firstStart);
     const int widths[] = {FSettings.OffsetColWidth, FSettings.LenColWidth, FSettings.StartCodeColWidth,
                           FSettings.NALColWidth};
     for (int column = 0; column < 4; ++column) FListView->setColumnWidth(column, widths[column]);
@@ -331,9 +391,7 @@ void TVelarinForm::LoadSettings() {
       const int offsetText = FListView->fontMetrics().horizontalAdvance(QStringLiteral("0x0000000000000000"));
       FListView->setColumnWidth(0, std::max(FSettings.OffsetColWidth, offsetText + 12));
     }
-    const QList<int> sizes = FSplitter->sizes();
-    const int total = sizes.size() == 2 ? sizes[0] + sizes[1] : FSettings.FormWidth;
-    FSplitter->setSizes({FSettings.Panel2Width, std::max(total - FSettings.Panel2Width, 1)});
+    FSplitter->SetFirstShare(ListPaneShare(FSettings.Panel2Width, width()));
     if (FSettings.WindowState == 2) setWindowState(Qt::WindowMaximized);
     if (FSettings.WindowState == 1) setWindowState(Qt::WindowMinimized);
     Action(QStringLiteral("VideoPreview1"))->setChecked(FSettings.VideoPreviewShowing);
@@ -350,6 +408,27 @@ void TVelarinForm::LoadSettings() {
   } catch (...) {
     Log("Error in TForm1.LoadRegistrySettings call...");
   }
+}
+
+void TVelarinForm::PlaceWindow(bool FirstStart) {
+  const QRect stored(FSettings.FormLeft, FSettings.FormTop, FSettings.FormWidth, FSettings.FormHeight);
+  QScreen* screen = QGuiApplication::screenAt(stored.center());
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) {
+    resize(stored.size());
+    move(stored.topLeft());
+    return;
+  }
+  // Sizes are of the client area, places of the frame: the frame's own
+  // width and height come off the area.
+  const QRect area = screen->availableGeometry();
+  const QSize frame = frameGeometry().size() - size();
+  const TWindowRect available{area.left(), area.top(), area.width() - frame.width(), area.height() - frame.height()};
+  const TWindowRect placed =
+      FirstStart ? FirstStartPlacement(available, FSettings.FormWidth, FSettings.FormHeight)
+                 : FitOnScreen({stored.left(), stored.top(), stored.width(), stored.height()}, available);
+  resize(placed.Width, placed.Height);
+  move(placed.Left, placed.Top);
 }
 
 void TVelarinForm::SaveSettings() {
@@ -383,7 +462,11 @@ void TVelarinForm::RefreshCaption() {
   setWindowTitle(caption);
 }
 
-void TVelarinForm::RefreshList() { FPageModel->Reload(); }
+void TVelarinForm::RefreshList() {
+  FPageModel->Reload();
+  // An empty list has nothing to scroll sideways to.
+  FListView->setHorizontalScrollBarPolicy(FDocument.Page().Count > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
 
 void TVelarinForm::SyncScrollBar() {
   FListScrollBar->setMaximum(ListScrollMaximum(FDocument.FileSize()));
@@ -398,19 +481,20 @@ void TVelarinForm::RowsCountChanged() {
   if (!FDocument.IsOpen()) return;
   FNavigator.Refresh();
   RefreshList();
-  if (selected >= 0) FListView->SelectRow(std::min(selected, FDocument.Page().Count - 1));
+  if (selected >= 0) {
+    FListView->SelectRow(std::min(selected, FDocument.Page().Count - 1));
+    ScheduleSelectedPack();
+  }
 }
 
 bool TVelarinForm::LoadFile(const std::string& FileName, bool UnsecureLoad) {
   try {
+    // A refused file leaves the open document and its views as they are.
+    if (!UnsecureLoad && !TVelarinDocument::IsAcceptedStream(FileName)) return false;
     UnloadFile();
     FListScrollBar->setValue(0);
-    if (!FDocument.LoadFile(FileName, UnsecureLoad)) {
+    if (!FDocument.LoadFile(FileName, true)) {
       RefreshList();
-      FHexView->CloseFile();
-      FTreeModel->BeginChange();
-      FTree.Clear();
-      FTreeModel->EndChange();
       return false;
     }
     RefreshCaption();
@@ -462,19 +546,22 @@ bool TVelarinForm::TryDemuxFile(const std::string& FileName, bool& Cancelled) {
 }
 
 bool TVelarinForm::OpenFile(const QString& FileName, TOpenSource Source) {
+  if (FToolRun.Running()) return false;  // a drop while a tool works on the document
   TWaitCursor hourglass;
   return OpenStreamFile(*this, FileName.toStdString(), Source, FPrompt);
 }
 
 void TVelarinForm::Open1Click() {
-  if (FDocument.IsOpen()) UnloadFile();
   const QString name = QFileDialog::getOpenFileName(this, QString(), QString(), QString::fromLatin1(kOpenFilter));
   if (name.isEmpty()) return;
   OpenFile(name, TOpenSource::Menu);
 }
 
-void TVelarinForm::UpdateSelectedPack() {
+void TVelarinForm::ScheduleSelectedPack() { FSelectionTimer->start(); }
+
+void TVelarinForm::UpdateSelectedPack(bool MarkInHex) {
   try {
+    FSelectionTimer->stop();
     const int32_t row = FListView->SelectedRow();
     if (row < 0) return;
     TWaitCursor hourglass;
@@ -486,9 +573,10 @@ void TVelarinForm::UpdateSelectedPack() {
     else
       FTree.Clear();  // a row without a unit clears the tree
     FTreeModel->EndChange();
-    if (hasUnit) FFrameDiagramForm->SelectFrameIndex(FDocument.Page().Packs[row].Offset);
+    // A frame picked in the graph is selected there already, its view kept.
+    if (hasUnit && MarkInHex) FFrameDiagramForm->SelectFrameIndex(FDocument.Page().Packs[row].Offset);
     ExpandMarked(FTreeView, *FTreeModel, FTree);
-    if (selection.Offset >= 0) {
+    if (MarkInHex && selection.Offset >= 0) {
       FHexView->RefreshFileData(selection.Offset);
       FHexView->SetSelection(selection.Offset, selection.Length);
     }
@@ -509,15 +597,20 @@ bool TVelarinForm::ListKeyDown(QKeyEvent* Event) {
   SyncScrollBar();
   FListView->SelectRow(row);
   if (row >= 0 && row < FDocument.Page().Count) FFrameDiagramForm->SelectFrameIndex(FDocument.Page().Packs[row].Offset);
+  ScheduleSelectedPack();
   return true;
 }
 
 void TVelarinForm::ListKeyUp() {
-  // The tree follows the keyboard once the key is released.
-  UpdateSelectedPack();
+  // The tree follows the keyboard at once when the key is released.
+  if (FSelectionTimer->isActive()) UpdateSelectedPack();
 }
 
 bool TVelarinForm::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == windowHandle() && Event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+    windowHandle()->removeEventFilter(this);
+    QMetaObject::invokeMethod(this, &TVelarinForm::OpenCommandLineFile, Qt::QueuedConnection);
+  }
   // A mouse action on the list's scroll bar has ended: the page follows.
   if (Watched == FListScrollBar && Event->type() == QEvent::MouseButtonRelease) ScrollBarActionEnded();
   return QMainWindow::eventFilter(Watched, Event);
@@ -529,17 +622,19 @@ void TVelarinForm::ScrollBarActionEnded() {
   FNavigator.ScrollBarMoved(FListScrollBar->value());
   RefreshList();
   SyncScrollBar();
+  FSelectionTimer->stop();  // no row is selected: the tree keeps the last unit
 }
 
 bool TVelarinForm::SelectByOffset(int64_t Offset, int32_t Length) {
   try {
     if (!FDocument.IsOpen()) return false;
-    FNavigator.MoveTo(Offset);
+    const int32_t row = FNavigator.ShowOffset(Offset);
     RefreshList();
     SyncScrollBar();
-    FListView->SelectRow(0);
+    FListView->SelectRow(row);
     FHexView->RefreshFileData(Offset);
     FHexView->SetSelection(Offset, Length);
+    UpdateSelectedPack(false);
     return true;
   } catch (...) {
     Log("Error in SelectByOffsetFunc call...");
@@ -584,6 +679,11 @@ void TVelarinForm::FindNextNAL(int32_t NALUnitType) {
 
 void TVelarinForm::CopyList() {
   QApplication::clipboard()->setText(QString::fromStdString(PageClipboardText(FDocument.Page())));
+}
+
+void TVelarinForm::CopyTreeNode() {
+  const QModelIndex current = FTreeView->currentIndex();
+  if (current.isValid()) QApplication::clipboard()->setText(current.data(Qt::DisplayRole).toString());
 }
 
 void TVelarinForm::CopyTree() { QApplication::clipboard()->setText(QString::fromStdString(TreeClipboardText(FTree))); }

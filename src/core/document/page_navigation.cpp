@@ -55,6 +55,18 @@ void TPageNavigator::MoveTo(int64_t Offset) {
   FScrollLastPosition = ListScrollPosition(FCurrentPosition);
 }
 
+int32_t TPageNavigator::ShowOffset(int64_t Offset) {
+  MoveTo(Offset);
+  int64_t found = 0;
+  if (!PageFull() && FDocument.SearchBackPackPositionFromPos(found, FRowsCount, true, FDocument.FileSize()) &&
+      found < Offset)
+    MoveTo(found);
+  const TNALPage& page = FDocument.Page();
+  for (int32_t row = 0; row < page.Count; ++row)
+    if (page.Packs[row].Offset == Offset) return row;
+  return 0;
+}
+
 int32_t TPageNavigator::KeyDown(TListKey Key, int32_t SelectedRow) {
   try {
     if (SelectedRow < 0) return -1;

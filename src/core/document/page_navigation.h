@@ -41,6 +41,9 @@ class TPageNavigator {
   void Refresh();
   // The page move to Offset.
   void MoveTo(int64_t Offset);
+  // The page move to the unit at Offset, drawn back so that a page near the
+  // end of the file is still full. Answers the unit's row.
+  int32_t ShowOffset(int64_t Offset);
 
   // A list key pressed on SelectedRow (-1: none). Answers the row to select
   // afterwards, -1 when the key does nothing (no row selected).
