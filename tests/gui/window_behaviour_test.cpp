@@ -290,10 +290,14 @@ TEST_F(WindowBehaviour, FindNextSEIDecodesEverySEICleanly) {
   const std::string plain = Stream();
   const std::string hrd =
       test::X264Stream("gui_behaviour_hrd.264", "--nal-hrd vbr --vbv-bufsize 2000 --vbv-maxrate 1500 --pic-struct", 30);
-  if (plain.empty() || hrd.empty()) GTEST_SKIP() << "x264 or ffmpeg missing";
+  // Large enough that the search runs ahead of the indexer.
+  const std::string large = test::X264Stream(
+      "gui_behaviour_hrd_large.264", "--qp 4 --nal-hrd vbr --vbv-bufsize 200000 --vbv-maxrate 150000 --pic-struct",
+      60, "1280x720");
+  if (plain.empty() || hrd.empty() || large.empty()) GTEST_SKIP() << "x264 or ffmpeg missing";
   std::vector<std::string> lines;
   const TLogSink previous = SetLogSink([&](const std::string& Line) { lines.push_back(Line); });
-  for (const std::string& stream : {plain, hrd}) {
+  for (const std::string& stream : {plain, hrd, large}) {
     TVelarinForm& form = Start(stream);
     int found = 0;
     for (; found < 40; ++found) {

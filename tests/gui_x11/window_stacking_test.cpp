@@ -33,6 +33,14 @@ QList<WId> Stacking() {
   return windows;
 }
 
+// One property of a window as xprop prints it.
+QString Property(const QWidget& Window, const char* Name) {
+  QProcess xprop;
+  xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(Window.winId()), QString::fromLatin1(Name)});
+  xprop.waitForFinished(5000);
+  return QString::fromLatin1(xprop.readAllStandardOutput()).trimmed();
+}
+
 bool Above(const QWidget& Upper, const QWidget& Lower) {
   const QList<WId> order = Stacking();
   const qsizetype upper = order.indexOf(Upper.winId());
@@ -49,6 +57,11 @@ TEST(WindowStacking, GraphWindowStaysBelowDialogsAndOtherWindows) {
   form.Action(QStringLiteral("StreamFrameGraph1"))->trigger();
   TFrameDiagramFrm& graph = *form.FrameDiagramForm();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&graph));
+  // What the window manager is told: a window of the main window, in no
+  // layer above the others.
+  QTRY_VERIFY_WITH_TIMEOUT(Property(graph, "WM_TRANSIENT_FOR").contains(QString::number(form.winId(), 16)), 5000);
+  EXPECT_FALSE(Property(graph, "_NET_WM_STATE").contains(QStringLiteral("_NET_WM_STATE_ABOVE")))
+      << Property(graph, "_NET_WM_STATE").toStdString();
   // Above the main window, even when the main window is raised.
   form.raise();
   form.activateWindow();
