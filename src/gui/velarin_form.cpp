@@ -8,20 +8,25 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <utility>
 
+#include "about_box.h"
 #include "document/clipboard_text.h"
+#include "document/go_to_target.h"
 #include "document/search_menu.h"
 #include "document/window_placement.h"
 #include "fixed_pitch_font.h"
@@ -33,6 +38,7 @@
 #include "nal_page_model.h"
 #include "proportional_splitter.h"
 #include "qt_settings_store.h"
+#include "status_panel.h"
 #include "stream_graph_commands.h"
 #include "stream_tools.h"
 #include "syntax_tree_model.h"
@@ -201,6 +207,7 @@ void TVelarinForm::BuildControls() {
   column->addWidget(FVerticalSplitter, 1);
   setCentralWidget(central);
 
+  FStatus = new TStatusPanel(statusBar(), FDocument);
   FSelectionTimer = new QTimer(this);
   FSelectionTimer->setSingleShot(true);
   FSelectionTimer->setInterval(kSelectionSettleMs);
@@ -234,15 +241,29 @@ void TVelarinForm::BuildMenus() {
   exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   connect(exit, &QAction::triggered, this, &QWidget::close);
 
-  QMenu* search = menuBar()->addMenu(QStringLiteral("Search"));
+  QMenu* search = menuBar()->addMenu(QStringLiteral("&Search"));
   for (const TSearchMenuItem& item : kSearchMenuItems) {
     const int32_t type = item.NALUnitType;
     connect(AddAction(search, QString::fromLatin1(item.Caption), QString::fromLatin1(item.Name)), &QAction::triggered,
             this, [this, type] { FindNextNAL(type); });
   }
+  search->addSeparator();
+  QAction* again = AddAction(search, QStringLiteral("Find Next Again"), QStringLiteral("FindNextAgain1"));
+  again->setShortcut(QKeySequence(Qt::Key_F3));
+  connect(again, &QAction::triggered, this, [this] {
+    if (FLastFindType >= 0) FindNextNAL(FLastFindType);
+  });
+  QAction* previous = AddAction(search, QStringLiteral("Find Previous"), QStringLiteral("FindPrevious1"));
+  previous->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+  connect(previous, &QAction::triggered, this, [this] {
+    if (FLastFindType >= 0) FindPrevNAL(FLastFindType);
+  });
+  QAction* goTo = AddAction(search, QStringLiteral("Go To..."), QStringLiteral("GoTo1"));
+  goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  connect(goTo, &QAction::triggered, this, &TVelarinForm::GoTo);
 
   // Preview, export, decoding and validation come with their own features; until then they stay disabled.
-  QMenu* tools = menuBar()->addMenu(QStringLiteral("Tools"));
+  QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
   QAction* preview = AddAction(tools, QStringLiteral("Video Preview"), QStringLiteral("VideoPreview1"), false);
   preview->setCheckable(true);
   tools->addSeparator();
@@ -289,15 +310,13 @@ void TVelarinForm::BuildMenus() {
   tools->addSeparator();
   AddAction(tools, QStringLiteral("Validation"), QStringLiteral("Validation1"), false);
 
-  QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   QAction* updates = AddAction(help, QStringLiteral("Check For Updates"), QStringLiteral("CheckForUpdates1"));
   updates->setCheckable(true);
   updates->setChecked(FSettings.CheckForUpdates);
   connect(updates, &QAction::toggled, this, [this](bool Checked) { FSettings.CheckForUpdates = Checked; });
-  connect(AddAction(help, QStringLiteral("About"), QStringLiteral("About1")), &QAction::triggered, this, [this] {
-    FPrompt.Show(TPromptKind::Information,
-                 "Velarin " + std::string(QCoreApplication::applicationVersion().toStdString()));
-  });
+  connect(AddAction(help, QStringLiteral("About"), QStringLiteral("About1")), &QAction::triggered, this,
+          [this] { ShowAboutBox(this); });
 
   FListPopup = new QMenu(this);
   FListPopup->addAction(hexEdit);
@@ -533,6 +552,7 @@ bool TVelarinForm::UnloadFile() {
     FTree.Clear();
     FTreeModel->EndChange();
     FPreview->setText(PreviewText());
+    FStatus->SetSelection(-1);
     return true;
   } catch (...) {
     Log("Error in TForm1.UnloadFile call...");
@@ -576,6 +596,7 @@ void TVelarinForm::UpdateSelectedPack(bool MarkInHex) {
     // A frame picked in the graph is selected there already, its view kept.
     if (hasUnit && MarkInHex) FFrameDiagramForm->SelectFrameIndex(FDocument.Page().Packs[row].Offset);
     ExpandMarked(FTreeView, *FTreeModel, FTree);
+    FStatus->SetSelection(hasUnit ? FDocument.Page().Packs[row].Offset : -1);
     if (MarkInHex && selection.Offset >= 0) {
       FHexView->RefreshFileData(selection.Offset);
       FHexView->SetSelection(selection.Offset, selection.Length);
@@ -666,7 +687,48 @@ bool TVelarinForm::SelectGraphTarget(int32_t Index) {
   return target && SelectByOffset(target->Offset, target->Length);
 }
 
+void TVelarinForm::FindPrevNAL(int32_t NALUnitType) {
+  TWaitCursor hourglass;
+  if (FNavigator.FindPrevNAL(NALUnitType, FListView->SelectedRow(), FDecoder, FPrompt)) {
+    RefreshList();
+    SyncScrollBar();
+    FListView->setFocus();
+    FListView->SelectRow(0);
+  }
+  if (FDocument.IsOpen()) UpdateSelectedPack();
+}
+
+void TVelarinForm::GoTo() {
+  if (!FDocument.IsOpen()) {
+    FPrompt.Show(TPromptKind::Information, "No file loaded.");
+    return;
+  }
+  bool accepted = false;
+  const QString text = QInputDialog::getText(this, QStringLiteral("Go To"),
+                                             QStringLiteral("Offset (0x1F40), unit index (12) or frame (f30):"),
+                                             QLineEdit::Normal, QString(), &accepted);
+  if (accepted) GoToText(text.toStdString());
+}
+
+bool TVelarinForm::GoToText(const std::string& Text) {
+  const std::optional<TGoToTarget> target = ParseGoToTarget(Text);
+  std::optional<int64_t> offset;
+  if (target) offset = GoToOffset(FDocument, FDecoder, *target);
+  if (!offset) {
+    FPrompt.Show(TPromptKind::Information, "Not found");
+    return false;
+  }
+  const int32_t row = FNavigator.ShowOffset(*offset);
+  RefreshList();
+  SyncScrollBar();
+  FListView->setFocus();
+  FListView->SelectRow(row);
+  UpdateSelectedPack();
+  return true;
+}
+
 void TVelarinForm::FindNextNAL(int32_t NALUnitType) {
+  FLastFindType = NALUnitType;
   TWaitCursor hourglass;
   if (FNavigator.FindNextNAL(NALUnitType, FListView->SelectedRow(), FDecoder, FPrompt)) {
     RefreshList();

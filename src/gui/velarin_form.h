@@ -34,6 +34,7 @@ class THexView;
 class TFrameDiagramFrm;
 class TNALListView;
 class TProportionalSplitter;
+class TStatusPanel;
 class TNALPageModel;
 class TSyntaxTreeModel;
 
@@ -75,6 +76,7 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   THexView* HexView() const { return FHexView; }
   QLabel* PreviewLabel() const { return FPreview; }
   QMenu* ListPopup() const { return FListPopup; }
+  TStatusPanel* StatusPanel() const { return FStatus; }
   // The graph window, created hidden with the window and kept for its lifetime.
   TFrameDiagramFrm* FrameDiagramForm() const { return FFrameDiagramForm.get(); }
   // 0 when the graph window shows frames, 1 when it shows GOPs.
@@ -88,6 +90,11 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   // The text of the tree's current node alone.
   void CopyTreeNode();
   void FindNextNAL(int32_t NALUnitType);
+  // Shift+F3: the nearest unit of the last searched type before the selection.
+  void FindPrevNAL(int32_t NALUnitType);
+  // Ctrl+G: asks for an offset, a unit index or a frame number and goes there.
+  void GoTo();
+  bool GoToText(const std::string& Text);
 
  protected:
   void showEvent(QShowEvent* Event) override;
@@ -140,8 +147,10 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   QString FCommandLineFile;
   bool FShown = false;
   QTimer* FSelectionTimer = nullptr;
+  TStatusPanel* FStatus = nullptr;
   bool FClosed = false;
   TToolRunState FToolRun;
+  int32_t FLastFindType = -1;  // the type of the last Find Next, for F3 and Shift+F3
 
   TNALPageModel* FPageModel = nullptr;
   TSyntaxTreeModel* FTreeModel = nullptr;

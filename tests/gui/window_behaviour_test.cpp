@@ -12,10 +12,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -25,9 +27,11 @@
 #include <filesystem>
 #include <thread>
 
+#include "about_box.h"
 #include "dialog_answerer.h"
 #include "document/hex_view_text.h"
 #include "document/open_flow.h"
+#include "document/status_text.h"
 #include "fixtures.h"
 #include "frame_diagram_form.h"
 #include "hex_edit_form.h"
@@ -37,6 +41,7 @@
 #include "nal_list_view.h"
 #include "processing_form.h"
 #include "scripted_prompt.h"
+#include "status_panel.h"
 #include "velarin_form.h"
 
 namespace velarin::gui {
@@ -174,9 +179,13 @@ TEST_F(WindowBehaviour, TreeTextsAreNeverCut) {
       const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : tree->font());
       const int text = metrics.horizontalAdvance(node.data().toString());
       widest = std::max(widest, item.left() + text);
-      if (item.isValid()) EXPECT_GE(item.width(), text) << node.data().toString().toStdString();
+      if (item.isValid()) {
+        EXPECT_GE(item.width(), text) << node.data().toString().toStdString();
+      }
     }
-    if (widest > tree->viewport()->width()) EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
+    if (widest > tree->viewport()->width()) {
+      EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
+    }
   }
   // The tooltip shows a node's whole text; the pop-up copies one node's text.
   const QModelIndex node = Nodes().at(3);
@@ -291,9 +300,9 @@ TEST_F(WindowBehaviour, FindNextSEIDecodesEverySEICleanly) {
   const std::string hrd =
       test::X264Stream("gui_behaviour_hrd.264", "--nal-hrd vbr --vbv-bufsize 2000 --vbv-maxrate 1500 --pic-struct", 30);
   // Large enough that the search runs ahead of the indexer.
-  const std::string large = test::X264Stream(
-      "gui_behaviour_hrd_large.264", "--qp 4 --nal-hrd vbr --vbv-bufsize 200000 --vbv-maxrate 150000 --pic-struct",
-      60, "1280x720");
+  const std::string large =
+      test::X264Stream("gui_behaviour_hrd_large.264",
+                       "--qp 4 --nal-hrd vbr --vbv-bufsize 200000 --vbv-maxrate 150000 --pic-struct", 60, "1280x720");
   if (plain.empty() || hrd.empty() || large.empty()) GTEST_SKIP() << "x264 or ffmpeg missing";
   std::vector<std::string> lines;
   const TLogSink previous = SetLogSink([&](const std::string& Line) { lines.push_back(Line); });
@@ -313,6 +322,95 @@ TEST_F(WindowBehaviour, FindNextSEIDecodesEverySEICleanly) {
   }
   SetLogSink(previous);
   EXPECT_TRUE(lines.empty()) << lines.front();
+}
+
+TEST_F(WindowBehaviour, KeyboardFindsAgainBackwardsAndGoesTo) {
+  const std::string stream = Stream();
+  if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg missing";
+  TVelarinForm& form = Start(stream);
+  WaitForIndexer();
+  QStringList menus;
+  for (QAction* menu : form.menuBar()->actions()) menus << menu->text();
+  EXPECT_EQ(menus, (QStringList{"&File", "&Search", "&Tools", "&Help"}));
+  EXPECT_EQ(form.Action("FindNextAgain1")->shortcut(), QKeySequence(Qt::Key_F3));
+  EXPECT_EQ(form.Action("FindPrevious1")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F3));
+  EXPECT_EQ(form.Action("GoTo1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+  std::vector<int64_t> idr;
+  for (int64_t i = 0; i < form.Document().Mapper()->MapCount(); ++i) {
+    TH264Map unit{};
+    form.Document().Mapper()->MapRecord(i, unit);
+    if (unit.NALUnitType == 5) idr.push_back(unit.Offset);
+  }
+  ASSERT_GE(idr.size(), 3u);
+  form.Action("FindNextIDR1")->trigger();
+  EXPECT_EQ(RowOffset(0), idr[0]);
+  form.Action("FindNextAgain1")->trigger();  // F3
+  EXPECT_EQ(RowOffset(0), idr[1]);
+  form.Action("FindNextAgain1")->trigger();
+  EXPECT_EQ(RowOffset(0), idr[2]);
+  form.Action("FindPrevious1")->trigger();  // Shift+F3
+  EXPECT_EQ(RowOffset(0), idr[1]);
+  EXPECT_EQ(form.HexView()->Text().SelectionStart(), idr[1]);
+  EXPECT_TRUE(Prompt.Seen.empty());
+
+  // Go To: an offset inside a unit selects that unit, a unit index, a frame number.
+  std::vector<TH264FrameRecord> frames;
+  form.Document().Mapper()->GetH264FramesList(frames);
+  TH264Map seventh{};
+  form.Document().Mapper()->MapRecord(7, seventh);
+  struct TCase {
+    std::string Text;
+    int64_t Offset;
+  } cases[] = {
+      {QString::asprintf("0x%llX", static_cast<long long>(seventh.Offset + 5)).toStdString(), seventh.Offset},
+      {"7", seventh.Offset},
+      {"frame 20", frames.at(20).Offset},
+      {"f" + std::to_string(frames.size() - 1), frames.back().Offset},
+  };
+  for (const TCase& c : cases) {
+    ASSERT_TRUE(form.GoToText(c.Text)) << c.Text;
+    const int row = form.ListView()->SelectedRow();
+    ASSERT_GE(row, 0) << c.Text;
+    EXPECT_EQ(RowOffset(row), c.Offset) << c.Text;
+    EXPECT_EQ(form.HexView()->Text().SelectionStart(), c.Offset) << c.Text;
+  }
+  // The last frame: a full last page, its row selected.
+  EXPECT_EQ(form.Document().Page().Count, form.ListView()->VisibleRows());
+  for (const std::string bad : {"frame 100000", "0xFFFFFFFFFF", "nonsense"}) {
+    Prompt.Seen.clear();
+    EXPECT_FALSE(form.GoToText(bad)) << bad;
+    EXPECT_EQ(Prompt.Texts(), std::vector<std::string>{"Not found"}) << bad;
+  }
+}
+
+TEST_F(WindowBehaviour, StatusBarShowsSizeIndexAndSelection) {
+  const std::string stream = Stream();
+  if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg missing";
+  TVelarinForm& form = Start(stream);
+  WaitForIndexer();
+  ClickRow(3);
+  form.StatusPanel()->Refresh();
+  const int64_t size = static_cast<int64_t>(fs::file_size(stream));
+  EXPECT_EQ(form.StatusPanel()->SizeLabel()->text().toStdString(), FileSizeText(size));
+  std::vector<TH264FrameRecord> frames;
+  form.Document().Mapper()->GetH264FramesList(frames);
+  EXPECT_EQ(frames.size(), 60u);
+  const QString index = form.StatusPanel()->IndexLabel()->text();
+  EXPECT_TRUE(index.contains(QStringLiteral(", 60 frames, 5 GOPs"))) << index.toStdString();
+  EXPECT_FALSE(index.contains(QStringLiteral("indexing")));
+  EXPECT_EQ(form.StatusPanel()->SelectionLabel()->text().toStdString(), SelectionStatusText(RowOffset(3), 3));
+  EXPECT_TRUE(form.statusBar()->isVisible());
+  form.Action("Close1")->trigger();
+  form.StatusPanel()->Refresh();
+  EXPECT_TRUE(form.StatusPanel()->SizeLabel()->text().isEmpty());
+}
+
+TEST_F(WindowBehaviour, AboutNamesTheLibrariesInUse) {
+  const QString text = AboutText();
+  EXPECT_TRUE(text.contains(QStringLiteral("Qt ") + QString::fromLatin1(qVersion()))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("FFmpeg "))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("libavutil "))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Lesser General Public License")));
 }
 
 }  // namespace

@@ -99,6 +99,7 @@ bool TPackDecoder::DirectPrevScan(int32_t NALUnitType, int64_t Position, bool In
   }
   if (FDirectScansLeft == 0) return false;
   if (FDirectScansLeft > 0) --FDirectScansLeft;
+  ++FDirectScans;
   const bool found = FDocument.Mapper()->FindH264PrevNALUnit(Position, Found, IncludeEnd, NALUnitType);
   last = {FDocument.Generation(), NALUnitType, Position, IncludeEnd, found, Found};
   return found;

@@ -155,4 +155,28 @@ bool TPageNavigator::FindNextNAL(int32_t NALUnitType, int32_t SelectedRow, TPack
   }
 }
 
+bool TPageNavigator::FindPrevNAL(int32_t NALUnitType, int32_t SelectedRow, TPackDecoder& Decoder, TPrompt& Prompt) {
+  if (!FDocument.IsOpen()) {
+    Prompt.Show(TPromptKind::Information, "No file loaded.");
+    return false;
+  }
+  try {
+    const TNALPage& page = FDocument.Page();
+    const int32_t row = SelectedRow >= 0 && SelectedRow < page.Count ? SelectedRow : 0;
+    const int64_t before = row < page.Count ? page.Packs[row].Offset : 0;
+    TH264Map found;
+    int64_t offset = -1;
+    if (before <= 0 || !Decoder.SearchPrevNALFromPos(NALUnitType, offset, false, found, before) ||
+        found.Offset >= before) {
+      Prompt.Show(TPromptKind::Information, "Not found");
+      return false;
+    }
+    MoveTo(found.Offset);
+    return true;
+  } catch (...) {
+    Log("Error in TForm1.FindPrevNAL - " + std::to_string(NALUnitType) + " nal_unit_type.");
+    return false;
+  }
+}
+
 }  // namespace velarin

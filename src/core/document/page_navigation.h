@@ -55,6 +55,9 @@ class TPageNavigator {
   // the page moves so that it is row 0. Says "No file loaded." or "Not found"
   // through Prompt otherwise.
   bool FindNextNAL(int32_t NALUnitType, int32_t SelectedRow, TPackDecoder& Decoder, TPrompt& Prompt);
+  // The nearest unit of NALUnitType before the selected row (row 0 without
+  // one), made row 0 the same way.
+  bool FindPrevNAL(int32_t NALUnitType, int32_t SelectedRow, TPackDecoder& Decoder, TPrompt& Prompt);
 
  private:
   int64_t RowOffset(int32_t Row) const;
