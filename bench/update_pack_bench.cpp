@@ -37,6 +37,47 @@ double Time(Work&& work, int runs) {
   return MedianMicroseconds(times);
 }
 
+// A slice naming a PPS id that no PPS has, at the end of a sparse 1 GiB file
+// with fifty PPS units of another id 20 MiB apart, selected as soon as the
+// file is open: the lookup runs ahead of the indexer, where every candidate
+// would be a backward scan. Printed beside one bare 20 MiB read.
+bool UnknownPPSAheadOfTheIndexer(const std::string& Path) {
+  const uint8_t sps[] = {0, 0, 0, 1, 0x67, 0x42, 0x00, 0x1E, 0xF4, 0x0A, 0x0F, 0xC8};
+  const uint8_t pps[] = {0, 0, 0, 1, 0x68, 0x5E, 0x38, 0x80};          // pps 1, sps 0
+  const uint8_t slice[] = {0, 0, 0, 1, 0x65, 0x88, 0x10, 0x84, 0x21};  // pic_parameter_set_id 7
+  constexpr int64_t kGap = 20 << 20;
+  {
+    std::FILE* out = std::fopen(Path.c_str(), "wb");
+    if (out == nullptr) return false;
+    std::fwrite(sps, 1, sizeof sps, out);
+    for (int i = 0; i < 50; ++i) {
+      std::fseek(out, kGap, SEEK_CUR);
+      std::fwrite(pps, 1, sizeof pps, out);
+    }
+    std::fseek(out, kGap, SEEK_CUR);
+    std::fwrite(slice, 1, sizeof slice, out);
+    std::fclose(out);
+  }
+  const int64_t sliceOffset = static_cast<int64_t>(std::filesystem::file_size(Path)) - sizeof slice;
+  TVelarinDocument document;
+  if (!document.LoadFile(Path, true)) return false;
+  TPackDecoder decoder(document);
+  const bool ahead = !document.MapCovers(sliceOffset);
+  TSyntaxTree tree;
+  TPackSelection selection;
+  const auto start = Clock::now();
+  decoder.UpdatePack(sliceOffset, tree, selection);
+  const double decode = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+  std::vector<uint8_t> buffer(kGap);
+  const double read = Time([&] { document.File().ReadAt(sliceOffset - kGap, buffer.data(), kGap); }, 5);
+  std::printf(
+      "slice with an unknown PPS id, %s the indexer: UpdatePack %.1f us (%lld backward scans), "
+      "bare 20 MiB read %.1f us\n",
+      ahead ? "ahead of" : "behind", decode, static_cast<long long>(decoder.DirectScans()), read);
+  std::filesystem::remove(Path);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,5 +120,5 @@ int main(int argc, char** argv) {
     const double read = Time([&] { document.File().ReadAt(kind.Offset, buffer.data(), 2097152); }, 201);
     std::printf("%-6s %11.1f us %19.1f us\n", kind.Name, decode, read);
   }
-  return 0;
+  return UnknownPPSAheadOfTheIndexer(path + ".unknown-pps.264") ? 0 : 1;
 }

@@ -11,7 +11,7 @@ packages=(
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   libcairo2-dev libpango1.0-dev
   ffmpeg x264
-  xvfb xauth imagemagick xdotool fonts-dejavu-core
+  xvfb xauth imagemagick xdotool x11-utils openbox fonts-dejavu-core
   poppler-utils qpdf
 )
 

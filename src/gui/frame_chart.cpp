@@ -8,9 +8,8 @@
 namespace velarin::gui {
 namespace {
 
-constexpr double kBottomIncrement = 30000000;  // bottom-axis label step, in bars
-constexpr int kGridEvery = 40;                 // a grid line at every 40th bottom label
-constexpr int kMinBarPixels = 4;               // the smallest bar stays visible and clickable
+constexpr int kGridEvery = 40;    // a red grid line at every 40th frame number
+constexpr int kMinBarPixels = 4;  // the smallest bar stays visible and clickable
 constexpr int kMaxLeftLabels = 64;
 
 }  // namespace
@@ -87,16 +86,19 @@ void TFrameChart::DrawLeftAxis(QPainter& Painter, const QRect& Plot) const {
 void TFrameChart::DrawBottomAxis(QPainter& Painter, const QRect& Plot) const {
   const TGraphView& view = FDiagram.View();
   const QFontMetrics metrics(font());
-  const double first = std::ceil(view.Minimum() / kBottomIncrement);
-  for (double n = first; n * kBottomIncrement <= view.Maximum(); ++n) {
-    const int x = static_cast<int>(std::lround(PixelOfAxisValue(n * kBottomIncrement)));
-    if (std::fmod(n, kGridEvery) == 0) {
+  // Frame (GOP) numbers, as many as fit side by side.
+  const int32_t step = FrameAxisStep(view.Span(), Plot.width(), metrics.horizontalAdvance(QStringLiteral("000000")));
+  const double first = std::max(std::ceil(view.Minimum() / step), 0.0);
+  for (double n = first; n * step <= view.Maximum(); ++n) {
+    const double frame = n * step;
+    const int x = static_cast<int>(std::lround(PixelOfAxisValue(frame)));
+    if (std::fmod(frame, kGridEvery) == 0) {
       Painter.setPen(QPen(Qt::red, 2));
       Painter.drawLine(x, Plot.top(), x, Plot.bottom());
     }
     Painter.setPen(Qt::black);
     Painter.drawLine(x, Plot.bottom(), x, Plot.bottom() + 4);
-    const QString text = QString::number(static_cast<qint64>(n * kBottomIncrement));
+    const QString text = QString::number(static_cast<qint64>(frame));
     Painter.drawText(QRect(x - 50, Plot.bottom() + 4, 100, metrics.height()), Qt::AlignHCenter | Qt::AlignTop, text);
   }
 }

@@ -50,7 +50,7 @@ std::optional<TGraphKey> GraphKeyOf(int Key) {
 
 }  // namespace
 
-TFrameDiagramFrm::TFrameDiagramFrm(QWidget* Parent) : QWidget(Parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+TFrameDiagramFrm::TFrameDiagramFrm(QWidget* Parent) : QWidget(Parent, Qt::Tool) {
   setObjectName("FrameDiagramFrm");
   resize(kDesignWidth, kDesignHeight);
   setMinimumSize(kDesignWidth, kDesignHeight);

@@ -1,5 +1,6 @@
-// TFrameDiagramFrm: the floating, always-on-top window with the frame graph or
-// the GOP graph of the open stream. It holds a TFrameDiagram (all decisions)
+// TFrameDiagramFrm: the floating tool window of the main window (above it,
+// never above dialogs or other programs) with the frame graph or the GOP
+// graph of the open stream. It holds a TFrameDiagram (all decisions)
 // and only lays out, draws and turns events into calls on it: clicks, keys
 // (shared by every control of the window), the mouse wheel (as Up/Down, Page
 // Up/Page Down with Ctrl), the zoom buttons, the scroll bar and the one-second

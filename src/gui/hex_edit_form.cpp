@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "fixed_pitch_font.h"
 #include "log.h"
 #include "wait_cursor.h"
 
@@ -129,9 +130,7 @@ THexEditForm::THexEditForm(QWidget* Parent, TPrompt& Prompt) : QDialog(Parent), 
   StringGrid1 = new THexGridView(this);
   StringGrid1->setModel(FModel);
   StringGrid1->setItemDelegate(new THexCellDelegate(StringGrid1));
-  QFont font("Courier New");
-  font.setPixelSize(11);
-  StringGrid1->setFont(font);
+  StringGrid1->setFont(FixedPitchFont(0, 11));
   StringGrid1->setShowGrid(true);
   StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
   StringGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |

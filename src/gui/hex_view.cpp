@@ -1,23 +1,18 @@
 #include "hex_view.h"
 
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include "fixed_pitch_font.h"
 #include "log.h"
 
 namespace velarin::gui {
 
 THexView::THexView(QPlainTextEdit* Edit, QScrollBar* ScrollBar, QObject* Parent)
     : QObject(Parent), FEdit(Edit), FScrollBar(ScrollBar) {
-  QFont font(QStringLiteral("Courier New"), 10);
-  if (!QFontDatabase::families().contains(font.family())) {
-    font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(10);
-  }
-  FEdit->setFont(font);
+  FEdit->setFont(FixedPitchFont(10));
   FEdit->setReadOnly(true);
   FEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
   FEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -91,6 +86,11 @@ void THexView::Draw() {
 }
 
 void THexView::Move(THexMove Move) {
+  // End fills the view with the file's last lines rather than leaving one.
+  if (Move == THexMove::End) {
+    RefreshFileData(HexLastPageOffset(FText.FileSize(), HexVisibleLines(FEdit->viewport()->height())));
+    return;
+  }
   RefreshFileData(HexMoveOffset(Move, FText.LastRefreshOffset(), FText.FileSize(), PageLines()));
 }
 

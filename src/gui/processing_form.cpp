@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "fixed_pitch_font.h"
 #include "log.h"
 
 namespace velarin::gui {
@@ -40,7 +41,7 @@ TProcessingForm::TProcessingForm(QWidget* MainWindow)
   setFixedSize(703, 250);
   Memo1 = new QPlainTextEdit(this);
   Memo1->setReadOnly(true);
-  Memo1->setFont(QFont("Courier New"));
+  Memo1->setFont(FixedPitchFont(QFont().pointSize()));
   btnCancel = new QPushButton("Cancel", this);
   connect(btnCancel, &QPushButton::clicked, this, [this] { FCanceled = true; });
   auto* buttons = new QHBoxLayout;

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "tools/tool_commands.h"
 
@@ -34,18 +35,21 @@ TProcessingForm* ProcessingForm();
 // The progress window as the tool commands see it.
 class TProcessingFormProgress : public TProgressWindow {
  public:
-  explicit TProcessingFormProgress(QWidget* MainWindow) : FMainWindow(MainWindow) {}
+  // Closing: a run is also canceled once it answers true (the window closes).
+  explicit TProcessingFormProgress(QWidget* MainWindow, std::function<bool()> Closing = {})
+      : FMainWindow(MainWindow), FClosing(std::move(Closing)) {}
   void Show() override { ShowProcessingForm(FMainWindow); }
   void AddMessage(const std::string& Text) override { AddMessageToProcessingForm(QString::fromStdString(Text)); }
   void UpdateLastMessage(const std::string& Text) override {
     UpdateLastMessageToProcessingForm(QString::fromStdString(Text));
   }
   void Close() override { CloseProcessingForm(); }
-  bool IsCanceled() override { return IsProcessingCanceled(); }
+  bool IsCanceled() override { return IsProcessingCanceled() || (FClosing && FClosing()); }
   void Linger(int Milliseconds) override;
 
  private:
   QWidget* FMainWindow;
+  std::function<bool()> FClosing;
 };
 
 }  // namespace velarin::gui

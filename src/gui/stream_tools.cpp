@@ -13,9 +13,29 @@
 
 namespace velarin::gui {
 
+namespace {
+
+// The prompt of a run that the closing window canceled: nothing is shown.
+class TSilentPrompt : public TPrompt {
+ public:
+  void Show(TPromptKind, const std::string&) override {}
+  bool AskYesNo(TPromptKind, const std::string&) override { return false; }
+};
+
+}  // namespace
+
 TWindowToolHost::TWindowToolHost(QWidget* MainWindow, TPrompt& Prompt, const TVelarinDocument& Document,
-                                 TDocumentSwitch Switch)
-    : FMainWindow(MainWindow), FPrompt(Prompt), FDocument(Document), FSwitch(std::move(Switch)) {}
+                                 TDocumentSwitch Switch, std::function<bool()> Closing)
+    : FMainWindow(MainWindow),
+      FPrompt(Prompt),
+      FDocument(Document),
+      FSwitch(std::move(Switch)),
+      FClosing(std::move(Closing)) {}
+
+TPrompt& TWindowToolHost::Prompt() {
+  static TSilentPrompt silent;
+  return Closing() ? silent : FPrompt;
+}
 
 bool TWindowToolHost::AskOkCancel(const std::string& Text) {
   QMessageBox box(QMessageBox::Question, QStringLiteral("Velarin"), QString::fromStdString(Text),
@@ -34,7 +54,7 @@ bool TWindowToolHost::ChooseOutputFile(std::string& FileName) {
 }
 
 TProgressWindow& TWindowToolHost::Progress() {
-  if (!FProgress) FProgress = std::make_unique<TProcessingFormProgress>(FMainWindow);
+  if (!FProgress) FProgress = std::make_unique<TProcessingFormProgress>(FMainWindow, FClosing);
   return *FProgress;
 }
 
@@ -53,6 +73,7 @@ char TWindowToolHost::DecimalSeparator() {
 }
 
 void TWindowToolHost::OpenGeneratedFile(const std::string& FileName) {
+  if (Closing()) return;
   velarin::OpenGeneratedFile(FPrompt, FileName, FSwitch);
 }
 
@@ -64,16 +85,16 @@ bool TWindowToolHost::EditFile(TReadWriteFile& File, const std::string& Addition
 void TWindowToolHost::ReloadDocument() { velarin::ReloadDocument(FSwitch); }
 
 bool RunRemoveNALTypeCommand(QWidget* MainWindow, const TVelarinDocument& Document, int NALUnitType, TPrompt& Prompt,
-                             const TDocumentSwitch& Switch) {
+                             const TDocumentSwitch& Switch, const std::function<bool()>& Closing) {
   const TRemoveCommand* command = FindRemoveCommand(NALUnitType);
   if (command == nullptr) return false;
-  TWindowToolHost host(MainWindow, Prompt, Document, Switch);
+  TWindowToolHost host(MainWindow, Prompt, Document, Switch, Closing);
   return RunRemoveCommand(*command, Document, host);
 }
 
 bool RunExtractSelectedAUCommand(QWidget* MainWindow, const TVelarinDocument& Document, const TNALPack* Selected,
-                                 TPrompt& Prompt, const TDocumentSwitch& Switch) {
-  TWindowToolHost host(MainWindow, Prompt, Document, Switch);
+                                 TPrompt& Prompt, const TDocumentSwitch& Switch, const std::function<bool()>& Closing) {
+  TWindowToolHost host(MainWindow, Prompt, Document, Switch, Closing);
   return RunExtractSelectedAU(Document, Selected, host);
 }
 

@@ -3,6 +3,7 @@
 // its document, its prompt and its own unload/load, which refresh its views.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "document/nal_page.h"
@@ -22,8 +23,11 @@ namespace velarin::gui {
 // window, the hourglass, the byte editor and the document switch.
 class TWindowToolHost : public TToolHost {
  public:
-  TWindowToolHost(QWidget* MainWindow, TPrompt& Prompt, const TVelarinDocument& Document, TDocumentSwitch Switch);
-  TPrompt& Prompt() override { return FPrompt; }
+  // Closing answers true once the window was asked to close: the run is then
+  // canceled, and nothing more is asked or opened.
+  TWindowToolHost(QWidget* MainWindow, TPrompt& Prompt, const TVelarinDocument& Document, TDocumentSwitch Switch,
+                  std::function<bool()> Closing = {});
+  TPrompt& Prompt() override;
   bool AskOkCancel(const std::string& Text) override;
   bool ChooseOutputFile(std::string& FileName) override;
   TProgressWindow& Progress() override;
@@ -39,16 +43,19 @@ class TWindowToolHost : public TToolHost {
   TPrompt& FPrompt;
   const TVelarinDocument& FDocument;
   TDocumentSwitch FSwitch;
+  std::function<bool()> FClosing;
   std::unique_ptr<TProgressWindow> FProgress;
+  bool Closing() const { return FClosing && FClosing(); }
 };
 
 // NALUnitType 6, 9, 1, 7 or 8: "Remove SEI", "Remove AUD", "Remove non-IDR
 // Slices", "Remove SPS", "Remove PPS". Each answers whether a file was written.
 bool RunRemoveNALTypeCommand(QWidget* MainWindow, const TVelarinDocument& Document, int NALUnitType, TPrompt& Prompt,
-                             const TDocumentSwitch& Switch);
+                             const TDocumentSwitch& Switch, const std::function<bool()>& Closing = {});
 // Selected: the selected row of the NAL list, or null.
 bool RunExtractSelectedAUCommand(QWidget* MainWindow, const TVelarinDocument& Document, const TNALPack* Selected,
-                                 TPrompt& Prompt, const TDocumentSwitch& Switch);
+                                 TPrompt& Prompt, const TDocumentSwitch& Switch,
+                                 const std::function<bool()>& Closing = {});
 // True when the editor was closed with OK.
 bool RunHexEditSelectedAUCommand(QWidget* MainWindow, const TVelarinDocument& Document, const TNALPack* Selected,
                                  TPrompt& Prompt, const TDocumentSwitch& Switch);

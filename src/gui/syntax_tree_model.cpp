@@ -42,6 +42,7 @@ QVariant TSyntaxTreeModel::data(const QModelIndex& Index, int Role) const {
   const auto node = static_cast<TNodeId>(Index.internalId());
   switch (Role) {
     case Qt::DisplayRole:
+    case Qt::ToolTipRole:
       return QString::fromStdString(FTree.Text(node));
     case Qt::FontRole:
       return FTree.IsBold(node) ? QVariant(FBoldFont) : QVariant();

@@ -5,20 +5,31 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
-#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <utility>
 
+#include "about_box.h"
 #include "document/clipboard_text.h"
+#include "document/go_to_target.h"
 #include "document/search_menu.h"
+#include "document/window_placement.h"
+#include "fixed_pitch_font.h"
 #include "frame_diagram_form.h"
 #include "graphs/graph_settings.h"
 #include "hex_view.h"
@@ -26,8 +37,10 @@
 #include "nal_list_view.h"
 #include "nal_page_model.h"
 #include "preview_image.h"
+#include "proportional_splitter.h"
 #include "qt_settings_store.h"
 #include "shrink_watch.h"
+#include "status_panel.h"
 #include "stream_graph_commands.h"
 #include "stream_tools.h"
 #include "syntax_tree_model.h"
@@ -45,6 +58,11 @@ constexpr const char* kOpenFilter =
     ";;Media Containers (*.mpeg; *.mpg; *.ts; *.m2ts; *.mp4; *.mxf)"
     ";;All Files (*.*)";
 constexpr int kDesignInfoColWidth = 60;
+constexpr int kDesignBottomHeight = 210;
+constexpr QSize kPreviewDesign(256, 192);
+constexpr QSize kPreviewMinimum(64, 48);
+// Longer than the gap between auto-repeated keys, so a held key decodes once.
+constexpr int kSelectionSettleMs = 60;
 
 // The Remove items of the Tools menu; captions and the rest of each command come from the core's table.
 struct TRemoveMenuItem {
@@ -54,15 +72,6 @@ struct TRemoveMenuItem {
 constexpr TRemoveMenuItem kRemoveMenuItems[] = {
     {"RemoveSEI1", 6}, {"RemoveAUD1", 9}, {"RemovenonIDRSlices1", 1}, {"RemoveSPS1", 7}, {"RemovePPS1", 8},
 };
-
-QFont FixedPitchFont(int PointSize) {
-  QFont font(QStringLiteral("Courier New"), PointSize);
-  if (!QFontDatabase::families().contains(font.family())) {
-    font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(PointSize);
-  }
-  return font;
-}
 
 bool ListKeyOf(int QtKey, TListKey& Key) {
   switch (QtKey) {
@@ -122,9 +131,6 @@ void TVelarinForm::BuildControls() {
   QFont small = QApplication::font();
   small.setPointSize(8);
   setFont(small);
-  resize(FSettings.FormWidth, FSettings.FormHeight);
-  move(FSettings.FormLeft, FSettings.FormTop);
-
   auto* panel2 = new QWidget;
   auto* listRow = new QHBoxLayout(panel2);
   listRow->setContentsMargins(0, 0, 0, 0);
@@ -151,21 +157,26 @@ void TVelarinForm::BuildControls() {
   FTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   FTreeView->setIndentation(19);
   FTreeView->setFont(FixedPitchFont(9));
+  // Node texts are never cut: the column is as wide as its longest text and
+  // the tree scrolls sideways; a tooltip also shows a node's whole text.
+  FTreeView->setTextElideMode(Qt::ElideNone);
+  FTreeView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  FTreeView->header()->setStretchLastSection(false);
+  FTreeView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   FTreeModel = new TSyntaxTreeModel(FTree, this);
   FTreeModel->SetFont(FTreeView->font());
   FTreeView->setModel(FTreeModel);
 
-  FSplitter = new QSplitter(Qt::Horizontal);
+  // The panes keep their shares of the window as it is resized; the handles
+  // move them.
+  FSplitter = new TProportionalSplitter(Qt::Horizontal);
   FSplitter->addWidget(panel2);
   FSplitter->addWidget(FTreeView);
-  FSplitter->setStretchFactor(1, 1);
-  FSplitter->setSizes({FSettings.Panel2Width, std::max(FSettings.FormWidth - FSettings.Panel2Width, 1)});
+  FSplitter->SetFirstShare(ListPaneShare(FSettings.Panel2Width, FSettings.FormWidth));
 
-  auto* panel1 = new QWidget;
-  panel1->setFixedHeight(210);
-  auto* bottom = new QHBoxLayout(panel1);
-  bottom->setContentsMargins(0, 0, 0, 0);
-  auto* hexColumn = new QVBoxLayout;
+  auto* hexPanel = new QWidget;
+  auto* hexColumn = new QVBoxLayout(hexPanel);
+  hexColumn->setContentsMargins(0, 0, 0, 0);
   auto* caption = new QLabel(QStringLiteral("Hex View"));
   caption->setObjectName(QStringLiteral("lbPacket"));
   hexColumn->addWidget(caption);
@@ -178,17 +189,37 @@ void TVelarinForm::BuildControls() {
   hexRow->addWidget(FHexEdit);
   hexRow->addWidget(FHexScrollBar);
   hexColumn->addLayout(hexRow);
-  bottom->addLayout(hexColumn, 1);
   FPreview = new TPreviewImage;
-  bottom->addWidget(FPreview);
+  FPreview->setMinimumSize(kPreviewMinimum);
+  // The preview panel is resizable: the hex view takes what the window gains.
+  auto* panel1 = new QSplitter(Qt::Horizontal);
+  panel1->setObjectName(QStringLiteral("Panel1"));
+  panel1->setChildrenCollapsible(false);
+  panel1->addWidget(hexPanel);
+  panel1->addWidget(FPreview);
+  panel1->setStretchFactor(0, 1);
+  panel1->setSizes({FSettings.FormWidth - kPreviewDesign.width(), kPreviewDesign.width()});
   FHexView = new THexView(FHexEdit, FHexScrollBar, this);
 
+  FVerticalSplitter = new TProportionalSplitter(Qt::Vertical);
+  FVerticalSplitter->setObjectName(QStringLiteral("VerticalSplitter"));
+  FVerticalSplitter->addWidget(FSplitter);
+  FVerticalSplitter->addWidget(panel1);
+  FVerticalSplitter->SetFirstShare(1.0 - static_cast<double>(kDesignBottomHeight) / FSettings.FormHeight);
   auto* central = new QWidget;
   auto* column = new QVBoxLayout(central);
   column->setContentsMargins(2, 2, 2, 2);
-  column->addWidget(FSplitter, 1);
-  column->addWidget(panel1);
+  column->addWidget(FVerticalSplitter, 1);
   setCentralWidget(central);
+
+  FStatus = new TStatusPanel(statusBar(), FDocument);
+  FSelectionTimer = new QTimer(this);
+  FSelectionTimer->setSingleShot(true);
+  FSelectionTimer->setInterval(kSelectionSettleMs);
+  connect(FSelectionTimer, &QTimer::timeout, this, [this] { UpdateSelectedPack(); });
+
+  FListView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // no file yet
+  PlaceWindow(true);
 
   FListView->OnKeyDown = [this](QKeyEvent* Event) { return ListKeyDown(Event); };
   FListView->OnKeyUp = [this] { ListKeyUp(); };
@@ -215,15 +246,29 @@ void TVelarinForm::BuildMenus() {
   exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   connect(exit, &QAction::triggered, this, &QWidget::close);
 
-  QMenu* search = menuBar()->addMenu(QStringLiteral("Search"));
+  QMenu* search = menuBar()->addMenu(QStringLiteral("&Search"));
   for (const TSearchMenuItem& item : kSearchMenuItems) {
     const int32_t type = item.NALUnitType;
     connect(AddAction(search, QString::fromLatin1(item.Caption), QString::fromLatin1(item.Name)), &QAction::triggered,
             this, [this, type] { FindNextNAL(type); });
   }
+  search->addSeparator();
+  QAction* again = AddAction(search, QStringLiteral("Find Next Again"), QStringLiteral("FindNextAgain1"));
+  again->setShortcut(QKeySequence(Qt::Key_F3));
+  connect(again, &QAction::triggered, this, [this] {
+    if (FLastFindType >= 0) FindNextNAL(FLastFindType);
+  });
+  QAction* previous = AddAction(search, QStringLiteral("Find Previous"), QStringLiteral("FindPrevious1"));
+  previous->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+  connect(previous, &QAction::triggered, this, [this] {
+    if (FLastFindType >= 0) FindPrevNAL(FLastFindType);
+  });
+  QAction* goTo = AddAction(search, QStringLiteral("Go To..."), QStringLiteral("GoTo1"));
+  goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  connect(goTo, &QAction::triggered, this, &TVelarinForm::GoTo);
 
   // Validation comes with its own feature; until then it stays disabled.
-  QMenu* tools = menuBar()->addMenu(QStringLiteral("Tools"));
+  QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
   QAction* preview = AddAction(tools, QStringLiteral("Video Preview"), QStringLiteral("VideoPreview1"));
   preview->setCheckable(true);
   connect(preview, &QAction::triggered, this, [this] {
@@ -233,22 +278,31 @@ void TVelarinForm::BuildMenus() {
   tools->addSeparator();
   QAction* hexEdit = AddAction(tools, QStringLiteral("Hex Edit Selected AU"), QStringLiteral("HexEditSelectedAU1"));
   connect(hexEdit, &QAction::triggered, this, [this] {
-    const std::optional<TNALPack> selected = SelectedPack();
-    RunHexEditSelectedAUCommand(this, FDocument, selected ? &*selected : nullptr, FPrompt, DocumentSwitch());
+    RunTool([this] {
+      const std::optional<TNALPack> selected = SelectedPack();
+      RunHexEditSelectedAUCommand(this, FDocument, selected ? &*selected : nullptr, FPrompt, DocumentSwitch());
+    });
   });
   tools->addSeparator();
   QAction* extract = AddAction(tools, QStringLiteral("Extract Selected AU"), QStringLiteral("ExtractSelectedAU1"));
   connect(extract, &QAction::triggered, this, [this] {
-    const std::optional<TNALPack> selected = SelectedPack();
-    RunExtractSelectedAUCommand(this, FDocument, selected ? &*selected : nullptr, FPrompt, DocumentSwitch());
+    RunTool([this] {
+      const std::optional<TNALPack> selected = SelectedPack();
+      RunExtractSelectedAUCommand(this, FDocument, selected ? &*selected : nullptr, FPrompt, DocumentSwitch(),
+                                  ClosingQuery());
+    });
   });
   for (const TRemoveMenuItem& item : kRemoveMenuItems) {
     const int type = item.NALUnitType;
     QAction* remove =
         AddAction(tools, QString::fromLatin1(FindRemoveCommand(type)->Caption), QString::fromLatin1(item.Name));
-    connect(remove, &QAction::triggered, this,
-            [this, type] { RunRemoveNALTypeCommand(this, FDocument, type, FPrompt, DocumentSwitch()); });
+    connect(remove, &QAction::triggered, this, [this, type] {
+      RunTool(
+          [this, type] { RunRemoveNALTypeCommand(this, FDocument, type, FPrompt, DocumentSwitch(), ClosingQuery()); });
+    });
+    FToolRun.Guard(remove);
   }
+  for (QAction* guarded : {open, Action(QStringLiteral("Close1")), hexEdit, extract}) FToolRun.Guard(guarded);
   tools->addSeparator();
   connect(AddAction(tools, QStringLiteral("Export Current Frame"), QStringLiteral("ExportCurrentFrame1")),
           &QAction::triggered, this, [this] { FVideoPreview->ExportCurrentFrame1Click(); });
@@ -268,15 +322,13 @@ void TVelarinForm::BuildMenus() {
   tools->addSeparator();
   AddAction(tools, QStringLiteral("Validation"), QStringLiteral("Validation1"), false);
 
-  QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   QAction* updates = AddAction(help, QStringLiteral("Check For Updates"), QStringLiteral("CheckForUpdates1"));
   updates->setCheckable(true);
   updates->setChecked(FSettings.CheckForUpdates);
   connect(updates, &QAction::toggled, this, [this](bool Checked) { FSettings.CheckForUpdates = Checked; });
-  connect(AddAction(help, QStringLiteral("About"), QStringLiteral("About1")), &QAction::triggered, this, [this] {
-    FPrompt.Show(TPromptKind::Information,
-                 "Velarin " + std::string(QCoreApplication::applicationVersion().toStdString()));
-  });
+  connect(AddAction(help, QStringLiteral("About"), QStringLiteral("About1")), &QAction::triggered, this,
+          [this] { ShowAboutBox(this); });
 
   FListPopup = new QMenu(this);
   FListPopup->addAction(hexEdit);
@@ -290,6 +342,8 @@ void TVelarinForm::BuildMenus() {
   FTreePopup = new QMenu(this);
   QAction* copyTree = AddAction(FTreePopup, QStringLiteral("Copy"), QStringLiteral("Copy2"));
   connect(copyTree, &QAction::triggered, this, &TVelarinForm::CopyTree);
+  QAction* copyNode = AddAction(FTreePopup, QStringLiteral("Copy Node Text"), QStringLiteral("CopyNodeText1"));
+  connect(copyNode, &QAction::triggered, this, &TVelarinForm::CopyTreeNode);
   FTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(FTreeView, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& At) { FTreePopup->popup(FTreeView->viewport()->mapToGlobal(At)); });
@@ -310,10 +364,36 @@ void TVelarinForm::FormShow() {
   FSettings.DemuxFolder = SaveFolderOf(FSettings.DemuxFolder, QDir::tempPath().toStdString());
   RefreshCaption();
   FVideoPreview->ShowIdleText();
-  if (!FCommandLineFile.isEmpty()) OpenFile(FCommandLineFile, TOpenSource::CommandLine);
+  // The file named on the command line opens once the window is on the
+  // screen, so that its questions and errors stand over the window.
+  if (!FCommandLineFile.isEmpty()) windowHandle()->installEventFilter(this);
+}
+
+void TVelarinForm::OpenCommandLineFile() {
+  const QString file = std::exchange(FCommandLineFile, QString());
+  if (!file.isEmpty() && !FClosed) OpenFile(file, TOpenSource::CommandLine);
+}
+
+void TVelarinForm::RunTool(const std::function<void()>& Tool) {
+  if (FToolRun.Running()) return;
+  FToolRun.Begin();
+  Tool();
+  FToolRun.End();
+  // The window was closed during the run: it closes now that the run is over.
+  if (FToolRun.CloseRequested()) QTimer::singleShot(0, this, &QWidget::close);
+}
+
+std::function<bool()> TVelarinForm::ClosingQuery() {
+  return [this] { return FToolRun.CloseRequested(); };
 }
 
 void TVelarinForm::closeEvent(QCloseEvent* Event) {
+  if (FToolRun.Running()) {
+    // The run is canceled; the window closes once it has ended.
+    FToolRun.RequestClose();
+    Event->ignore();
+    return;
+  }
   if (!FClosed) {
     FClosed = true;
     UnloadFile();
@@ -325,9 +405,9 @@ void TVelarinForm::closeEvent(QCloseEvent* Event) {
 void TVelarinForm::LoadSettings() {
   try {
     TQtSettingsStore store;
+    const bool firstStart = !store.Read("FormWidth").has_value();
     LoadViewerSettings(store, FSettings);
-    resize(FSettings.FormWidth, FSettings.FormHeight);
-    move(FSettings.FormLeft, FSettings.FormTop);
+    PlaceWindow(firstStart);
     const int widths[] = {FSettings.OffsetColWidth, FSettings.LenColWidth, FSettings.StartCodeColWidth,
                           FSettings.NALColWidth};
     for (int column = 0; column < 4; ++column) FListView->setColumnWidth(column, widths[column]);
@@ -337,9 +417,7 @@ void TVelarinForm::LoadSettings() {
       const int offsetText = FListView->fontMetrics().horizontalAdvance(QStringLiteral("0x0000000000000000"));
       FListView->setColumnWidth(0, std::max(FSettings.OffsetColWidth, offsetText + 12));
     }
-    const QList<int> sizes = FSplitter->sizes();
-    const int total = sizes.size() == 2 ? sizes[0] + sizes[1] : FSettings.FormWidth;
-    FSplitter->setSizes({FSettings.Panel2Width, std::max(total - FSettings.Panel2Width, 1)});
+    FSplitter->SetFirstShare(ListPaneShare(FSettings.Panel2Width, width()));
     if (FSettings.WindowState == 2) setWindowState(Qt::WindowMaximized);
     if (FSettings.WindowState == 1) setWindowState(Qt::WindowMinimized);
     Action(QStringLiteral("VideoPreview1"))->setChecked(FSettings.VideoPreviewShowing);
@@ -356,6 +434,27 @@ void TVelarinForm::LoadSettings() {
   } catch (...) {
     Log("Error in TForm1.LoadRegistrySettings call...");
   }
+}
+
+void TVelarinForm::PlaceWindow(bool FirstStart) {
+  const QRect stored(FSettings.FormLeft, FSettings.FormTop, FSettings.FormWidth, FSettings.FormHeight);
+  QScreen* screen = QGuiApplication::screenAt(stored.center());
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) {
+    resize(stored.size());
+    move(stored.topLeft());
+    return;
+  }
+  // Sizes are of the client area, places of the frame: the frame's own
+  // width and height come off the area.
+  const QRect area = screen->availableGeometry();
+  const QSize frame = frameGeometry().size() - size();
+  const TWindowRect available{area.left(), area.top(), area.width() - frame.width(), area.height() - frame.height()};
+  const TWindowRect placed =
+      FirstStart ? FirstStartPlacement(available, FSettings.FormWidth, FSettings.FormHeight)
+                 : FitOnScreen({stored.left(), stored.top(), stored.width(), stored.height()}, available);
+  resize(placed.Width, placed.Height);
+  move(placed.Left, placed.Top);
 }
 
 void TVelarinForm::SaveSettings() {
@@ -389,7 +488,11 @@ void TVelarinForm::RefreshCaption() {
   setWindowTitle(caption);
 }
 
-void TVelarinForm::RefreshList() { FPageModel->Reload(); }
+void TVelarinForm::RefreshList() {
+  FPageModel->Reload();
+  // An empty list has nothing to scroll sideways to.
+  FListView->setHorizontalScrollBarPolicy(FDocument.Page().Count > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
 
 void TVelarinForm::SyncScrollBar() {
   FListScrollBar->setMaximum(ListScrollMaximum(FDocument.FileSize()));
@@ -404,19 +507,20 @@ void TVelarinForm::RowsCountChanged() {
   if (!FDocument.IsOpen()) return;
   FNavigator.Refresh();
   RefreshList();
-  if (selected >= 0) FListView->SelectRow(std::min(selected, FDocument.Page().Count - 1));
+  if (selected >= 0) {
+    FListView->SelectRow(std::min(selected, FDocument.Page().Count - 1));
+    ScheduleSelectedPack();
+  }
 }
 
 bool TVelarinForm::LoadFile(const std::string& FileName, bool UnsecureLoad) {
   try {
+    // A refused file leaves the open document and its views as they are.
+    if (!UnsecureLoad && !TVelarinDocument::IsAcceptedStream(FileName)) return false;
     UnloadFile();
     FListScrollBar->setValue(0);
-    if (!FDocument.LoadFile(FileName, UnsecureLoad)) {
+    if (!FDocument.LoadFile(FileName, true)) {
       RefreshList();
-      FHexView->CloseFile();
-      FTreeModel->BeginChange();
-      FTree.Clear();
-      FTreeModel->EndChange();
       return false;
     }
     RefreshCaption();
@@ -461,6 +565,7 @@ bool TVelarinForm::UnloadFile() {
     FVideoPreview->ShowIdleText();
     if (!FVideoPreview->UninitializeH264Decoder())
       Log("Error in TForm1.UnloadFile - cannot uninitialize H264 decoder.");
+    FStatus->SetSelection(-1);
     return true;
   } catch (...) {
     Log("Error in TForm1.UnloadFile call...");
@@ -475,19 +580,22 @@ bool TVelarinForm::TryDemuxFile(const std::string& FileName, bool& Cancelled) {
 }
 
 bool TVelarinForm::OpenFile(const QString& FileName, TOpenSource Source) {
+  if (FToolRun.Running()) return false;  // a drop while a tool works on the document
   TWaitCursor hourglass;
   return OpenStreamFile(*this, FileName.toStdString(), Source, FPrompt);
 }
 
 void TVelarinForm::Open1Click() {
-  if (FDocument.IsOpen()) UnloadFile();
   const QString name = QFileDialog::getOpenFileName(this, QString(), QString(), QString::fromLatin1(kOpenFilter));
   if (name.isEmpty()) return;
   OpenFile(name, TOpenSource::Menu);
 }
 
-void TVelarinForm::UpdateSelectedPack() {
+void TVelarinForm::ScheduleSelectedPack() { FSelectionTimer->start(); }
+
+void TVelarinForm::UpdateSelectedPack(bool MarkInHex) {
   try {
+    FSelectionTimer->stop();
     const int32_t row = FListView->SelectedRow();
     if (row < 0) return;
     TWaitCursor hourglass;
@@ -499,10 +607,15 @@ void TVelarinForm::UpdateSelectedPack() {
     else
       FTree.Clear();  // a row without a unit clears the tree
     FTreeModel->EndChange();
-    if (hasUnit) FFrameDiagramForm->SelectFrameIndex(FDocument.Page().Packs[row].Offset);
-    if (hasUnit) FVideoPreview->UpdatePreview(FDocument.Page().Packs[row].Offset);
+    // A frame picked in the graph is selected there already, its view kept.
+    // Its picture too: the graph asked for the frame's preview already.
+    if (hasUnit && MarkInHex) {
+      FFrameDiagramForm->SelectFrameIndex(FDocument.Page().Packs[row].Offset);
+      FVideoPreview->UpdatePreview(FDocument.Page().Packs[row].Offset);
+    }
     ExpandMarked(FTreeView, *FTreeModel, FTree);
-    if (selection.Offset >= 0) {
+    FStatus->SetSelection(hasUnit ? FDocument.Page().Packs[row].Offset : -1);
+    if (MarkInHex && selection.Offset >= 0) {
       FHexView->RefreshFileData(selection.Offset);
       FHexView->SetSelection(selection.Offset, selection.Length);
     }
@@ -535,19 +648,21 @@ bool TVelarinForm::ListKeyDown(QKeyEvent* Event) {
   RefreshList();
   SyncScrollBar();
   FListView->SelectRow(row);
-  if (row >= 0 && row < FDocument.Page().Count) {
-    FFrameDiagramForm->SelectFrameIndex(FDocument.Page().Packs[row].Offset);
-    FVideoPreview->UpdatePreview(FDocument.Page().Packs[row].Offset);
-  }
+  if (row >= 0 && row < FDocument.Page().Count) FFrameDiagramForm->SelectFrameIndex(FDocument.Page().Packs[row].Offset);
+  ScheduleSelectedPack();
   return true;
 }
 
 void TVelarinForm::ListKeyUp() {
-  // The tree follows the keyboard once the key is released.
-  UpdateSelectedPack();
+  // The tree follows the keyboard at once when the key is released.
+  if (FSelectionTimer->isActive()) UpdateSelectedPack();
 }
 
 bool TVelarinForm::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == windowHandle() && Event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+    windowHandle()->removeEventFilter(this);
+    QMetaObject::invokeMethod(this, &TVelarinForm::OpenCommandLineFile, Qt::QueuedConnection);
+  }
   // A mouse action on the list's scroll bar has ended: the page follows.
   if (Watched == FListScrollBar && Event->type() == QEvent::MouseButtonRelease) ScrollBarActionEnded();
   return QMainWindow::eventFilter(Watched, Event);
@@ -559,18 +674,20 @@ void TVelarinForm::ScrollBarActionEnded() {
   FNavigator.ScrollBarMoved(FListScrollBar->value());
   RefreshList();
   SyncScrollBar();
+  FSelectionTimer->stop();  // no row is selected: the tree keeps the last unit
 }
 
 bool TVelarinForm::SelectByOffset(int64_t Offset, int64_t Length) {
   try {
     if (!FDocument.IsOpen()) return false;
-    FNavigator.MoveTo(Offset);
+    const int32_t row = FNavigator.ShowOffset(Offset);
     RefreshList();
     SyncScrollBar();
-    FListView->SelectRow(0);
+    FListView->SelectRow(row);
     FHexView->RefreshFileData(Offset);
     FHexView->SetSelection(Offset, Length);
     FVideoPreview->UpdateFramePreview(Offset);
+    UpdateSelectedPack(false);
     return true;
   } catch (...) {
     Log("Error in SelectByOffsetFunc call...");
@@ -602,7 +719,48 @@ bool TVelarinForm::SelectGraphTarget(int32_t Index) {
   return target && SelectByOffset(target->Offset, target->Length);
 }
 
+void TVelarinForm::FindPrevNAL(int32_t NALUnitType) {
+  TWaitCursor hourglass;
+  if (FNavigator.FindPrevNAL(NALUnitType, FListView->SelectedRow(), FDecoder, FPrompt)) {
+    RefreshList();
+    SyncScrollBar();
+    FListView->setFocus();
+    FListView->SelectRow(0);
+  }
+  if (FDocument.IsOpen()) UpdateSelectedPack();
+}
+
+void TVelarinForm::GoTo() {
+  if (!FDocument.IsOpen()) {
+    FPrompt.Show(TPromptKind::Information, "No file loaded.");
+    return;
+  }
+  bool accepted = false;
+  const QString text = QInputDialog::getText(this, QStringLiteral("Go To"),
+                                             QStringLiteral("Offset (0x1F40), unit index (12) or frame (f30):"),
+                                             QLineEdit::Normal, QString(), &accepted);
+  if (accepted) GoToText(text.toStdString());
+}
+
+bool TVelarinForm::GoToText(const std::string& Text) {
+  const std::optional<TGoToTarget> target = ParseGoToTarget(Text);
+  std::optional<int64_t> offset;
+  if (target) offset = GoToOffset(FDocument, FDecoder, *target);
+  if (!offset) {
+    FPrompt.Show(TPromptKind::Information, "Not found");
+    return false;
+  }
+  const int32_t row = FNavigator.ShowOffset(*offset);
+  RefreshList();
+  SyncScrollBar();
+  FListView->setFocus();
+  FListView->SelectRow(row);
+  UpdateSelectedPack();
+  return true;
+}
+
 void TVelarinForm::FindNextNAL(int32_t NALUnitType) {
+  FLastFindType = NALUnitType;
   TWaitCursor hourglass;
   if (FNavigator.FindNextNAL(NALUnitType, FListView->SelectedRow(), FDecoder, FPrompt)) {
     RefreshList();
@@ -615,6 +773,11 @@ void TVelarinForm::FindNextNAL(int32_t NALUnitType) {
 
 void TVelarinForm::CopyList() {
   QApplication::clipboard()->setText(QString::fromStdString(PageClipboardText(FDocument.Page())));
+}
+
+void TVelarinForm::CopyTreeNode() {
+  const QModelIndex current = FTreeView->currentIndex();
+  if (current.isValid()) QApplication::clipboard()->setText(current.data(Qt::DisplayRole).toString());
 }
 
 void TVelarinForm::CopyTree() { QApplication::clipboard()->setText(QString::fromStdString(TreeClipboardText(FTree))); }

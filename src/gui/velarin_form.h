@@ -18,12 +18,14 @@
 #include "document/settings_values.h"
 #include "document/velarin_document.h"
 #include "syntax/syntax_tree.h"
+#include "tool_run_state.h"
 
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QScrollBar;
 class QSplitter;
+class QTimer;
 class QTreeView;
 
 namespace velarin::gui {
@@ -31,6 +33,8 @@ namespace velarin::gui {
 class THexView;
 class TFrameDiagramFrm;
 class TNALListView;
+class TProportionalSplitter;
+class TStatusPanel;
 class TNALPageModel;
 class TPreviewImage;
 class TShrinkWatch;
@@ -77,15 +81,25 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   // The decoder of the open document, the preview and the decoding commands.
   TVideoPreview* VideoPreview() const { return FVideoPreview.get(); }
   QMenu* ListPopup() const { return FListPopup; }
+  TStatusPanel* StatusPanel() const { return FStatus; }
   // The graph window, created hidden with the window and kept for its lifetime.
   TFrameDiagramFrm* FrameDiagramForm() const { return FFrameDiagramForm.get(); }
   // 0 when the graph window shows frames, 1 when it shows GOPs.
   int32_t FrameDiagramListType() const { return FFrameDiagramListType; }
 
-  void UpdateSelectedPack();
+  // Decodes the selected row into the tree; MarkInHex false keeps the hex
+  // view's highlight (a frame picked in the graph window stays marked).
+  void UpdateSelectedPack(bool MarkInHex = true);
   void CopyList();
   void CopyTree();
+  // The text of the tree's current node alone.
+  void CopyTreeNode();
   void FindNextNAL(int32_t NALUnitType);
+  // Shift+F3: the nearest unit of the last searched type before the selection.
+  void FindPrevNAL(int32_t NALUnitType);
+  // Ctrl+G: asks for an offset, a unit index or a frame number and goes there.
+  void GoTo();
+  bool GoToText(const std::string& Text);
 
  protected:
   void showEvent(QShowEvent* Event) override;
@@ -97,6 +111,7 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   void BuildMenus();
   QAction* AddAction(QMenu* Menu, const QString& Text, const QString& Name, bool Enabled = true);
   void FormShow();
+  void OpenCommandLineFile();
   void RefreshCaption();
   void RefreshList();
   void SyncScrollBar();
@@ -104,8 +119,18 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   bool ListKeyDown(QKeyEvent* Event);
   void ListKeyUp();
   void ScrollBarActionEnded();
+  // The tree and hex view follow the selected row once rapid moves (held
+  // keys, wheel turns) pause, so that paging never waits for a decode.
+  void ScheduleSelectedPack();
   void Open1Click();
+  // Runs a stream tool with the commands that would interfere disabled.
+  void RunTool(const std::function<void()>& Tool);
+  // Whether the window was asked to close during the running tool.
+  std::function<bool()> ClosingQuery();
   void LoadSettings();
+  // The window's size and place: fitted to the screen on a first start, the
+  // stored ones pulled back onto a screen otherwise.
+  void PlaceWindow(bool FirstStart);
   void SaveSettings();
   // The window's own unload and load, for the tools that switch or reload the document.
   TDocumentSwitch DocumentSwitch();
@@ -127,11 +152,16 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   std::function<bool(const std::string&, bool&)> FTryDemux;
   QString FCommandLineFile;
   bool FShown = false;
+  QTimer* FSelectionTimer = nullptr;
+  TStatusPanel* FStatus = nullptr;
   bool FClosed = false;
+  TToolRunState FToolRun;
+  int32_t FLastFindType = -1;  // the type of the last Find Next, for F3 and Shift+F3
 
   TNALPageModel* FPageModel = nullptr;
   TSyntaxTreeModel* FTreeModel = nullptr;
-  QSplitter* FSplitter = nullptr;
+  TProportionalSplitter* FSplitter = nullptr;
+  TProportionalSplitter* FVerticalSplitter = nullptr;
   TNALListView* FListView = nullptr;
   QScrollBar* FListScrollBar = nullptr;
   QTreeView* FTreeView = nullptr;

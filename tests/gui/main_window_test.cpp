@@ -53,6 +53,7 @@ class MainWindow : public ::testing::Test {
     if (!File.empty()) Form->SetCommandLineFile(QString::fromStdString(File));
     Form->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    QCoreApplication::processEvents();  // the command-line file opens once the window is exposed
     return *Form;
   }
   void WaitForIndexer() {
@@ -103,6 +104,11 @@ class MainWindow : public ::testing::Test {
     QApplication::sendEvent(target, &enter);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
+  }
+  void ClickRow(int Row) {
+    TNALListView* list = Form->ListView();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualRect(list->model()->index(Row, 2)).center());
   }
   std::vector<std::string> TreeTexts() const { return Form->Tree().DepthFirstTexts(); }
 
@@ -216,9 +222,12 @@ TEST_F(MainWindow, HexViewHighlightsTheSelectedUnit) {
   const int64_t before = form.HexView()->Text().LastRefreshOffset();
   QTest::keyClick(form.HexEdit(), Qt::Key_Down);
   EXPECT_EQ(form.HexView()->Text().LastRefreshOffset(), before + 16);
+  // End shows the last lines of the file, as many as fit.
   QTest::keyClick(form.HexEdit(), Qt::Key_End);
-  EXPECT_EQ(form.HexView()->Text().LastRefreshOffset(), static_cast<int64_t>(fs::file_size(stream)) - 1);
-  EXPECT_EQ(form.HexEdit()->document()->blockCount(), 1);
+  const int lines = HexVisibleLines(form.HexEdit()->viewport()->height());
+  EXPECT_EQ(form.HexView()->Text().LastRefreshOffset(),
+            HexLastPageOffset(static_cast<int64_t>(fs::file_size(stream)), lines));
+  EXPECT_EQ(form.HexEdit()->document()->blockCount(), lines);
 }
 
 TEST_F(MainWindow, KeysWheelAndScrollBarMoveThePage) {
@@ -339,7 +348,7 @@ TEST_F(MainWindow, SettingsWrittenAtCloseAreReadAtTheNextStart) {
     TVelarinForm& form = Start();
     EXPECT_EQ(form.Settings().FormTop, 77);
     EXPECT_TRUE(form.Action("CheckForUpdates1")->isChecked());
-    form.resize(1000, 640);
+    form.resize(760, 540);  // fits the offscreen screen (800 x 600)
     form.ListView()->setColumnWidth(0, 150);
     form.ListView()->setColumnWidth(3, 222);
     form.Action("CheckForUpdates1")->trigger();
@@ -347,7 +356,7 @@ TEST_F(MainWindow, SettingsWrittenAtCloseAreReadAtTheNextStart) {
     Form.reset();
   }
   QSettings stored("Torvane", "Carnoval");
-  EXPECT_EQ(stored.value("FormWidth").toInt(), 1000);
+  EXPECT_EQ(stored.value("FormWidth").toInt(), 760);
   EXPECT_EQ(stored.value("OffsetColWidth").toInt(), 150);
   EXPECT_EQ(stored.value("NALColWidth").toInt(), 222);
   EXPECT_EQ(stored.value("CheckForUpdates").toInt(), 0);
@@ -358,8 +367,8 @@ TEST_F(MainWindow, SettingsWrittenAtCloseAreReadAtTheNextStart) {
   stored.sync();
 
   TVelarinForm& again = Start();
-  EXPECT_EQ(again.width(), 1000);
-  EXPECT_EQ(again.height(), 640);
+  EXPECT_EQ(again.width(), 760);
+  EXPECT_EQ(again.height(), 540);
   EXPECT_EQ(again.ListView()->columnWidth(0), 150);
   EXPECT_EQ(again.ListView()->columnWidth(1), 70);
   EXPECT_EQ(again.ListView()->columnWidth(3), 222);
@@ -378,14 +387,32 @@ TEST_F(MainWindow, ContainersAndNonStreamsAsk) {
   Prompt.Answers = {true};
   EXPECT_TRUE(form.OpenFile(QString::fromStdString(mp4), TOpenSource::Menu));
   EXPECT_TRUE(form.Document().IsOpen());
-  // A drop never asks; it opens only the first file.
+  // A drop never asks; it opens only the first file. A refused file leaves
+  // the open document as it was.
   Prompt.Seen.clear();
   Drop({QString::fromStdString(mp4), QString::fromStdString(stream)});
   EXPECT_EQ(Prompt.Texts(), std::vector<std::string>{"Unsupported file format."});
-  EXPECT_FALSE(form.Document().IsOpen());
+  EXPECT_EQ(form.Document().FileName(), mp4);
   Drop({QString::fromStdString(stream), QString::fromStdString(mp4)});
   EXPECT_EQ(form.Document().FileName(), stream);
   EXPECT_EQ(Cell(0, 3), "Sequence parameter set");
+  const int rows = Rows();
+  ClickRow(2);
+  const std::vector<std::string> tree = TreeTexts();
+  const int64_t marked = form.HexView()->Text().SelectionStart();
+  // No to "open it anyway?" and a refused drop keep the stream, its page, tree and hex view.
+  Prompt.Seen.clear();
+  Prompt.Answers = {false};
+  EXPECT_FALSE(form.OpenFile(QString::fromStdString(mp4), TOpenSource::Menu));
+  EXPECT_EQ(Prompt.Texts(), std::vector<std::string>{kNotAStreamQuestion});
+  Drop({QString::fromStdString(mp4)});
+  EXPECT_EQ(form.Document().FileName(), stream);
+  EXPECT_EQ(form.windowTitle(), QString::fromStdString("Velarin (" + stream + ")"));
+  EXPECT_EQ(Rows(), rows);
+  EXPECT_EQ(form.ListView()->SelectedRow(), 2);
+  EXPECT_EQ(TreeTexts(), tree);
+  EXPECT_EQ(form.HexView()->Text().SelectionStart(), marked);
+  EXPECT_NE(form.Document().Mapper(), nullptr);
 }
 
 TEST_F(MainWindow, BadInputGivesAMessageOrAnEmptyList) {

@@ -101,6 +101,7 @@ class MainWindowTools : public ::testing::Test {
     if (!File.empty()) Form->SetCommandLineFile(QString::fromStdString(File));
     Form->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    QCoreApplication::processEvents();  // the command-line file opens once the window is exposed
     return *Form;
   }
   // A copy of Source in the test's own folder, so that tools may write and edit there.
@@ -346,7 +347,6 @@ TEST_F(MainWindowTools, FrameGraphAndListSelectEachOther) {
   const std::vector<TH264FrameRecord> frames = Frames();
   ASSERT_EQ(frames.size(), static_cast<size_t>(kFrames));
   ClickRow(3);  // the first slice of frame 0
-  const std::vector<std::string> tree = form.Tree().DepthFirstTexts();
 
   form.Action("StreamFrameGraph1")->trigger();
   ASSERT_TRUE(Graph().isVisible());
@@ -357,7 +357,7 @@ TEST_F(MainWindowTools, FrameGraphAndListSelectEachOther) {
   EXPECT_EQ(RowOffset(0), 0);  // opening the graph does not move the list
 
   // A clicked bar moves the list: the frame's first unit is row 0, selected,
-  // and marked in the hex view for the frame's size; the tree stays.
+  // decoded into the tree and marked in the hex view for the frame's size.
   for (int32_t bar : {7, 30, 13}) {
     ClickBar(bar);
     EXPECT_EQ(Graph().Diagram().LastIndex(), bar);
@@ -367,10 +367,19 @@ TEST_F(MainWindowTools, FrameGraphAndListSelectEachOther) {
     EXPECT_EQ(form.HexView()->Text().SelectionStart(), frames[bar].Offset);
     EXPECT_EQ(form.HexView()->Text().SelectionLength(), frames[bar].FrameSize);
     EXPECT_EQ(form.ListScrollBar()->value(), static_cast<int>(frames[bar].Offset / 100));
+    TPackDecoder decoder(form.Document());  // the unit's tree, decoded on its own
+    TSyntaxTree expected;
+    TPackSelection selection;
+    ASSERT_TRUE(decoder.UpdatePack(frames[bar].Offset, expected, selection));
+    EXPECT_EQ(form.Tree().DepthFirstTexts(), expected.DepthFirstTexts()) << bar;
   }
-  EXPECT_EQ(form.Tree().DepthFirstTexts(), tree);
+  // End shows a full last page with the last frame's first unit selected.
   GraphKey(Qt::Key_End);
-  EXPECT_EQ(RowOffset(0), frames[kFrames - 1].Offset);
+  const int endRow = form.ListView()->SelectedRow();
+  ASSERT_GE(endRow, 0);
+  EXPECT_EQ(RowOffset(endRow), frames[kFrames - 1].Offset);
+  EXPECT_EQ(form.Document().Page().Count, form.ListView()->VisibleRows());
+  EXPECT_EQ(form.HexView()->Text().SelectionStart(), frames[kFrames - 1].Offset);
   GraphKey(Qt::Key_Home);
   EXPECT_EQ(RowOffset(0), frames[0].Offset);
 

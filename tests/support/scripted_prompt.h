@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,13 @@ class TScriptedPrompt : public TPrompt {
     TPromptKind Kind;
     std::string Text;
   };
-  void Show(TPromptKind Kind, const std::string& Text) override { Seen.push_back({Kind, Text}); }
+  void Show(TPromptKind Kind, const std::string& Text) override {
+    Seen.push_back({Kind, Text});
+    if (OnPrompt) OnPrompt();
+  }
   bool AskYesNo(TPromptKind Kind, const std::string& Text) override {
     Seen.push_back({Kind, Text});
+    if (OnPrompt) OnPrompt();
     if (Answers.empty()) return false;
     const bool answer = Answers.front();
     Answers.pop_front();
@@ -30,6 +35,8 @@ class TScriptedPrompt : public TPrompt {
     return texts;
   }
 
+  // Called as each message or question appears (to look at the screen then).
+  std::function<void()> OnPrompt;
   std::deque<bool> Answers;
   std::vector<TEntry> Seen;
 };

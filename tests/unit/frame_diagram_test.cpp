@@ -63,7 +63,7 @@ TEST_F(FrameDiagramTest, ShowAddsEveryBarAndSelectsTheFirstWithoutCallingBack) {
   EXPECT_EQ(Diagram.BarColour(2), kGraphGreen);
   EXPECT_EQ(Diagram.BarColour(12), kGraphRed);
   EXPECT_EQ(Diagram.BarHeight(99), 199);
-  EXPECT_EQ(Diagram.LeftAxis().Minimum, 100);
+  EXPECT_EQ(Diagram.LeftAxis().Minimum, 0);  // the smallest bar keeps a height
   EXPECT_EQ(Diagram.LeftAxis().Maximum, 199);
   EXPECT_EQ(Diagram.LeftAxis().Increment, 199 / 4.0);
   EXPECT_TRUE(Diagram.LeftAxis().PlainLabels);

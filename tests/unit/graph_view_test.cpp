@@ -89,5 +89,17 @@ TEST(GraphView, ClickSelectsTheBarUnderTheMouseOrTheNearestVisible) {
   for (const TCase& c : cases) EXPECT_EQ(view.BarAt(c.X, c.Count), c.Expected) << c.X << " of " << c.Count;
 }
 
+TEST(GraphView, FrameNumbersAreLabelledAsDenseAsTheyFit) {
+  struct TCase {
+    int32_t Span, PlotPixels, LabelPixels, Step;
+  } cases[] = {
+      {40, 640, 10, 1},   {40, 640, 16, 1},    {40, 640, 17, 2}, {40, 640, 50, 5}, {120, 600, 50, 10},
+      {120, 300, 50, 20}, {120, 100, 50, 100}, {1, 0, 50, 50},   {0, 640, 50, 1},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(FrameAxisStep(c.Span, c.PlotPixels, c.LabelPixels), c.Step)
+        << c.Span << " bars in " << c.PlotPixels << " px, labels " << c.LabelPixels << " px";
+}
+
 }  // namespace
 }  // namespace velarin

@@ -106,5 +106,22 @@ TEST(HexViewText, ReadsOnlyTheVisibleLinesAndKeepsTheSelection) {
   EXPECT_FALSE(view.Refresh(0, 3));
 }
 
+TEST(HexViewText, EndShowsAFullLastPage) {
+  struct TCase {
+    int64_t FileSize;
+    int32_t Lines;
+    int64_t Expected;
+  } cases[] = {
+      {0x1000, 8, 0x1000 - 8 * 16},  // the last line is full
+      {0x1001, 8, 0x1000 - 7 * 16},  // a partial last line counts as one
+      {0x50, 8, 0},                  // a file shorter than the view starts at 0
+      {1, 3, 0},
+      {0, 3, 0},
+      {0x1000, 0, 0xFF0},  // at least one line
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(HexLastPageOffset(c.FileSize, c.Lines), c.Expected) << c.FileSize << " bytes, " << c.Lines << " lines";
+}
+
 }  // namespace
 }  // namespace velarin

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "bit_writer.h"
@@ -77,9 +80,9 @@ std::string Header(const char* name, uint32_t value, int bits) {
 }
 
 TEST(UpdatePack, HeaderNodesAndTypesWithoutParameterSets) {
-  TOpened opened(Concat({MakeNAL(0x68, {0xCE, 0x38, 0x80}), MakeNAL(0x65, {0x88, 0x84, 0x21}),
-                         MakeNAL(0x71, {0x12, 0x34}), MakeNAL(0x09, {0x50}), MakeNAL(0x0B, {}),
-                         MakeNAL(0x0A, {0x80})}));
+  TOpened opened(
+      Concat({MakeNAL(0x68, {0xCE, 0x38, 0x80}), MakeNAL(0x65, {0x88, 0x84, 0x21}), MakeNAL(0x71, {0x12, 0x34}),
+              MakeNAL(0x09, {0x50}), MakeNAL(0x0B, {}), MakeNAL(0x0A, {0x80})}));
   ASSERT_TRUE(opened.loaded);
   ASSERT_EQ(opened.document.Page().Count, 6);
   EXPECT_EQ(Header("forbidden_zero_bit", 0, 1), "forbidden_zero_bit                   : 0 (1 bit)");
@@ -163,6 +166,45 @@ TEST(UpdatePack, AnIdWithoutItsSetFallsBackToTheNearest) {
   EXPECT_NE(std::find(tree.begin(), tree.end(), ElementText("frame_num", 38, "3", kVariableBits)), tree.end());
 }
 
+TEST(UpdatePack, AnIdWithoutItsSetReadsAtMostOneWindowBeyondTheIndex) {
+  // Fifty PPS units with other ids, 4 MiB apart (sparse zeros), then a slice
+  // naming a PPS that does not exist: every PPS is a candidate of the id
+  // walk, and beyond the indexed part each would cost a backward scan.
+  const std::string path =
+      (std::filesystem::path(test::WriteFixture("marker", {})).parent_path() / "unknown_pps_id.264").string();
+  constexpr int kCandidates = 50;
+  constexpr int64_t kGap = 4 << 20;
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    const V head = Concat({Sps(0, 0), Pps(0, 0)});
+    out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    for (int i = 0; i < kCandidates; ++i) {
+      out.seekp(kGap, std::ios::cur);
+      const V pps = Pps(1, 0);
+      out.write(reinterpret_cast<const char*>(pps.data()), static_cast<std::streamsize>(pps.size()));
+    }
+    out.seekp(kGap, std::ios::cur);
+    const V slice = IdrSlice(7, 4, 3);
+    out.write(reinterpret_cast<const char*>(slice.data()), static_cast<std::streamsize>(slice.size()));
+  }
+  const int64_t sliceOffset = static_cast<int64_t>(std::filesystem::file_size(path)) - IdrSlice(7, 4, 3).size();
+  TVelarinDocument document;
+  ASSERT_TRUE(document.LoadFile(path, true));
+  TPackDecoder decoder(document);
+  const bool aheadOfIndexer = !document.MapCovers(sliceOffset);
+  TSyntaxTree tree;
+  TPackSelection selection;
+  ASSERT_TRUE(decoder.UpdatePack(sliceOffset, tree, selection));
+  std::printf("selected %s the indexer\n", aheadOfIndexer ? "ahead of" : "behind");
+  // One backward window at most, whatever the number of candidates; the
+  // unit is still shown.
+  EXPECT_LE(decoder.DirectScans(), 1);
+  const auto texts = tree.DepthFirstTexts();
+  ASSERT_GE(texts.size(), 4u);
+  EXPECT_EQ(texts[3], Header("nal_unit_type", 5, 5));
+  std::filesystem::remove(path);
+}
+
 TEST(UpdatePack, SetBSToAUFromOffsetChecksTheUnit) {
   const V bytes = Concat({Sps(0, 0), Pps(0, 0)});
   TOpened opened(bytes, false);
@@ -175,8 +217,8 @@ TEST(UpdatePack, SetBSToAUFromOffsetChecksTheUnit) {
 }
 
 TEST(UpdatePack, SearchByType) {
-  const V bytes = Concat({Sps(0, 0), Pps(0, 0), IdrSlice(0, 4, 0), Sps(0, 0), MakeNAL(0x06, {0x06, 0x01, 0x80, 0x80}),
-                          IdrSlice(0, 4, 1)});
+  const V bytes = Concat(
+      {Sps(0, 0), Pps(0, 0), IdrSlice(0, 4, 0), Sps(0, 0), MakeNAL(0x06, {0x06, 0x01, 0x80, 0x80}), IdrSlice(0, 4, 1)});
   TOpened opened(bytes, false);
   ASSERT_TRUE(opened.loaded);
   const auto& page = opened.document.Page();

@@ -318,7 +318,8 @@ std::string FfmpegTrace(const std::string& File) {
 // Our dump of File, or "" when the command fails or prints nothing.
 std::string Dump(const std::string& File) {
   std::string dump;
-  if (RunCommand(std::string(VELARIN_CLI_PATH) + " dump --force " + Quoted(File) + " 2>/dev/null", &dump) != 0) return "";
+  if (RunCommand(std::string(VELARIN_CLI_PATH) + " dump --force " + Quoted(File) + " 2>/dev/null", &dump) != 0)
+    return "";
   return dump;
 }
 
@@ -349,13 +350,11 @@ TEST(TraceOracle, ConformanceStreams) {
   if (!HaveProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
   const auto files = StreamFiles("avc");
   if (files.empty()) GTEST_SKIP() << "VELARIN_STREAMS/avc is not available";
-  const std::string first = Dump(files.front());
-  if (first.empty()) GTEST_SKIP() << "velarin-cli dump answers nothing yet";
-
+  // A dump that fails or prints nothing is a fault of ours, never a reason to skip.
   TOracleReport total;
   for (const std::string& file : files) {
-    const std::string dump = file == files.front() ? first : Dump(file);
-    EXPECT_FALSE(dump.empty()) << "velarin-cli dump failed on " << file;
+    const std::string dump = Dump(file);
+    EXPECT_FALSE(dump.empty()) << "velarin-cli dump failed or printed nothing on " << file;
     total.Add(CompareStream(file, dump));
   }
   ExpectOnlyKnownDifferences(total);
@@ -394,13 +393,11 @@ TEST(TraceOracle, X264Streams) {
     if (!file.empty()) files.push_back(file);
   }
   ASSERT_FALSE(files.empty());
-  const std::string first = Dump(files.front());
-  if (first.empty()) GTEST_SKIP() << "velarin-cli dump answers nothing yet";
-
+  // A dump that fails or prints nothing is a fault of ours, never a reason to skip.
   TOracleReport total;
   for (const std::string& file : files) {
-    const std::string dump = file == files.front() ? first : Dump(file);
-    EXPECT_FALSE(dump.empty()) << "velarin-cli dump failed on " << file;
+    const std::string dump = Dump(file);
+    EXPECT_FALSE(dump.empty()) << "velarin-cli dump failed or printed nothing on " << file;
     total.Add(CompareStream(file, dump));
   }
   ExpectOnlyKnownDifferences(total);

@@ -73,6 +73,12 @@ int64_t HexMoveOffset(THexMove Move, int64_t Last, int64_t FileSize, int32_t Pag
   return Last;
 }
 
+int64_t HexLastPageOffset(int64_t FileSize, int32_t Lines) {
+  if (FileSize <= 0) return 0;
+  const int64_t lastLine = (FileSize - 1) / kHexLineBytes * kHexLineBytes;
+  return std::max<int64_t>(lastLine - int64_t{kHexLineBytes} * (std::max(Lines, 1) - 1), 0);
+}
+
 int32_t HexScrollPosition(int64_t Offset, int64_t FileSize) {
   if (FileSize <= 0 || Offset <= 0) return 0;
   // 128-bit product: offsets near the 64-bit limit times 100000 would overflow.

@@ -37,6 +37,8 @@ std::vector<THexRange> HexHighlightRanges(int64_t ViewStart, int64_t Shown, int6
 enum class THexMove { LineUp, LineDown, PageUp, PageDown, Home, End };
 // The offset a key or scroll action moves to from Last; a page is PageLines lines.
 int64_t HexMoveOffset(THexMove Move, int64_t Last, int64_t FileSize, int32_t PageLines);
+// Where End shows the file from: the last Lines lines, a full view of them.
+int64_t HexLastPageOffset(int64_t FileSize, int32_t Lines);
 // Scroll-bar position 0..100000 for an offset, and the offset of a thumb position.
 int32_t HexScrollPosition(int64_t Offset, int64_t FileSize);
 int64_t HexThumbOffset(int32_t Position, int64_t FileSize);

@@ -14,7 +14,7 @@ bool OpenStreamFile(TDocumentHost& Host, const std::string& FileName, TOpenSourc
       Prompt.Show(TPromptKind::Error, unreadable);
       return false;
     }
-    Host.UnloadFile();
+    // The open document stays until the new file is accepted.
     if (Host.LoadFile(FileName, false)) return true;
     bool cancelled = false;
     if (Host.TryDemuxFile(FileName, cancelled)) return true;

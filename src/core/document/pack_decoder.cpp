@@ -20,6 +20,9 @@ constexpr int kMaxIdCandidates = 1024;
 constexpr int64_t kParameterSetIdBytes = 64;
 // Enough of a slice for first_mb_in_slice, slice_type and pic_parameter_set_id.
 constexpr int64_t kSliceHeaderPeekBytes = 64;
+// A coded slice extension's header extension, with room for an emulation
+// prevention byte.
+constexpr int64_t kExtensionHeaderBytes = 8;
 // How far after an SEI unit its access unit's first slice is looked for.
 constexpr int kMaxUnitsToFirstSlice = 64;
 
@@ -48,8 +51,8 @@ void TPackDecoder::ResetParameterSets() {
   Clear_subset_seq_parameter_set_rbsp(*Fsubset_seq_parameter_set_rbsp);
 }
 
-bool TPackDecoder::SearchPrevNALFromPos(int32_t NALUnitType, int64_t& FoundOffset, bool IncludeEnd,
-                                        TH264Map& H264Map, int64_t Position) {
+bool TPackDecoder::SearchPrevNALFromPos(int32_t NALUnitType, int64_t& FoundOffset, bool IncludeEnd, TH264Map& H264Map,
+                                        int64_t Position) {
   try {
     TH264MapperThread* mapper = FDocument.Mapper();
     if (!FDocument.IsOpen() || mapper == nullptr || Position >= FDocument.FileSize()) return false;
@@ -64,7 +67,7 @@ bool TPackDecoder::SearchPrevNALFromPos(int32_t NALUnitType, int64_t& FoundOffse
     } else if (FDocument.MapCovers(Position)) {
       found = mapper->GetH264PrevMapRecord(Position, H264Map, IncludeEnd, NALUnitType);
     } else {
-      found = mapper->FindH264PrevNALUnit(Position, H264Map, IncludeEnd, NALUnitType);
+      found = DirectPrevScan(NALUnitType, Position, IncludeEnd, H264Map);
       const TFirstParameterSets& first = FDocument.FirstParameterSets();
       const TFirstParameterSet* remembered = NALUnitType == 7    ? &first.SeqParSet
                                              : NALUnitType == 8  ? &first.PicParSet
@@ -87,8 +90,22 @@ bool TPackDecoder::SearchPrevNALFromPos(int32_t NALUnitType, int64_t& FoundOffse
   }
 }
 
-bool TPackDecoder::SearchNextNALFromPos(int32_t NALUnitType, TH264Map& H264Map, bool IncludeStart,
-                                        int64_t Position) {
+bool TPackDecoder::DirectPrevScan(int32_t NALUnitType, int64_t Position, bool IncludeEnd, TH264Map& Found) {
+  TDirectScan& last = FLastDirectScan;
+  if (last.Generation == FDocument.Generation() && last.NALUnitType == NALUnitType && last.Position == Position &&
+      last.IncludeEnd == IncludeEnd) {
+    Found = last.Map;
+    return last.Found;
+  }
+  if (FDirectScansLeft == 0) return false;
+  if (FDirectScansLeft > 0) --FDirectScansLeft;
+  ++FDirectScans;
+  const bool found = FDocument.Mapper()->FindH264PrevNALUnit(Position, Found, IncludeEnd, NALUnitType);
+  last = {FDocument.Generation(), NALUnitType, Position, IncludeEnd, found, Found};
+  return found;
+}
+
+bool TPackDecoder::SearchNextNALFromPos(int32_t NALUnitType, TH264Map& H264Map, bool IncludeStart, int64_t Position) {
   try {
     TH264MapperThread* mapper = FDocument.Mapper();
     if (!FDocument.IsOpen() || mapper == nullptr || Position >= FDocument.FileSize()) return false;
@@ -206,8 +223,8 @@ bool TPackDecoder::FindAndParsePrevPicAndSeqParameterSets(int64_t Offset, int64_
       const bool found = FDocument.MapCovers(Offset) ? mapper->GetH264PrevSPSAndPPSMapRecord(Offset, sps, pps)
                                                      : mapper->FindH264PrevSPSAndPPS(Offset, sps, pps);
       const TFirstParameterSets& first = FDocument.FirstParameterSets();
-      const bool rememberedKnown = first.SeqParSet.Pos >= 0 && first.SeqParSet.Size > 0 && first.PicParSet.Pos >= 0 &&
-                                   first.PicParSet.Size > 0;
+      const bool rememberedKnown =
+          first.SeqParSet.Pos >= 0 && first.SeqParSet.Size > 0 && first.PicParSet.Pos >= 0 && first.PicParSet.Size > 0;
       if (!found && !rememberedKnown) return false;
       if (sps.NALUnitSize <= 0 || pps.NALUnitSize <= 0) {
         if (!rememberedKnown) return false;
@@ -304,10 +321,11 @@ bool TPackDecoder::FindPrevParameterSetOffsets(int64_t Offset, TParameterSetOffs
     position = Offset;
     for (int candidate = 0; candidate < kMaxIdCandidates; ++candidate) {
       if (!SearchPrevNALFromPos(20, found, false, map, position) || map.Offset >= position) break;
-      const int64_t size = std::min<int64_t>(map.NALUnitSize, kWorkBufferBytes);
+      // Only its header extension is wanted: the flag and three bytes.
+      const int64_t size = std::min<int64_t>(map.NALUnitSize, map.NALByteIdx + 1 + kExtensionHeaderBytes);
       const int64_t got = FDocument.File().ReadAt(map.Offset, B.get(), size);
-      if (got > map.NALByteIdx + 1 && FBitStream.SetData(B.get() + map.NALByteIdx + 1,
-                                                         static_cast<int32_t>(got) - map.NALByteIdx - 1) == S_OK &&
+      if (got > map.NALByteIdx + 1 &&
+          FBitStream.SetData(B.get() + map.NALByteIdx + 1, static_cast<int32_t>(got) - map.NALByteIdx - 1) == S_OK &&
           FBitStream.Read1BitDW() == 0) {
         Offsets.MVCSliceOffset = map.Offset;
         Offsets.MVCSliceSize = static_cast<int32_t>(got);

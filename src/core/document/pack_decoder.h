@@ -68,6 +68,9 @@ class TPackDecoder {
   const Tsubset_seq_parameter_set_rbsp& SubsetSPS() const { return *Fsubset_seq_parameter_set_rbsp; }
   // A new document: forget the parameter sets of the previous one.
   void ResetParameterSets();
+  // Backward scans of the file beyond the indexed part made so far (each
+  // reads up to 20 MiB): the cost of lookups the map cannot answer yet.
+  int64_t DirectScans() const { return FDirectScans; }
 
  private:
   struct TState;
@@ -104,6 +107,22 @@ class TPackDecoder {
     bool operator==(const TParsedSets&) const = default;
   };
   TParsedSets FParsedSets;
+  // Backward scans beyond the indexed part that the current selection may
+  // still make (-1: no limit); each reads up to 20 MiB on the caller's thread.
+  int32_t FDirectScansLeft = -1;
+  int64_t FDirectScans = 0;
+  // The last such scan, so that asking again (the nearest set after an id
+  // that matched nothing) reads nothing.
+  struct TDirectScan {
+    uint64_t Generation = 0;
+    int32_t NALUnitType = -1;
+    int64_t Position = -1;
+    bool IncludeEnd = false;
+    bool Found = false;
+    TH264Map Map{};
+  };
+  TDirectScan FLastDirectScan;
+  bool DirectPrevScan(int32_t NALUnitType, int64_t Position, bool IncludeEnd, TH264Map& Found);
   std::unordered_map<int64_t, TSetIds> FIds;  // by unit offset
   uint64_t FIdsGeneration = 0;
   // Allocated once: the subset SPS record is about 17 MiB.

@@ -55,6 +55,18 @@ void TPageNavigator::MoveTo(int64_t Offset) {
   FScrollLastPosition = ListScrollPosition(FCurrentPosition);
 }
 
+int32_t TPageNavigator::ShowOffset(int64_t Offset) {
+  MoveTo(Offset);
+  int64_t found = 0;
+  if (!PageFull() && FDocument.SearchBackPackPositionFromPos(found, FRowsCount, true, FDocument.FileSize()) &&
+      found < Offset)
+    MoveTo(found);
+  const TNALPage& page = FDocument.Page();
+  for (int32_t row = 0; row < page.Count; ++row)
+    if (page.Packs[row].Offset == Offset) return row;
+  return 0;
+}
+
 int32_t TPageNavigator::KeyDown(TListKey Key, int32_t SelectedRow) {
   try {
     if (SelectedRow < 0) return -1;
@@ -139,6 +151,30 @@ bool TPageNavigator::FindNextNAL(int32_t NALUnitType, int32_t SelectedRow, TPack
     return true;
   } catch (...) {
     Log("Error in TForm1.FindNextNAL - " + std::to_string(NALUnitType) + " nal_unit_type.");
+    return false;
+  }
+}
+
+bool TPageNavigator::FindPrevNAL(int32_t NALUnitType, int32_t SelectedRow, TPackDecoder& Decoder, TPrompt& Prompt) {
+  if (!FDocument.IsOpen()) {
+    Prompt.Show(TPromptKind::Information, "No file loaded.");
+    return false;
+  }
+  try {
+    const TNALPage& page = FDocument.Page();
+    const int32_t row = SelectedRow >= 0 && SelectedRow < page.Count ? SelectedRow : 0;
+    const int64_t before = row < page.Count ? page.Packs[row].Offset : 0;
+    TH264Map found;
+    int64_t offset = -1;
+    if (before <= 0 || !Decoder.SearchPrevNALFromPos(NALUnitType, offset, false, found, before) ||
+        found.Offset >= before) {
+      Prompt.Show(TPromptKind::Information, "Not found");
+      return false;
+    }
+    MoveTo(found.Offset);
+    return true;
+  } catch (...) {
+    Log("Error in TForm1.FindPrevNAL - " + std::to_string(NALUnitType) + " nal_unit_type.");
     return false;
   }
 }

@@ -41,6 +41,9 @@ class TPageNavigator {
   void Refresh();
   // The page move to Offset.
   void MoveTo(int64_t Offset);
+  // The page move to the unit at Offset, drawn back so that a page near the
+  // end of the file is still full. Answers the unit's row.
+  int32_t ShowOffset(int64_t Offset);
 
   // A list key pressed on SelectedRow (-1: none). Answers the row to select
   // afterwards, -1 when the key does nothing (no row selected).
@@ -52,6 +55,9 @@ class TPageNavigator {
   // the page moves so that it is row 0. Says "No file loaded." or "Not found"
   // through Prompt otherwise.
   bool FindNextNAL(int32_t NALUnitType, int32_t SelectedRow, TPackDecoder& Decoder, TPrompt& Prompt);
+  // The nearest unit of NALUnitType before the selected row (row 0 without
+  // one), made row 0 the same way.
+  bool FindPrevNAL(int32_t NALUnitType, int32_t SelectedRow, TPackDecoder& Decoder, TPrompt& Prompt);
 
  private:
   int64_t RowOffset(int32_t Row) const;

@@ -33,6 +33,13 @@ struct TEmptySets {
 }  // namespace
 
 bool TPackDecoder::UpdatePack(int64_t Offset, TSyntaxTree& Tree, TPackSelection& Selection, int32_t KnownLength) {
+  // A selection reads at most one window backwards beyond the indexed part,
+  // however many parameter-set candidates its ids make it try.
+  struct TScanBudget {
+    int32_t& Left;
+    explicit TScanBudget(int32_t& L) : Left(L) { Left = 1; }
+    ~TScanBudget() { Left = -1; }
+  } budget(FDirectScansLeft);
   try {
     // A caller that knows the unit's length (from the map) reads no further,
     // and of a coded slice only the part that holds its header.

@@ -17,22 +17,21 @@ TVelarinDocument::~TVelarinDocument() { UnloadFile(); }
 
 int64_t TVelarinDocument::FileSize() const { return FFileStream.IsOpen() ? FFileSize : 0; }
 
+bool TVelarinDocument::IsAcceptedStream(const std::string& FileName) {
+  TReadOnlyFile file;
+  if (!file.Open(FileName)) return false;
+  const bool container = IsQT(file) || IsTS(file) || IsPS(file) || IsAVIFile(file);
+  return !container && IsH264VideoES(file);
+}
+
 bool TVelarinDocument::LoadFile(const std::string& FileName, bool UnsecureLoad) {
   try {
+    if (!UnsecureLoad && !IsAcceptedStream(FileName)) return false;
     UnloadFile();
     ++FGeneration;
     if (!FFileStream.Open(FileName)) return false;
     FFileName = FileName;
     FFileSize = FFileStream.Size();
-    if (!UnsecureLoad) {
-      const bool container = IsQT(FFileStream) || IsTS(FFileStream) || IsPS(FFileStream) || IsAVIFile(FFileStream);
-      if (container || !IsH264VideoES(FFileStream)) {
-        FFileName.clear();
-        FFileStream.Close();
-        FNALPacks.Count = 0;
-        return false;
-      }
-    }
     FH264MapThread = std::make_unique<TH264MapperThread>();
     if (!FH264MapThread->SetH264MapperFile(FileName, 0, 0)) Log("Error in TForm1.LoadFile - cannot start the indexer.");
     return true;

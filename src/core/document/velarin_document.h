@@ -23,8 +23,11 @@ class TVelarinDocument {
   TVelarinDocument& operator=(const TVelarinDocument&) = delete;
 
   // Opens FileName as the document. Unless UnsecureLoad, the file must be an
-  // H.264 elementary stream (no container, both stream passes true).
+  // H.264 elementary stream (no container, both stream passes true); a file
+  // that is refused leaves the open document as it was.
   bool LoadFile(const std::string& FileName, bool UnsecureLoad);
+  // Whether FileName passes the format tests of a secure load.
+  static bool IsAcceptedStream(const std::string& FileName);
   bool UnloadFile();
   bool IsOpen() const { return !FFileName.empty(); }
   const std::string& FileName() const { return FFileName; }

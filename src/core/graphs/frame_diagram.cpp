@@ -60,7 +60,8 @@ void TFrameDiagram::RefreshFrames() {
 
 void TFrameDiagram::RefreshChart() {
   try {
-    FLeftAxis = {static_cast<double>(FMinHeight), static_cast<double>(FMaxHeight), FMaxHeight / 4.0, true};
+    // The value axis starts at 0, so that every bar's height stands for its size.
+    FLeftAxis = {0.0, static_cast<double>(FMaxHeight), FMaxHeight / 4.0, true};
     FView.RefreshScrollBar(BarCount());
     ShowDetails();
   } catch (...) {

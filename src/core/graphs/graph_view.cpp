@@ -74,3 +74,16 @@ std::string FormatLeftAxisLabel(double Value, bool Plain) {
 }
 
 }  // namespace velarin
+
+namespace velarin {
+
+int32_t FrameAxisStep(int32_t Span, int32_t PlotPixels, int32_t LabelPixels) {
+  const double barPixels = static_cast<double>(std::max(PlotPixels, 1)) / std::max(Span, 1);
+  constexpr int32_t kMantissas[] = {1, 2, 5};
+  for (int32_t scale = 1; scale <= 100000000; scale *= 10)
+    for (const int32_t mantissa : kMantissas)
+      if (mantissa * scale * barPixels >= LabelPixels) return mantissa * scale;
+  return 1000000000;
+}
+
+}  // namespace velarin

@@ -52,6 +52,11 @@ class TGraphView {
 // Rounds like the axis arithmetic always has: to nearest, halves to even.
 int32_t RoundAxisValue(double Value);
 
+// The step between frame-number labels of the bottom axis: the smallest of
+// 1, 2, 5, 10, 20, 50, ... that keeps labels at least LabelPixels apart when
+// Span bars fill PlotPixels.
+int32_t FrameAxisStep(int32_t Span, int32_t PlotPixels, int32_t LabelPixels);
+
 }  // namespace velarin
 
 namespace velarin {

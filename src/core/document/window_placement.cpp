@@ -1,0 +1,36 @@
+#include "document/window_placement.h"
+
+#include <algorithm>
+
+namespace velarin {
+namespace {
+
+constexpr double kMinListShare = 0.2;
+constexpr double kMaxListShare = 0.65;
+
+}  // namespace
+
+TWindowRect FirstStartPlacement(const TWindowRect& Available, int32_t DesignWidth, int32_t DesignHeight) {
+  TWindowRect window;
+  window.Width = std::max(std::min<int32_t>(DesignWidth, Available.Width * 9 / 10), 1);
+  window.Height = std::max(std::min<int32_t>(DesignHeight, Available.Height * 9 / 10), 1);
+  window.Left = Available.Left + (Available.Width - window.Width) / 2;
+  window.Top = Available.Top + (Available.Height - window.Height) / 2;
+  return window;
+}
+
+TWindowRect FitOnScreen(const TWindowRect& Window, const TWindowRect& Available) {
+  TWindowRect fitted = Window;
+  fitted.Width = std::clamp<int32_t>(Window.Width, 1, std::max(Available.Width, 1));
+  fitted.Height = std::clamp<int32_t>(Window.Height, 1, std::max(Available.Height, 1));
+  fitted.Left = std::clamp<int32_t>(Window.Left, Available.Left, Available.Left + Available.Width - fitted.Width);
+  fitted.Top = std::clamp<int32_t>(Window.Top, Available.Top, Available.Top + Available.Height - fitted.Height);
+  return fitted;
+}
+
+double ListPaneShare(int32_t StoredWidth, int32_t WindowWidth) {
+  if (WindowWidth <= 0) return kMaxListShare;
+  return std::clamp(static_cast<double>(StoredWidth) / WindowWidth, kMinListShare, kMaxListShare);
+}
+
+}  // namespace velarin

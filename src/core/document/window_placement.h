@@ -1,0 +1,27 @@
+// Where the main window opens: on a first start a size that fits the screen's
+// available area, later the stored place pulled back onto a screen when it no
+// longer fits one (a screen removed, a smaller resolution, a larger scale).
+#pragma once
+
+#include <cstdint>
+
+namespace velarin {
+
+struct TWindowRect {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Width = 0;
+  int32_t Height = 0;
+  bool operator==(const TWindowRect&) const = default;
+};
+
+// The design size, or nine tenths of the available area where that is
+// smaller, centred on the area.
+TWindowRect FirstStartPlacement(const TWindowRect& Available, int32_t DesignWidth, int32_t DesignHeight);
+// Window shrunk to fit Available and moved inside it; unchanged when it fits.
+TWindowRect FitOnScreen(const TWindowRect& Window, const TWindowRect& Available);
+// The list pane's share of the window width for a stored pane width: never so
+// wide that the syntax tree is squeezed out, never so narrow the list vanishes.
+double ListPaneShare(int32_t StoredWidth, int32_t WindowWidth);
+
+}  // namespace velarin
