@@ -7,7 +7,8 @@
 namespace velarin::cli {
 
 namespace {
-const std::set<std::string> kValueOptions = {"--at", "--rows", "--offset", "--index", "--type", "--from", "--format"};
+const std::set<std::string> kValueOptions = {"--at",   "--rows", "--offset", "--index",
+                                             "--type", "--from", "--format", "--window"};
 }
 
 bool TOptions::Integer(const std::string& Name, int64_t& Value) const {
@@ -81,6 +82,12 @@ void PrintUsage(std::FILE* Out) {
       "  remove --type sei|aud|non-idr|sps|pps IN OUT   a copy of IN without the units of that type\n"
       "                            (SPS and PPS: the first one stays)\n"
       "  extract FILE --offset 0xHEX OUT   the unit at that offset, written to OUT\n"
+      "  timeline FILE             one row per picture in decode order: order counts, display order,\n"
+      "                            structure, slice QPs, decode and presentation times\n"
+      "  hrd FILE                  the coded picture buffer of each HRD schedule (or one assumed from\n"
+      "                            the level): arrival, removal, fullness, underflow and overflow\n"
+      "  bitrate FILE [--window SECONDS]   bits/s over a sliding window (default 1 s) and per GOP,\n"
+      "                            with the level's MaxBR and the HRD bit_rate\n"
       "options: --format text|csv|json (tables), --force (open a stream that fails the format test)\n",
       Out);
 }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "analysis_commands.h"
 #include "cli_options.h"
 #include "stream_commands.h"
 #include "syntax_commands.h"
@@ -15,10 +16,13 @@ struct TCommand {
 };
 
 constexpr TCommand kCommands[] = {
-    {"summary", velarin::cli::RunSummary}, {"probe", velarin::cli::RunProbe},     {"nals", velarin::cli::RunNals},
-    {"frames", velarin::cli::RunFrames},   {"gops", velarin::cli::RunGops},       {"page", velarin::cli::RunPage},
-    {"tree", velarin::cli::RunTree},       {"find", velarin::cli::RunFind},       {"dump", velarin::cli::RunDump},
-    {"remove", velarin::cli::RunRemove},   {"extract", velarin::cli::RunExtract},
+    {"summary", velarin::cli::RunSummary}, {"probe", velarin::cli::RunProbe},
+    {"nals", velarin::cli::RunNals},       {"frames", velarin::cli::RunFrames},
+    {"gops", velarin::cli::RunGops},       {"page", velarin::cli::RunPage},
+    {"tree", velarin::cli::RunTree},       {"find", velarin::cli::RunFind},
+    {"dump", velarin::cli::RunDump},       {"remove", velarin::cli::RunRemove},
+    {"extract", velarin::cli::RunExtract}, {"timeline", velarin::cli::RunTimeline},
+    {"hrd", velarin::cli::RunHrd},         {"bitrate", velarin::cli::RunBitrate},
 };
 
 }  // namespace
