@@ -7,8 +7,8 @@
 namespace velarin::cli {
 
 namespace {
-const std::set<std::string> kValueOptions = {"--at",   "--rows", "--offset", "--index",
-                                             "--type", "--from", "--format", "--stream", "--fourcc"};
+const std::set<std::string> kValueOptions = {"--at",   "--rows",   "--offset", "--index",  "--type",
+                                             "--from", "--format", "--stream", "--fourcc", "--window"};
 }
 
 bool TOptions::Integer(const std::string& Name, int64_t& Value) const {
@@ -90,6 +90,12 @@ void PrintUsage(std::FILE* Out) {
       "  demux FILE --stream N OUT the stream of row N (from 0) of that table, written to OUT\n"
       "  decode --fourcc bgra|yuy2 IN OUT   every picture of IN, in output order, as raw BGRA or YUY2 in OUT\n"
       "  snapshot FILE (--offset 0xHEX | --index N) OUT.bmp|OUT.png   the picture of that unit's access unit\n"
+      "  timeline FILE             one row per picture in decode order: order counts, display order,\n"
+      "                            structure, slice QPs, decode and presentation times\n"
+      "  hrd FILE                  the coded picture buffer of each HRD schedule (or one assumed from\n"
+      "                            the level): arrival, removal, fullness, underflow and overflow\n"
+      "  bitrate FILE [--window SECONDS]   bits/s over a sliding window (default 1 s) and per GOP,\n"
+      "                            with the level's MaxBR and the HRD bit_rate\n"
       "options: --format text|csv|json (tables), --force (open a stream that fails the format test),\n"
       "         --verbose (the diagnostic log on standard error)\n",
       Out);

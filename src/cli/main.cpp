@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "analysis_commands.h"
 #include "cli_options.h"
 #include "decode_commands.h"
 #include "demux_commands.h"
@@ -19,11 +20,15 @@ struct TCommand {
 };
 
 constexpr TCommand kCommands[] = {
-    {"summary", velarin::cli::RunSummary}, {"probe", velarin::cli::RunProbe},     {"nals", velarin::cli::RunNals},
-    {"frames", velarin::cli::RunFrames},   {"gops", velarin::cli::RunGops},       {"page", velarin::cli::RunPage},
-    {"tree", velarin::cli::RunTree},       {"find", velarin::cli::RunFind},       {"dump", velarin::cli::RunDump},
-    {"remove", velarin::cli::RunRemove},   {"extract", velarin::cli::RunExtract}, {"demux", velarin::cli::RunDemux},
-    {"decode", velarin::cli::RunDecode},   {"snapshot", velarin::cli::RunSnapshot},
+    {"summary", velarin::cli::RunSummary},   {"probe", velarin::cli::RunProbe},
+    {"nals", velarin::cli::RunNals},         {"frames", velarin::cli::RunFrames},
+    {"gops", velarin::cli::RunGops},         {"page", velarin::cli::RunPage},
+    {"tree", velarin::cli::RunTree},         {"find", velarin::cli::RunFind},
+    {"dump", velarin::cli::RunDump},         {"remove", velarin::cli::RunRemove},
+    {"extract", velarin::cli::RunExtract},   {"demux", velarin::cli::RunDemux},
+    {"decode", velarin::cli::RunDecode},     {"snapshot", velarin::cli::RunSnapshot},
+    {"timeline", velarin::cli::RunTimeline}, {"hrd", velarin::cli::RunHrd},
+    {"bitrate", velarin::cli::RunBitrate},
 };
 
 }  // namespace

@@ -1,0 +1,423 @@
+#include "analysis/picture_timeline.h"
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+
+#include "bitstream/bit_stream4.h"
+#include "syntax/pic_parameter_set_rbsp.h"
+#include "syntax/sei_rbsp.h"
+#include "syntax/seq_parameter_set_rbsp.h"
+#include "syntax/slice_header.h"
+
+namespace velarin {
+namespace {
+
+constexpr int32_t kParameterSetBytes = 65536;
+constexpr int32_t kSliceHeaderBytes = 65536;
+constexpr int32_t kSEIBytes = 1 << 20;
+constexpr double k90kHz = 90000.0;
+
+// Units that open a new access unit when they follow a coded picture.
+bool StartsAccessUnit(int32_t Type) { return (Type >= 6 && Type <= 9) || (Type >= 14 && Type <= 18); }
+bool IsBaseSlice(int32_t Type) { return Type == 1 || Type == 2 || Type == 5; }
+
+// The first-slice values that tell one picture from the next.
+struct TSliceKey {
+  uint32_t frame_num, pic_parameter_set_id, field_pic_flag, bottom_field_flag, nal_ref_idc, pic_order_cnt_type;
+  uint32_t pic_order_cnt_lsb, idr_pic_id;
+  int32_t delta_pic_order_cnt_bottom, delta_pic_order_cnt[2];
+  bool IDR;
+};
+
+bool FirstSliceOfNewPicture(const TSliceKey& a, const TSliceKey& b) {
+  if (a.frame_num != b.frame_num || a.pic_parameter_set_id != b.pic_parameter_set_id ||
+      a.field_pic_flag != b.field_pic_flag || a.bottom_field_flag != b.bottom_field_flag ||
+      (a.nal_ref_idc == 0) != (b.nal_ref_idc == 0) || a.IDR != b.IDR || (a.IDR && a.idr_pic_id != b.idr_pic_id))
+    return true;
+  if (b.pic_order_cnt_type == 0)
+    return a.pic_order_cnt_lsb != b.pic_order_cnt_lsb || a.delta_pic_order_cnt_bottom != b.delta_pic_order_cnt_bottom;
+  if (b.pic_order_cnt_type == 1)
+    return a.delta_pic_order_cnt[0] != b.delta_pic_order_cnt[0] || a.delta_pic_order_cnt[1] != b.delta_pic_order_cnt[1];
+  return false;
+}
+
+bool HasMMCO5(const Tdec_ref_pic_marking& Marking) {
+  if (Marking.adaptive_ref_pic_marking_mode_flag == 0) return false;
+  const uint32_t n = std::min(Marking.Count, kMaxMemoryManagementOperations);
+  return std::find(Marking.memory_management_control_operation, Marking.memory_management_control_operation + n, 5u) !=
+         Marking.memory_management_control_operation + n;
+}
+
+double TickOf(const Tseq_parameter_set_data& SPS) {
+  const Tvui_parameters& vui = SPS.vui_parameters;
+  if (SPS.vui_parameters_present_flag == 0 || vui.timing_info_present_flag == 0) return 0;
+  if (vui.num_units_in_tick == 0 || vui.time_scale == 0) return 0;  // a zero value gives no timing, never a division
+  return static_cast<double>(vui.num_units_in_tick) / vui.time_scale;
+}
+
+}  // namespace
+
+const char* PictureStructureName(TPictureStructure Structure) {
+  static constexpr const char* kNames[] = {"frame", "top", "bottom", "mbaff"};
+  return kNames[static_cast<int>(Structure)];
+}
+
+double QpAverage(const TPictureRecord& Picture) {
+  return Picture.SliceCount > 0 ? static_cast<double>(Picture.QpSum) / Picture.SliceCount : kNoTime;
+}
+
+int64_t FindPictureAt(const std::vector<TPictureRecord>& Pictures, int64_t Offset) {
+  const auto it = std::upper_bound(Pictures.begin(), Pictures.end(), Offset,
+                                   [](int64_t o, const TPictureRecord& p) { return o < p.Offset; });
+  if (it == Pictures.begin()) return -1;
+  const TPictureRecord& p = *(it - 1);
+  return Offset < p.Offset + p.Size ? (it - 1) - Pictures.begin() : -1;
+}
+
+// SEI values wait here for the picture whose access unit they are in.
+struct TPendingSEI {
+  int32_t RecoveryFrameCnt = -1;
+  int32_t BufferingPeriod = -1;  // index in FBufferingPeriods
+  int64_t CpbRemovalDelay = -1;
+  int64_t DpbOutputDelay = -1;
+  double ClockTime = kNoTime;
+};
+
+struct TPictureTimelineBuilder::TState {
+  std::array<std::unique_ptr<Tseq_parameter_set_rbsp>, 32> SPS;
+  std::array<std::unique_ptr<Tpic_parameter_set_rbsp>, 256> PPS;
+  const Tseq_parameter_set_rbsp* LastSPS = nullptr;  // the latest SPS in stream order: the SEI read against it
+  Tpic_parameter_set_rbsp EmptyPPS{};
+  Tslice_header Slice{};
+  Tsei_rbsp SEI;
+
+  bool Open = false;  // Current holds a picture whose slices may continue
+  TPictureRecord Current{};
+  TSliceKey Key{};
+  double CurrentTick = 0;
+  int64_t AccessUnitStart = -1;  // first unit after the last slice that opens an access unit
+  int64_t AccessUnitStartIndex = -1;
+  int64_t LastUnitEnd = 0;
+  TPendingSEI Pending;
+  TPicOrderCounter Counter;
+
+  int32_t Sequence = -1;
+  size_t SequenceStart = 0;  // first picture of the open output period
+  int64_t DisplayBase = 0;
+
+  double Anchor = kNoTime;  // removal time of the picture of the last buffering period
+  double NextDts = 0;       // decode time of the next picture without a removal delay
+  uint32_t Clock[3] = {};   // hours, minutes, seconds carried between clock timestamps
+};
+
+TPictureTimelineBuilder::TPictureTimelineBuilder(const TReadOnlyFile& File)
+    : FReader(File), FState(std::make_unique<TState>()) {}
+TPictureTimelineBuilder::~TPictureTimelineBuilder() = default;
+
+void TPictureTimelineBuilder::Update(const TMapRecordReader& Records, int64_t Count, bool Finished) {
+  if (FReady) return;
+  for (; FTaken < Count; ++FTaken) {
+    TH264Map unit;
+    if (!Records(FTaken, unit)) break;
+    TakeUnit(unit, FTaken);
+  }
+  if (Finished && FTaken >= Count) {
+    if (FState->Open) {
+      FState->Current.Size = FState->LastUnitEnd - FState->Current.Offset;
+      Emit();
+    }
+    CloseSequence();
+    FReady = true;
+  }
+}
+
+void TPictureTimelineBuilder::TakeUnit(const TH264Map& Unit, int64_t Index) {
+  TState& s = *FState;
+  s.LastUnitEnd = Unit.Offset + Unit.NALUnitSize;
+  const int32_t type = Unit.NALUnitType;
+  if (StartsAccessUnit(type) && s.AccessUnitStart < 0) {
+    s.AccessUnitStart = Unit.Offset;
+    s.AccessUnitStartIndex = Index;
+  }
+  if (IsBaseSlice(type)) {
+    TakeSlice(Unit, Index);
+    return;
+  }
+  if (type == 20 && s.Open) ++s.Current.OtherLayerUnits;
+  if ((type == 3 || type == 4 || type == 12) && s.Open) s.Current.VclBytes += Unit.NALUnitSize - Unit.NALByteIdx;
+  if (type != 6 && type != 7 && type != 8) return;
+  if (!FReader.Read(Unit, type == 6 ? kSEIBytes : kParameterSetBytes) || FReader.Size() < 2) return;
+  TBitStream4 reader;
+  if (reader.SetData(FReader.Data() + 1, FReader.Size() - 1) != S_OK) return;
+  if (type == 6) {
+    if (s.LastSPS != nullptr) TakeSEI();
+  } else if (type == 7) {
+    auto sps = std::make_unique<Tseq_parameter_set_rbsp>();
+    Parse_seq_parameter_set_rbsp(reader, *sps);
+    const uint32_t id = sps->seq_parameter_set_data.seq_parameter_set_id;
+    if (id < s.SPS.size()) {
+      s.SPS[id] = std::move(sps);
+      s.LastSPS = s.SPS[id].get();
+    }
+  } else {
+    TBitStream4 peek = reader;
+    const uint32_t ppsId = peek.Read_ue();
+    const uint32_t spsId = peek.Read_ue();
+    if (ppsId >= s.PPS.size() || spsId >= s.SPS.size() || !s.SPS[spsId]) return;
+    auto pps = std::make_unique<Tpic_parameter_set_rbsp>();
+    Parse_pic_parameter_set_rbsp(reader, s.SPS[spsId]->seq_parameter_set_data.chroma_format_idc, *pps);
+    s.PPS[ppsId] = std::move(pps);
+  }
+}
+
+void TPictureTimelineBuilder::TakeSEI() {
+  TState& s = *FState;
+  TBitStream4 reader;
+  if (reader.SetData(FReader.Data() + 1, FReader.Size() - 1) != S_OK) return;
+  s.SEI = Tsei_rbsp{};
+  Parse_sei_rbsp(reader, *s.LastSPS, s.EmptyPPS, 6, nullptr, nullptr, s.SEI);
+  const Tseq_parameter_set_data& sps = s.LastSPS->seq_parameter_set_data;
+  for (uint32_t i = 0; i < s.SEI.FCount; ++i) {
+    const Tsei_message& m = *s.SEI.Fsei_message[i];
+    if (m.NestedIn >= 0) continue;  // nested messages speak for other views and layers
+    if (m.recovery_point) s.Pending.RecoveryFrameCnt = static_cast<int32_t>(m.recovery_point->recovery_frame_cnt);
+    if (m.buffering_period) {
+      const Tvui_parameters& vui = sps.vui_parameters;
+      const bool vuiPresent = sps.vui_parameters_present_flag != 0;
+      TBufferingPeriodRecord bp{};
+      bp.Picture = -1;
+      bp.NalHrd = vuiPresent && vui.nal_hrd_parameters_present_flag != 0;
+      bp.VclHrd = vuiPresent && vui.vcl_hrd_parameters_present_flag != 0;
+      bp.Nal = vui.hrd_parameters_nal;
+      bp.Vcl = vui.hrd_parameters_vcl;
+      const Tbuffering_period& b = *m.buffering_period;
+      std::copy_n(b.initial_cpb_removal_delay_nal, kMaxCpbCount, bp.InitialDelayNal);
+      std::copy_n(b.initial_cpb_removal_delay_offset_nal, kMaxCpbCount, bp.InitialOffsetNal);
+      std::copy_n(b.initial_cpb_removal_delay_vcl, kMaxCpbCount, bp.InitialDelayVcl);
+      std::copy_n(b.initial_cpb_removal_delay_offset_vcl, kMaxCpbCount, bp.InitialOffsetVcl);
+      if (s.Pending.BufferingPeriod >= 0)
+        FBufferingPeriods[static_cast<size_t>(s.Pending.BufferingPeriod)] = bp;
+      else {
+        s.Pending.BufferingPeriod = static_cast<int32_t>(FBufferingPeriods.size());
+        FBufferingPeriods.push_back(bp);
+      }
+    }
+    if (m.pic_timing) {
+      const Tpic_timing& t = *m.pic_timing;
+      const Tvui_parameters& vui = sps.vui_parameters;
+      const bool delays = sps.vui_parameters_present_flag != 0 &&
+                          (vui.nal_hrd_parameters_present_flag != 0 || vui.vcl_hrd_parameters_present_flag != 0);
+      if (delays) {
+        s.Pending.CpbRemovalDelay = t.cpb_removal_delay;
+        s.Pending.DpbOutputDelay = t.dpb_output_delay;
+      }
+      const uint32_t clocks = std::min(GetNumClockTS(t.pic_struct), kMaxClockTimestamps);
+      for (uint32_t c = 0; c < clocks; ++c) {
+        if (t.clock_timestamp_flag[c] == 0) continue;
+        // Parts a timestamp leaves out keep their previous values.
+        if (t.full_timestamp_flag[c] != 0 || t.seconds_flag[c] != 0) s.Clock[2] = t.seconds_value[c];
+        if (t.full_timestamp_flag[c] != 0 || t.minutes_flag[c] != 0) s.Clock[1] = t.minutes_value[c];
+        if (t.full_timestamp_flag[c] != 0 || t.hours_flag[c] != 0) s.Clock[0] = t.hours_value[c];
+        if (vui.time_scale == 0 || HasTime(s.Pending.ClockTime)) continue;
+        const double units =
+            (static_cast<double>(s.Clock[0]) * 60 + s.Clock[1]) * 60 * vui.time_scale +
+            static_cast<double>(s.Clock[2]) * vui.time_scale +
+            static_cast<double>(t.n_frames[c]) * vui.num_units_in_tick * (1 + t.nuit_field_based_flag[c]) +
+            t.time_offset[c];
+        s.Pending.ClockTime = units / vui.time_scale;
+      }
+    }
+  }
+}
+
+void TPictureTimelineBuilder::TakeSlice(const TH264Map& Unit, int64_t Index) {
+  TState& s = *FState;
+  const int64_t accessUnitStart = s.AccessUnitStart;
+  const int64_t accessUnitStartIndex = s.AccessUnitStartIndex;
+  s.AccessUnitStart = -1;
+  if (!FReader.Read(Unit, kSliceHeaderBytes) || FReader.Size() < 2) return;
+  const uint8_t header = FReader.Data()[0];
+  const uint32_t nal_ref_idc = (header >> 5) & 3;
+  const uint32_t nal_unit_type = header & 0x1F;
+  TBitStream4 reader;
+  if (reader.SetData(FReader.Data() + 1, FReader.Size() - 1) != S_OK) return;
+  TBitStream4 peek = reader;
+  peek.Read_ue();
+  peek.Read_ue();
+  const uint32_t ppsId = peek.Read_ue();
+  if (peek.EndOfStream() || ppsId >= s.PPS.size() || !s.PPS[ppsId]) return;
+  const Tpic_parameter_set_rbsp& pps = *s.PPS[ppsId];
+  if (pps.seq_parameter_set_id >= s.SPS.size() || !s.SPS[pps.seq_parameter_set_id]) return;
+  const Tseq_parameter_set_rbsp& spsRbsp = *s.SPS[pps.seq_parameter_set_id];
+  const Tseq_parameter_set_data& sps = spsRbsp.seq_parameter_set_data;
+  Tslice_header& h = s.Slice;
+  const bool complete = Parse_slice_header(reader, nal_unit_type, nal_ref_idc, h, pps, spsRbsp);
+  if (h.redundant_pic_cnt > 0) return;  // a redundant copy of a primary picture's slice
+
+  const bool idr = nal_unit_type == 5;
+  const TSliceKey key{h.frame_num,
+                      h.pic_parameter_set_id,
+                      h.field_pic_flag,
+                      h.bottom_field_flag,
+                      nal_ref_idc,
+                      sps.pic_order_cnt_type,
+                      h.pic_order_cnt_lsb,
+                      h.idr_pic_id,
+                      h.delta_pic_order_cnt_bottom,
+                      {h.delta_pic_order_cnt[0], h.delta_pic_order_cnt[1]},
+                      idr};
+  if (!s.Open || FirstSliceOfNewPicture(s.Key, key)) {
+    const int64_t offset = accessUnitStart >= 0 ? accessUnitStart : Unit.Offset;
+    const TPictureRecord previous = s.Current;
+    const bool hadPrevious = s.Open || !FPictures.empty();
+    if (s.Open) {
+      s.Current.Size = offset - s.Current.Offset;
+      Emit();
+    }
+    TPictureRecord& p = s.Current;
+    p = TPictureRecord{};
+    p.Offset = offset;
+    p.FirstUnit = accessUnitStart >= 0 ? accessUnitStartIndex : Index;
+    p.DisplayOrder = -1;
+    p.FrameNum = static_cast<int32_t>(h.frame_num);
+    p.Structure =
+        h.field_pic_flag == 0
+            ? (sps.mb_adaptive_frame_field_flag != 0 ? TPictureStructure::MBAFFFrame : TPictureStructure::Frame)
+            : (h.bottom_field_flag != 0 ? TPictureStructure::BottomField : TPictureStructure::TopField);
+    p.NalRefIdc = static_cast<uint8_t>(nal_ref_idc);
+    p.IDR = idr;
+    p.HasMMCO5 = nal_ref_idc != 0 && !idr && HasMMCO5(h.dec_ref_pic_marking);
+    const bool field = h.field_pic_flag != 0;
+    const bool previousField =
+        previous.Structure == TPictureStructure::TopField || previous.Structure == TPictureStructure::BottomField;
+    p.SecondField = hadPrevious && field && previousField && !previous.SecondField &&
+                    previous.Structure != p.Structure && previous.FrameNum == p.FrameNum && !previous.HasMMCO5;
+    const TPocInput poc{idr,
+                        nal_ref_idc,
+                        h.frame_num,
+                        field,
+                        h.bottom_field_flag != 0,
+                        h.pic_order_cnt_lsb,
+                        h.delta_pic_order_cnt_bottom,
+                        {h.delta_pic_order_cnt[0], h.delta_pic_order_cnt[1]},
+                        p.HasMMCO5};
+    const TPocResult r = s.Counter.Next(sps, poc);
+    p.TopPoc = r.TopFieldOrderCnt;
+    p.BottomPoc = r.BottomFieldOrderCnt;
+    p.Poc = r.PicOrderCnt;
+    if (((idr || p.HasMMCO5) && !p.SecondField) || s.Sequence < 0) {
+      CloseSequence();
+      ++s.Sequence;
+      s.SequenceStart = FPictures.size();
+    }
+    p.Sequence = s.Sequence;
+    p.QpMin = INT32_MAX;
+    p.QpMax = INT32_MIN;
+    p.RecoveryFrameCnt = s.Pending.RecoveryFrameCnt;
+    p.BufferingPeriod = s.Pending.BufferingPeriod;
+    if (p.BufferingPeriod >= 0)
+      FBufferingPeriods[static_cast<size_t>(p.BufferingPeriod)].Picture = static_cast<int64_t>(FPictures.size());
+    p.CpbRemovalDelay = s.Pending.CpbRemovalDelay;
+    p.DpbOutputDelay = s.Pending.DpbOutputDelay;
+    p.ClockTime = s.Pending.ClockTime;
+    p.Dts = p.Pts = kNoTime;
+    s.Pending = TPendingSEI{};
+    s.CurrentTick = TickOf(sps);
+    if (!FTiming.Known) {
+      FTiming.Known = true;
+      FTiming.profile_idc = sps.profile_idc;
+      FTiming.level_idc = sps.level_idc;
+      FTiming.constraint_set3_flag = sps.constraint_set3_flag;
+      FTiming.Tick = s.CurrentTick;
+      FTiming.FixedFrameRate = sps.vui_parameters.fixed_frame_rate_flag != 0;
+    }
+    s.Key = key;
+    s.Open = true;
+  }
+  TPictureRecord& p = s.Current;
+  p.VclBytes += Unit.NALUnitSize - Unit.NALByteIdx;
+  ++p.SliceCount;
+  const int32_t frameType = SliceTypeToFrameType(static_cast<int32_t>(h.slice_type));
+  if (frameType < 5) p.SliceTypes |= static_cast<uint8_t>(1u << frameType);
+  if (complete) {
+    const int32_t qp = 26 + pps.pic_init_qp_minus26 + h.slice_qp_delta;
+    p.QpMin = std::min(p.QpMin, qp);
+    p.QpMax = std::max(p.QpMax, qp);
+    p.QpSum += qp;
+  } else {
+    --p.SliceCount;  // its QP is unknown; it still marks the picture's slice types
+  }
+}
+
+void TPictureTimelineBuilder::Emit() {
+  TPictureRecord& p = FState->Current;
+  if (p.SliceCount == 0) p.QpMin = p.QpMax = 0;
+  SetTimes(p);
+  FPictures.push_back(p);
+  FState->Open = false;
+}
+
+void TPictureTimelineBuilder::SetTimes(TPictureRecord& Picture) {
+  TState& s = *FState;
+  const double tc = s.CurrentTick;
+  if (tc <= 0) return;
+  const bool field =
+      Picture.Structure == TPictureStructure::TopField || Picture.Structure == TPictureStructure::BottomField;
+  if (Picture.CpbRemovalDelay >= 0) {
+    double removal;
+    if (Picture.BufferingPeriod >= 0 && !HasTime(s.Anchor)) {
+      const TBufferingPeriodRecord& bp = FBufferingPeriods[static_cast<size_t>(Picture.BufferingPeriod)];
+      removal = (bp.NalHrd ? bp.InitialDelayNal[0] : bp.InitialDelayVcl[0]) / k90kHz;
+    } else if (!HasTime(s.Anchor)) {
+      removal = 0;
+      s.Anchor = -tc * static_cast<double>(Picture.CpbRemovalDelay);
+    } else {
+      removal = s.Anchor + tc * static_cast<double>(Picture.CpbRemovalDelay);
+    }
+    if (Picture.BufferingPeriod >= 0) s.Anchor = removal;
+    Picture.Dts = removal;
+    Picture.Pts = removal + tc * static_cast<double>(Picture.DpbOutputDelay);
+  } else {
+    Picture.Dts = s.NextDts;
+  }
+  s.NextDts = Picture.Dts + (field ? tc : 2 * tc);
+}
+
+void TPictureTimelineBuilder::CloseSequence() {
+  TState& s = *FState;
+  const size_t first = s.SequenceStart, end = FPictures.size();
+  if (first >= end) return;
+  std::vector<size_t> order(end - first);
+  std::iota(order.begin(), order.end(), first);
+  // The picture of an operation 5 counts as 0 in its period, as after its decoding.
+  const auto key = [&](size_t i) { return FPictures[i].HasMMCO5 ? int64_t{0} : FPictures[i].Poc; };
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
+  for (size_t rank = 0; rank < order.size(); ++rank)
+    FPictures[order[rank]].DisplayOrder = s.DisplayBase + static_cast<int64_t>(rank);
+  s.DisplayBase += static_cast<int64_t>(order.size());
+
+  // Pictures without an output delay of their own are presented one after the
+  // other in display order, as late as the latest decode time needs.
+  if (!HasTime(FPictures[first].Dts)) {
+    s.SequenceStart = end;
+    return;
+  }
+  const double tc = s.CurrentTick;
+  double elapsed = 0, delay = 0;
+  std::vector<double> at(order.size());
+  for (size_t rank = 0; rank < order.size(); ++rank) {
+    const TPictureRecord& p = FPictures[order[rank]];
+    at[rank] = FPictures[first].Dts + elapsed;
+    if (HasTime(p.Dts)) delay = std::max(delay, p.Dts - at[rank]);
+    const bool field = p.Structure == TPictureStructure::TopField || p.Structure == TPictureStructure::BottomField;
+    elapsed += field ? tc : 2 * tc;
+  }
+  for (size_t rank = 0; rank < order.size(); ++rank) {
+    TPictureRecord& p = FPictures[order[rank]];
+    if (!HasTime(p.Pts) && HasTime(p.Dts)) p.Pts = at[rank] + delay;
+  }
+  s.SequenceStart = end;
+}
+
+}  // namespace velarin

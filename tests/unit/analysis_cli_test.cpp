@@ -1,0 +1,83 @@
+// The timeline, hrd and bitrate commands, run as a user runs them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+
+namespace velarin {
+namespace {
+
+struct TRun {
+  int status;
+  std::string out;
+};
+
+TRun Cli(const std::string& Arguments) {
+  TRun run;
+  run.status = test::RunCommand(std::string(VELARIN_CLI_PATH) + " " + Arguments + " 2>&1", &run.out);
+  return run;
+}
+
+std::vector<std::string> Lines(const std::string& Text) {
+  std::vector<std::string> lines;
+  std::istringstream in(Text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(AnalysisCli, TablesInEveryFormat) {
+  const std::string stream = test::X264Stream(
+      "cli-hrd.264", "--bitrate 320 --vbv-maxrate 320 --vbv-bufsize 640 --nal-hrd vbr --bframes 2", 20);
+  if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg not installed";
+
+  const TRun csv = Cli("timeline " + stream + " --format csv");
+  ASSERT_EQ(csv.status, 0) << csv.out;
+  const std::vector<std::string> rows = Lines(csv.out);
+  ASSERT_EQ(rows.size(), 21u);
+  EXPECT_EQ(
+      rows[0].rfind("decode_order,display_order,offset,size,structure,slice_types,nal_ref_idc,idr,frame_num,poc,", 0),
+      0u)
+      << rows[0];
+  EXPECT_NE(rows[0].find(",qp_min,qp_avg,qp_max,dts,pts,"), std::string::npos);
+  EXPECT_EQ(rows[1].rfind("0,0,0,", 0), 0u) << rows[1];
+
+  const TRun json = Cli("timeline " + stream + " --format json");
+  ASSERT_EQ(json.status, 0);
+  EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '{'), 20);
+  EXPECT_NE(json.out.find("\"display_order\""), std::string::npos);
+
+  const TRun text = Cli("timeline " + stream);
+  ASSERT_EQ(text.status, 0);
+  EXPECT_EQ(Lines(text.out).size(), 21u);
+
+  const TRun hrd = Cli("hrd " + stream + " --format csv");
+  ASSERT_EQ(hrd.status, 0) << hrd.out;
+  const std::vector<std::string> hrdRows = Lines(hrd.out);
+  ASSERT_EQ(hrdRows.size(), 21u);
+  EXPECT_EQ(hrdRows[1].rfind("NAL 0,320000,640000,0,0,", 0), 0u) << hrdRows[1];
+  EXPECT_EQ(hrd.out.find("underflow"), std::string::npos);
+  EXPECT_EQ(hrd.out.find("overflow"), std::string::npos);
+
+  const TRun bitrate = Cli("bitrate " + stream + " --window 0.5 --format csv");
+  ASSERT_EQ(bitrate.status, 0) << bitrate.out;
+  EXPECT_EQ(Lines(bitrate.out).size(), 21u);
+  EXPECT_NE(bitrate.out.find(",320000,stream"), std::string::npos) << bitrate.out;
+}
+
+TEST(AnalysisCli, BadInputFails) {
+  const std::string garbage = test::WriteFixture("analysis-garbage.bin", std::vector<uint8_t>(3000, 0x5A));
+  for (const std::string& arguments :
+       {std::string("timeline /nonexistent.264"), "hrd " + garbage, "bitrate " + garbage + " --force --window 0",
+        "bitrate " + garbage + " --force --window abc"}) {
+    const TRun run = Cli(arguments);
+    EXPECT_NE(run.status, 0) << arguments << ": " << run.out;
+    EXPECT_FALSE(run.out.empty()) << arguments;
+  }
+}
+
+}  // namespace
+}  // namespace velarin
