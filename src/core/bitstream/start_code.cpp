@@ -43,6 +43,8 @@ __attribute__((target("avx2"))) uint64_t CodeStartsAvx2(const uint8_t* At) {
   const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(At + 32));
   const uint64_t zeros = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, zero))) |
                          uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, zero)))} << 32;
+  // Coded data has few zero pairs: most blocks end here.
+  if ((zeros & (zeros >> 1 | uint64_t{At[64] == 0} << 63)) == 0) return 0;
   const uint64_t ones = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, one))) |
                         uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, one)))} << 32;
   return CodeStarts(At, {zeros, ones});
@@ -54,6 +56,10 @@ uint64_t CodeStartsSse2(const uint8_t* At) {
   for (int offset = 0; offset < 64; offset += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At + offset));
     m.Zeros |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)))) << offset;
+  }
+  if ((m.Zeros & (m.Zeros >> 1 | uint64_t{At[64] == 0} << 63)) == 0) return 0;
+  for (int offset = 0; offset < 64; offset += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At + offset));
     m.Ones |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, one)))) << offset;
   }
   return CodeStarts(At, m);
