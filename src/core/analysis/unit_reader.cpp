@@ -10,7 +10,7 @@ namespace velarin {
 
 bool TUnitReader::Read(const TH264Map& Unit, int32_t MaxBytes) {
   const int64_t start = Unit.Offset + Unit.NALByteIdx;
-  const int64_t count = std::min<int64_t>(std::max(Unit.NALUnitSize - Unit.NALByteIdx, 0), MaxBytes);
+  const int64_t count = std::min<int64_t>(std::max<int64_t>(Unit.NALUnitSize - Unit.NALByteIdx, 0), MaxBytes);
   if (count <= 0) return false;
   if (start < FWindowStart || start + count > FWindowStart + FWindowCount) {
     const int64_t want = std::max(kWindowBytes, count);
