@@ -137,8 +137,8 @@ TEST_F(WindowBehaviour, LayoutFitsTheScreenAndAdapts) {
     // The preview panel is resizable.
     auto* bottom = form.findChild<QSplitter*>(QStringLiteral("Panel1"));
     ASSERT_NE(bottom, nullptr);
-    EXPECT_EQ(bottom->indexOf(form.PreviewLabel()), 1);
-    EXPECT_LT(form.PreviewLabel()->minimumWidth(), 256);
+    EXPECT_EQ(bottom->indexOf(form.PreviewImage()), 1);
+    EXPECT_LT(form.PreviewImage()->minimumWidth(), 256);
     form.close();
     Form.reset();
   }
