@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -27,6 +28,7 @@
 #include "about_box.h"
 #include "document/clipboard_text.h"
 #include "document/go_to_target.h"
+#include "document/recent_files.h"
 #include "document/search_menu.h"
 #include "document/window_placement.h"
 #include "fixed_pitch_font.h"
@@ -237,6 +239,10 @@ void TVelarinForm::BuildMenus() {
   connect(open, &QAction::triggered, this, &TVelarinForm::Open1Click);
   connect(AddAction(file, QStringLiteral("&Close"), QStringLiteral("Close1")), &QAction::triggered, this,
           [this] { UnloadFile(); });
+  FRecentMenu = file->addMenu(QStringLiteral("&Recent Files"));
+  FRecentMenu->menuAction()->setObjectName(QStringLiteral("RecentFiles1"));
+  RefreshRecentMenu();
+  file->addSeparator();
   QAction* exit = AddAction(file, QStringLiteral("E&xit"), QStringLiteral("Exit1"));
   exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   connect(exit, &QAction::triggered, this, &QWidget::close);
@@ -264,7 +270,11 @@ void TVelarinForm::BuildMenus() {
 
   // Preview, export, decoding and validation come with their own features; until then they stay disabled.
   QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+  tools->setToolTipsVisible(true);  // disabled commands say why
+  file->setToolTipsVisible(true);
+  const QString noDecoder = QStringLiteral("Needs the decoder plug-in, which this build does not have.");
   QAction* preview = AddAction(tools, QStringLiteral("Video Preview"), QStringLiteral("VideoPreview1"), false);
+  preview->setToolTip(noDecoder);
   preview->setCheckable(true);
   tools->addSeparator();
   QAction* hexEdit = AddAction(tools, QStringLiteral("Hex Edit Selected AU"), QStringLiteral("HexEditSelectedAU1"));
@@ -295,11 +305,13 @@ void TVelarinForm::BuildMenus() {
   }
   for (QAction* guarded : {open, Action(QStringLiteral("Close1")), hexEdit, extract}) FToolRun.Guard(guarded);
   tools->addSeparator();
-  AddAction(tools, QStringLiteral("Export Current Frame"), QStringLiteral("ExportCurrentFrame1"), false);
+  AddAction(tools, QStringLiteral("Export Current Frame"), QStringLiteral("ExportCurrentFrame1"), false)
+      ->setToolTip(noDecoder);
   QMenu* decode = tools->addMenu(QStringLiteral("Decode Stream To"));
   decode->menuAction()->setObjectName(QStringLiteral("DecodeStreamTo1"));
-  AddAction(decode, QStringLiteral("RGB32"), QStringLiteral("RGB321"), false);
-  AddAction(decode, QStringLiteral("YUY2"), QStringLiteral("YUY21"), false);
+  decode->setToolTipsVisible(true);
+  AddAction(decode, QStringLiteral("RGB32"), QStringLiteral("RGB321"), false)->setToolTip(noDecoder);
+  AddAction(decode, QStringLiteral("YUY2"), QStringLiteral("YUY21"), false)->setToolTip(noDecoder);
   tools->addSeparator();
   QMenu* graph = tools->addMenu(QStringLiteral("Stream Graph"));
   graph->menuAction()->setObjectName(QStringLiteral("StreamGraph1"));
@@ -308,7 +320,8 @@ void TVelarinForm::BuildMenus() {
   connect(AddAction(graph, QStringLiteral("Stream GOP Graph"), QStringLiteral("StreamGOPGraph1")), &QAction::triggered,
           this, [this] { ShowStreamGraph(1); });
   tools->addSeparator();
-  AddAction(tools, QStringLiteral("Validation"), QStringLiteral("Validation1"), false);
+  AddAction(tools, QStringLiteral("Validation"), QStringLiteral("Validation1"), false)
+      ->setToolTip(QStringLiteral("Needs the validation module, which this build does not have."));
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   QAction* updates = AddAction(help, QStringLiteral("Check For Updates"), QStringLiteral("CheckForUpdates1"));
@@ -399,6 +412,13 @@ void TVelarinForm::LoadSettings() {
   try {
     TQtSettingsStore store;
     const bool firstStart = !store.Read("FormWidth").has_value();
+    FRecentFiles.clear();
+    const QSettings stored(QStringLiteral("Torvane"), QStringLiteral("Carnoval"));
+    // Oldest first, so that the newest ends up at the top.
+    const QStringList recent = stored.value(QStringLiteral("RecentFiles")).toStringList();
+    for (auto file = recent.crbegin(); file != recent.crend(); ++file)
+      FRecentFiles = WithRecentFile(FRecentFiles, file->toStdString());
+    RefreshRecentMenu();
     LoadViewerSettings(store, FSettings);
     PlaceWindow(firstStart);
     const int widths[] = {FSettings.OffsetColWidth, FSettings.LenColWidth, FSettings.StartCodeColWidth,
@@ -470,6 +490,9 @@ void TVelarinForm::SaveSettings() {
     FSettings.FrameInspectorShowing = GraphShowingValue(FFrameDiagramForm->isVisible(), FFrameDiagramListType);
     TQtSettingsStore store;
     SaveViewerSettings(store, FSettings);
+    QStringList recent;
+    for (const std::string& file : FRecentFiles) recent << QString::fromStdString(file);
+    QSettings(QStringLiteral("Torvane"), QStringLiteral("Carnoval")).setValue(QStringLiteral("RecentFiles"), recent);
   } catch (...) {
     Log("Error in TForm1.SaveRegistrySettings call...");
   }
@@ -568,7 +591,25 @@ bool TVelarinForm::TryDemuxFile(const std::string& FileName, bool& Cancelled) {
 bool TVelarinForm::OpenFile(const QString& FileName, TOpenSource Source) {
   if (FToolRun.Running()) return false;  // a drop while a tool works on the document
   TWaitCursor hourglass;
-  return OpenStreamFile(*this, FileName.toStdString(), Source, FPrompt);
+  const bool opened = OpenStreamFile(*this, FileName.toStdString(), Source, FPrompt);
+  if (opened) RememberRecentFile(FDocument.FileName());
+  return opened;
+}
+
+void TVelarinForm::RememberRecentFile(const std::string& FileName) {
+  FRecentFiles = WithRecentFile(FRecentFiles, FileName);
+  RefreshRecentMenu();
+}
+
+void TVelarinForm::RefreshRecentMenu() {
+  FRecentMenu->clear();
+  int number = 1;
+  for (const std::string& file : FRecentFiles) {
+    const QString name = QString::fromStdString(file);
+    QAction* item = FRecentMenu->addAction(QStringLiteral("&%1 %2").arg(number++).arg(name));
+    connect(item, &QAction::triggered, this, [this, name] { OpenFile(name, TOpenSource::Menu); });
+  }
+  FRecentMenu->setEnabled(!FRecentMenu->isEmpty());
 }
 
 void TVelarinForm::Open1Click() {
