@@ -506,8 +506,10 @@ void TVelarinForm::RefreshCaption() {
 
 void TVelarinForm::RefreshList() {
   FPageModel->Reload();
-  // An empty list has nothing to scroll sideways to.
-  FListView->setHorizontalScrollBarPolicy(FDocument.Page().Count > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  // An empty list has nothing to scroll sideways to. Setting the policy lays
+  // the view out again, so only a change sets it.
+  const Qt::ScrollBarPolicy policy = FDocument.Page().Count > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+  if (FListView->horizontalScrollBarPolicy() != policy) FListView->setHorizontalScrollBarPolicy(policy);
 }
 
 void TVelarinForm::SyncScrollBar() {
