@@ -3,6 +3,8 @@
 # under a private Xvfb display on STREAM, selects list row ROW (default 3, the
 # first slice of an x264 stream: SPS, PPS, SEI, IDR slice) with the keyboard so
 # that the tree and the hex view show it, and saves the window as OUT.png.
+# SCREEN=WIDTHxHEIGHT sets the size of the virtual screen (default 1400x800);
+# the window opens as on a first start, fitted to that screen.
 set -euo pipefail
 [ $# -ge 2 ] || { echo "usage: $0 STREAM OUT.png [ROW]" >&2; exit 2; }
 stream=$(realpath "$1")
@@ -13,7 +15,7 @@ cd "$(dirname "$0")/.."
 [ -x build/release/velarin ] || ./scripts/build.sh release >&2
 
 display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1400x800x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 "${SCREEN:-1400x800}x24" -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 app=""
 cleanup() {

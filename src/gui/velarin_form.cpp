@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -27,6 +28,7 @@
 #include "about_box.h"
 #include "document/clipboard_text.h"
 #include "document/go_to_target.h"
+#include "document/recent_files.h"
 #include "document/search_menu.h"
 #include "document/window_placement.h"
 #include "fixed_pitch_font.h"
@@ -242,6 +244,10 @@ void TVelarinForm::BuildMenus() {
   connect(open, &QAction::triggered, this, &TVelarinForm::Open1Click);
   connect(AddAction(file, QStringLiteral("&Close"), QStringLiteral("Close1")), &QAction::triggered, this,
           [this] { UnloadFile(); });
+  FRecentMenu = file->addMenu(QStringLiteral("&Recent Files"));
+  FRecentMenu->menuAction()->setObjectName(QStringLiteral("RecentFiles1"));
+  RefreshRecentMenu();
+  file->addSeparator();
   QAction* exit = AddAction(file, QStringLiteral("E&xit"), QStringLiteral("Exit1"));
   exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   connect(exit, &QAction::triggered, this, &QWidget::close);
@@ -269,6 +275,8 @@ void TVelarinForm::BuildMenus() {
 
   // Validation comes with its own feature; until then it stays disabled.
   QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+  tools->setToolTipsVisible(true);  // disabled commands say why
+  file->setToolTipsVisible(true);
   QAction* preview = AddAction(tools, QStringLiteral("Video Preview"), QStringLiteral("VideoPreview1"));
   preview->setCheckable(true);
   connect(preview, &QAction::triggered, this, [this] {
@@ -320,7 +328,8 @@ void TVelarinForm::BuildMenus() {
   connect(AddAction(graph, QStringLiteral("Stream GOP Graph"), QStringLiteral("StreamGOPGraph1")), &QAction::triggered,
           this, [this] { ShowStreamGraph(1); });
   tools->addSeparator();
-  AddAction(tools, QStringLiteral("Validation"), QStringLiteral("Validation1"), false);
+  AddAction(tools, QStringLiteral("Validation"), QStringLiteral("Validation1"), false)
+      ->setToolTip(QStringLiteral("Needs the validation module, which this build does not have."));
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   QAction* updates = AddAction(help, QStringLiteral("Check For Updates"), QStringLiteral("CheckForUpdates1"));
@@ -406,6 +415,13 @@ void TVelarinForm::LoadSettings() {
   try {
     TQtSettingsStore store;
     const bool firstStart = !store.Read("FormWidth").has_value();
+    FRecentFiles.clear();
+    const QSettings stored(QStringLiteral("Torvane"), QStringLiteral("Carnoval"));
+    // Oldest first, so that the newest ends up at the top.
+    const QStringList recent = stored.value(QStringLiteral("RecentFiles")).toStringList();
+    for (auto file = recent.crbegin(); file != recent.crend(); ++file)
+      FRecentFiles = WithRecentFile(FRecentFiles, file->toStdString());
+    RefreshRecentMenu();
     LoadViewerSettings(store, FSettings);
     PlaceWindow(firstStart);
     const int widths[] = {FSettings.OffsetColWidth, FSettings.LenColWidth, FSettings.StartCodeColWidth,
@@ -477,6 +493,9 @@ void TVelarinForm::SaveSettings() {
     FSettings.FrameInspectorShowing = GraphShowingValue(FFrameDiagramForm->isVisible(), FFrameDiagramListType);
     TQtSettingsStore store;
     SaveViewerSettings(store, FSettings);
+    QStringList recent;
+    for (const std::string& file : FRecentFiles) recent << QString::fromStdString(file);
+    QSettings(QStringLiteral("Torvane"), QStringLiteral("Carnoval")).setValue(QStringLiteral("RecentFiles"), recent);
   } catch (...) {
     Log("Error in TForm1.SaveRegistrySettings call...");
   }
@@ -490,8 +509,10 @@ void TVelarinForm::RefreshCaption() {
 
 void TVelarinForm::RefreshList() {
   FPageModel->Reload();
-  // An empty list has nothing to scroll sideways to.
-  FListView->setHorizontalScrollBarPolicy(FDocument.Page().Count > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  // An empty list has nothing to scroll sideways to. Setting the policy lays
+  // the view out again, so only a change sets it.
+  const Qt::ScrollBarPolicy policy = FDocument.Page().Count > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+  if (FListView->horizontalScrollBarPolicy() != policy) FListView->setHorizontalScrollBarPolicy(policy);
 }
 
 void TVelarinForm::SyncScrollBar() {
@@ -582,7 +603,25 @@ bool TVelarinForm::TryDemuxFile(const std::string& FileName, bool& Cancelled) {
 bool TVelarinForm::OpenFile(const QString& FileName, TOpenSource Source) {
   if (FToolRun.Running()) return false;  // a drop while a tool works on the document
   TWaitCursor hourglass;
-  return OpenStreamFile(*this, FileName.toStdString(), Source, FPrompt);
+  const bool opened = OpenStreamFile(*this, FileName.toStdString(), Source, FPrompt);
+  if (opened) RememberRecentFile(FDocument.FileName());
+  return opened;
+}
+
+void TVelarinForm::RememberRecentFile(const std::string& FileName) {
+  FRecentFiles = WithRecentFile(FRecentFiles, FileName);
+  RefreshRecentMenu();
+}
+
+void TVelarinForm::RefreshRecentMenu() {
+  FRecentMenu->clear();
+  int number = 1;
+  for (const std::string& file : FRecentFiles) {
+    const QString name = QString::fromStdString(file);
+    QAction* item = FRecentMenu->addAction(QStringLiteral("&%1 %2").arg(number++).arg(name));
+    connect(item, &QAction::triggered, this, [this, name] { OpenFile(name, TOpenSource::Menu); });
+  }
+  FRecentMenu->setEnabled(!FRecentMenu->isEmpty());
 }
 
 void TVelarinForm::Open1Click() {

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "document/open_flow.h"
 #include "document/open_generated_file.h"
@@ -81,6 +83,8 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   // The decoder of the open document, the preview and the decoding commands.
   TVideoPreview* VideoPreview() const { return FVideoPreview.get(); }
   QMenu* ListPopup() const { return FListPopup; }
+  QMenu* RecentMenu() const { return FRecentMenu; }
+  const std::vector<std::string>& RecentFiles() const { return FRecentFiles; }
   TStatusPanel* StatusPanel() const { return FStatus; }
   // The graph window, created hidden with the window and kept for its lifetime.
   TFrameDiagramFrm* FrameDiagramForm() const { return FFrameDiagramForm.get(); }
@@ -123,6 +127,9 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   // keys, wheel turns) pause, so that paging never waits for a decode.
   void ScheduleSelectedPack();
   void Open1Click();
+  // The File menu's recent files, kept with the settings ("RecentFiles").
+  void RememberRecentFile(const std::string& FileName);
+  void RefreshRecentMenu();
   // Runs a stream tool with the commands that would interfere disabled.
   void RunTool(const std::function<void()>& Tool);
   // Whether the window was asked to close during the running tool.
@@ -154,6 +161,8 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   bool FShown = false;
   QTimer* FSelectionTimer = nullptr;
   TStatusPanel* FStatus = nullptr;
+  QMenu* FRecentMenu = nullptr;
+  std::vector<std::string> FRecentFiles;
   bool FClosed = false;
   TToolRunState FToolRun;
   int32_t FLastFindType = -1;  // the type of the last Find Next, for F3 and Shift+F3

@@ -105,7 +105,7 @@ TEST_F(FrameGraphWindowTest, FrameGraphDrawsOneBarPerFrameColouredByType) {
   Open(0);
   ASSERT_TRUE(Form.isVisible());
   EXPECT_EQ(Form.windowTitle(), "Stream Frame Graph");
-  EXPECT_TRUE(Form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_FALSE(Form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));  // a tool window, above its owner only
   EXPECT_EQ(Form.Diagram().BarCount(), kFrames);
   EXPECT_EQ(Form.Diagram().LastIndex(), 0);
   EXPECT_TRUE(Calls.empty());
@@ -274,8 +274,8 @@ TEST(FrameGraphWindow, TheTimerAppendsBarsUntilTheListIsComplete) {
   source.push_back({100 * 1000, 5, 0, 1});
   ready = true;
   EXPECT_TRUE(QTest::qWaitFor([&] { return !form.TimerActive(); }, 10000));
-  EXPECT_EQ(form.Diagram().BarCount(), 101);  // the tick that found the list complete still appended
-  EXPECT_EQ(form.Diagram().LeftAxis().Minimum, 5);
+  EXPECT_EQ(form.Diagram().BarCount(), 101);        // the tick that found the list complete still appended
+  EXPECT_EQ(form.Diagram().LeftAxis().Minimum, 0);  // the value axis starts at 0, whatever the smallest bar
 }
 
 }  // namespace

@@ -302,9 +302,11 @@ TEST_F(MainWindow, SearchMenuFindsTheNextUnitOfItsType) {
                                 "Find Next Filler Data"};
   QStringList captions;
   for (QAction* menu : form.menuBar()->actions())
-    if (menu->text() == "Search")
+    if (menu->text() == "&Search")
       for (QAction* item : menu->menu()->actions()) captions << item->text();
-  EXPECT_EQ(captions, expected);
+  // The seventeen searches, then (below a separator) Find Next Again, Find Previous and Go To.
+  EXPECT_EQ(captions.mid(0, expected.size()), expected);
+  EXPECT_EQ(captions.mid(expected.size()), (QStringList{"", "Find Next Again", "Find Previous", "Go To..."}));
 
   form.Action("FindNextIDR1")->trigger();
   EXPECT_EQ(Cell(0, 3), "Coded slice of an IDR picture");

@@ -268,17 +268,26 @@ TEST_F(WindowBehaviour, ARunningToolBlocksOtherToolsAndClosingCancelsIt) {
     std::fclose(existing);
   }
   std::vector<std::pair<std::string, bool>> enabled;
+  QStringList tips;
   // The replace question comes while the run has begun: look at the menus
   // then, and close the window as a user would.
   test::TDialogAnswerer answerer(target, [&](const QString&) {
-    for (const char* name : {"Open1", "Close1", "RemoveAUD1", "RemoveSEI1", "ExtractSelectedAU1", "HexEditSelectedAU1"})
+    for (const char* name :
+         {"Open1", "Close1", "RemoveAUD1", "RemoveSEI1", "ExtractSelectedAU1", "HexEditSelectedAU1"}) {
       enabled.emplace_back(name, form.Action(name)->isEnabled());
+      tips << form.Action(name)->toolTip();
+    }
     form.close();
     return QMessageBox::Ok;
   });
   Prompt.Answers = {true};
   form.Action("RemoveSEI1")->trigger();
   for (const auto& [name, on] : enabled) EXPECT_FALSE(on) << name;
+  EXPECT_EQ(tips.size(), 6u);
+  for (const QString& tip : tips) EXPECT_EQ(tip, QStringLiteral("Not available while a tool runs."));
+  // Afterwards they are enabled again, with their own tooltips.
+  EXPECT_TRUE(form.Action("RemoveSEI1")->isEnabled());
+  EXPECT_EQ(form.Action("RemoveSEI1")->toolTip(), QStringLiteral("Remove SEI"));
   EXPECT_EQ(enabled.size(), 6u);
   // The run was canceled: the existing file is kept, nothing was asked
   // after the window went, and the window closes once the run has ended.
@@ -403,6 +412,28 @@ TEST_F(WindowBehaviour, StatusBarShowsSizeIndexAndSelection) {
   form.Action("Close1")->trigger();
   form.StatusPanel()->Refresh();
   EXPECT_TRUE(form.StatusPanel()->SizeLabel()->text().isEmpty());
+}
+
+TEST_F(WindowBehaviour, RecentFilesAreKeptAndReopen) {
+  const std::string stream = Stream();
+  if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg missing";
+  const std::string noise = test::WriteFixture("gui_recent_noise.bin", std::vector<uint8_t>(5000, 0x5A));
+  {
+    TVelarinForm& form = Start();
+    EXPECT_FALSE(form.RecentMenu()->isEnabled());
+    EXPECT_TRUE(form.OpenFile(QString::fromStdString(stream), TOpenSource::Menu));
+    Prompt.Answers = {false};
+    EXPECT_FALSE(form.OpenFile(QString::fromStdString(noise), TOpenSource::Menu));  // refused: not listed
+    EXPECT_EQ(form.RecentFiles(), std::vector<std::string>{stream});
+    form.close();
+    Form.reset();
+  }
+  TVelarinForm& again = Start();
+  ASSERT_EQ(again.RecentFiles(), std::vector<std::string>{stream});
+  ASSERT_EQ(again.RecentMenu()->actions().size(), 1);
+  EXPECT_TRUE(again.RecentMenu()->actions().first()->text().endsWith(QString::fromStdString(stream)));
+  again.RecentMenu()->actions().first()->trigger();
+  EXPECT_EQ(again.Document().FileName(), stream);
 }
 
 TEST_F(WindowBehaviour, AboutNamesTheLibrariesInUse) {

@@ -7,17 +7,18 @@ namespace {
 
 TEST(WindowPlacement, FirstStartFitsTheAvailableArea) {
   const TWindowRect large{0, 0, 1920, 1040};
-  EXPECT_EQ(FirstStartPlacement(large, 1268, 500), (TWindowRect{326, 270, 1268, 500}));
+  EXPECT_EQ(FirstStartPlacement(large, 1268, 500), (TWindowRect{192, 104, 1536, 832}));
   // 1600 x 1000 at 150 %: 1067 x 667 logical pixels, minus a panel.
   const TWindowRect scaled{0, 27, 1067, 640};
   const TWindowRect placed = FirstStartPlacement(scaled, 1268, 500);
   EXPECT_EQ(placed.Width, 960);
-  EXPECT_EQ(placed.Height, 500);
+  EXPECT_EQ(placed.Height, 512);
   EXPECT_GE(placed.Left, 0);
   EXPECT_LE(placed.Left + placed.Width, 1067);
   EXPECT_GE(placed.Top, 27);
   // A second screen to the left.
-  EXPECT_EQ(FirstStartPlacement({-1280, 0, 1280, 800}, 1268, 500), (TWindowRect{-1280 + 64, 150, 1152, 500}));
+  EXPECT_EQ(FirstStartPlacement({-1280, 0, 1280, 800}, 1268, 500), (TWindowRect{-1280 + 6, 80, 1268, 640}));
+  EXPECT_EQ(FirstStartPlacement({0, 0, 1000, 400}, 1268, 500), (TWindowRect{50, 20, 900, 360}));
 }
 
 TEST(WindowPlacement, StoredGeometryIsPulledBackOntoTheScreen) {

@@ -15,8 +15,8 @@ struct TWindowRect {
   bool operator==(const TWindowRect&) const = default;
 };
 
-// The design size, or nine tenths of the available area where that is
-// smaller, centred on the area.
+// Four fifths of the available area, not less than the design size; nine
+// tenths of the area where that does not fit. Centred on the area.
 TWindowRect FirstStartPlacement(const TWindowRect& Available, int32_t DesignWidth, int32_t DesignHeight);
 // Window shrunk to fit Available and moved inside it; unchanged when it fits.
 TWindowRect FitOnScreen(const TWindowRect& Window, const TWindowRect& Available);
