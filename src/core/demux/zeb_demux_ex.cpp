@@ -92,6 +92,9 @@ void TZebDemuxEx::Execute() {
     }
   } catch (...) {
     Log("tsv: Error in TZebDemuxEx.Execute call...");
+    // Nobody may go on waiting for a worker that has ended.
+    FEndOfStream = true;
+    FCommand = 0;
   }
 }
 
