@@ -1,5 +1,6 @@
 #include "picture_converter.h"
 
+#include <array>
 #include <cstring>
 
 extern "C" {
@@ -23,17 +24,23 @@ bool TPictureConverter::Convert(const AVFrame& Frame, std::vector<uint8_t>& Pict
   const AVPixelFormat target = FFourCC == kFourCCYUY2 ? AV_PIX_FMT_YUYV422 : AV_PIX_FMT_BGRA;
   const auto source = static_cast<AVPixelFormat>(Frame.format);
   // The same flags as ffmpeg's own format conversion, so pictures match it byte for byte.
-  FContext = sws_getCachedContext(FContext, Frame.width, Frame.height, source, Frame.width, Frame.height, target,
-                                  SWS_BICUBIC, nullptr, nullptr, nullptr);
-  if (FContext == nullptr) return false;
+  SwsContext* context = sws_getCachedContext(FContext, Frame.width, Frame.height, source, Frame.width, Frame.height,
+                                             target, SWS_BICUBIC, nullptr, nullptr, nullptr);
+  if (context == nullptr) return false;
+  // The colour details are set when they change only: setting them rebuilds swscale's tables.
   const int sourceFull = Frame.color_range == AVCOL_RANGE_JPEG ? 1 : 0;
-  const int* coefficients = sws_getCoefficients(Frame.colorspace);
-  int* inverse = nullptr;
-  int* table = nullptr;
-  int sourceRange = 0, targetRange = 0, brightness = 0, contrast = 0, saturation = 0;
-  if (sws_getColorspaceDetails(FContext, &inverse, &sourceRange, &table, &targetRange, &brightness, &contrast,
-                               &saturation) >= 0)
-    sws_setColorspaceDetails(FContext, coefficients, sourceFull, table, targetRange, brightness, contrast, saturation);
+  const std::array<int, 6> details = {Frame.width, Frame.height, source, target, Frame.colorspace, sourceFull};
+  FContext = context;
+  if (details != FDetails) {
+    FDetails = details;
+    int* inverse = nullptr;
+    int* table = nullptr;
+    int sourceRange = 0, targetRange = 0, brightness = 0, contrast = 0, saturation = 0;
+    if (sws_getColorspaceDetails(FContext, &inverse, &sourceRange, &table, &targetRange, &brightness, &contrast,
+                                 &saturation) >= 0)
+      sws_setColorspaceDetails(FContext, sws_getCoefficients(Frame.colorspace), sourceFull, table, targetRange,
+                               brightness, contrast, saturation);
+  }
   // swscale writes whole vector blocks, past a row's end on odd widths: it
   // converts into rows padded to 64 bytes with a spare row, and the rows are
   // packed together afterwards when the padding was needed.

@@ -3,6 +3,7 @@
 // picture's cropped size, with swscale's bicubic flags.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,7 @@ class TPictureConverter {
  private:
   uint32_t FFourCC = kFourCCBGRA;
   SwsContext* FContext = nullptr;
+  std::array<int, 6> FDetails{};  // size, formats and colour details FContext was set up with
   std::vector<uint8_t> FScratch;  // padded rows, for widths swscale would overrun
 };
 

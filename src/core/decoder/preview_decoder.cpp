@@ -61,6 +61,9 @@ TPreviewResult TPreviewDecoder::PictureAt(int64_t Offset, TPreviewPicture& Pictu
   gReceiving = this;
   while (index < 0 || index >= FReceived) {
     if (FEnded || Cancelled()) break;
+    // Pictures are kept from the wanted one on: while it is not yet known
+    // which access unit holds it, it can only be the one given next.
+    FKeepFrom = index >= 0 ? index : AccessUnitsGiven();
     if (!FeedOne()) {
       FActive = false;
       break;
@@ -91,6 +94,7 @@ bool TPreviewDecoder::Restart(int64_t Slice) {
   FBuffer.clear();
   FBufferOffset = FPosition;
   FReceived = 0;
+  FKeepFrom = 0;
   FCache.clear();
   FLastPicture.reset();
   FEnded = false;
@@ -153,15 +157,22 @@ int32_t TPreviewDecoder::SendData(uint8_t* pData, int32_t nSize, int32_t nPicWid
 }
 
 void TPreviewDecoder::Receive(const uint8_t* Data, int32_t Size, int32_t Width, int32_t Height) {
-  if (Data != nullptr && Width > 0 && Height > 0 && static_cast<int64_t>(Width) * Height * 4 == Size) {
-    auto picture = std::make_shared<TPreviewPicture>();
-    picture->Bytes.assign(Data, Data + Size);
-    picture->Width = Width;
-    picture->Height = Height;
-    FLastPicture = std::move(picture);
+  const bool picture = Data != nullptr && Width > 0 && Height > 0 && static_cast<int64_t>(Width) * Height * 4 == Size;
+  const int64_t index = FReceived++;
+  // Pictures before the wanted one are not copied: a request for one of them decodes afresh.
+  if (index < FKeepFrom) {
+    FLastPicture.reset();
+    return;
   }
-  // An access unit that gave no picture (the second field of a pair) shows the one before it.
-  FCache.push_back({FReceived++, FLastPicture});
+  if (picture) {
+    auto copy = std::make_shared<TPreviewPicture>();
+    copy->Bytes.assign(Data, Data + Size);
+    copy->Width = Width;
+    copy->Height = Height;
+    FLastPicture = std::move(copy);
+  }
+  // A damaged access unit that gave no picture shows the one before it, when there is one.
+  FCache.push_back({index, FLastPicture});
   if (FCache.size() > kCachedPictures) FCache.pop_front();
 }
 

@@ -71,6 +71,7 @@ class TPreviewDecoder {
   std::vector<uint8_t> FBuffer;
   int64_t FBufferOffset = 0;  // the offset FBuffer[0] stands for
   int64_t FReceived = 0;      // pictures (or empty deliveries) that came out
+  int64_t FKeepFrom = 0;      // the first access unit whose picture is kept
   std::deque<TDelivered> FCache;
   std::shared_ptr<const TPreviewPicture> FLastPicture;
 };
