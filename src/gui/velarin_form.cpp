@@ -25,6 +25,7 @@
 #include "log.h"
 #include "nal_list_view.h"
 #include "nal_page_model.h"
+#include "picture_timeline_form.h"
 #include "qt_settings_store.h"
 #include "stream_graph_commands.h"
 #include "stream_tools.h"
@@ -98,12 +99,14 @@ TVelarinForm::TVelarinForm(TPrompt& Prompt, QWidget* Parent)
   BuildControls();
   BuildMenus();
   FFrameDiagramForm = std::make_unique<TFrameDiagramFrm>(this);
+  FPictureTimelineForm = std::make_unique<TPictureTimelineFrm>(this);
   qApp->installEventFilter(new TWheelKeyFilter(this));
   RefreshCaption();
 }
 
 TVelarinForm::~TVelarinForm() {
   FFrameDiagramForm.reset();  // before the document and its indexer, which its list refers to
+  FPictureTimelineForm.reset();
   // The views still hold the models over the page and the tree: detach them first.
   FListView->setModel(nullptr);
   FTreeView->setModel(nullptr);
@@ -254,6 +257,8 @@ void TVelarinForm::BuildMenus() {
           &QAction::triggered, this, [this] { ShowStreamGraph(0); });
   connect(AddAction(graph, QStringLiteral("Stream GOP Graph"), QStringLiteral("StreamGOPGraph1")), &QAction::triggered,
           this, [this] { ShowStreamGraph(1); });
+  connect(AddAction(tools, QStringLiteral("Picture Timeline"), QStringLiteral("PictureTimeline1")), &QAction::triggered,
+          this, [this] { ShowPictureTimeline(true); });
   tools->addSeparator();
   AddAction(tools, QStringLiteral("Validation"), QStringLiteral("Validation1"), false);
 
@@ -427,6 +432,7 @@ bool TVelarinForm::LoadFile(const std::string& FileName, bool UnsecureLoad) {
     FHexView->OpenFile(QString::fromStdString(FileName));
     if (TH264MapperThread* mapper = FDocument.Mapper())
       ReloadStreamGraph(*FFrameDiagramForm, *mapper, FFrameDiagramListType);
+    ShowPictureTimeline(false);
     UpdateSelectedPack();
     return true;
   } catch (...) {
@@ -439,6 +445,7 @@ bool TVelarinForm::UnloadFile() {
   try {
     FDecoder.ResetParameterSets();
     ClearStreamGraph(*FFrameDiagramForm);  // while the indexer its list refers to still exists
+    FPictureTimelineForm->SetStream({}, nullptr, {});
     FDocument.UnloadFile();
     RefreshCaption();
     FNavigator.Reset();
@@ -487,6 +494,7 @@ void TVelarinForm::UpdateSelectedPack() {
       FTree.Clear();  // a row without a unit clears the tree
     FTreeModel->EndChange();
     if (hasUnit) FFrameDiagramForm->SelectFrameIndex(FDocument.Page().Packs[row].Offset);
+    if (hasUnit) FPictureTimelineForm->SelectPictureAt(FDocument.Page().Packs[row].Offset);
     ExpandMarked(FTreeView, *FTreeModel, FTree);
     if (selection.Offset >= 0) {
       FHexView->RefreshFileData(selection.Offset);
@@ -564,6 +572,15 @@ void TVelarinForm::ShowStreamGraph(int32_t ListType) {
       *FFrameDiagramForm, ListType, FDocument.IsOpen() ? FDocument.Mapper() : nullptr,
       [this](int32_t Index) { return SelectGraphTarget(Index); },
       selected ? std::optional<int64_t>(selected->Offset) : std::nullopt, FFrameDiagramListType);
+}
+
+void TVelarinForm::ShowPictureTimeline(bool Show) {
+  if (!Show && !FPictureTimelineForm->isVisible()) return;
+  FPictureTimelineForm->SetStream(FDocument.FileName(), FDocument.Mapper(), [this](int64_t Offset, int64_t Size) {
+    return SelectByOffset(Offset, static_cast<int32_t>(std::min<int64_t>(Size, INT32_MAX)));
+  });
+  if (Show) FPictureTimelineForm->show();
+  if (const std::optional<TNALPack> selected = SelectedPack()) FPictureTimelineForm->SelectPictureAt(selected->Offset);
 }
 
 bool TVelarinForm::SelectGraphTarget(int32_t Index) {

@@ -30,6 +30,7 @@ namespace velarin::gui {
 
 class THexView;
 class TFrameDiagramFrm;
+class TPictureTimelineFrm;
 class TNALListView;
 class TNALPageModel;
 class TSyntaxTreeModel;
@@ -74,6 +75,7 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   QMenu* ListPopup() const { return FListPopup; }
   // The graph window, created hidden with the window and kept for its lifetime.
   TFrameDiagramFrm* FrameDiagramForm() const { return FFrameDiagramForm.get(); }
+  TPictureTimelineFrm* PictureTimelineForm() const { return FPictureTimelineForm.get(); }
   // 0 when the graph window shows frames, 1 when it shows GOPs.
   int32_t FrameDiagramListType() const { return FFrameDiagramListType; }
 
@@ -111,6 +113,8 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   void ShowStreamGraph(int32_t ListType);
   // Where a bar picked in the graph window sends the list and the hex view.
   bool SelectGraphTarget(int32_t Index);
+  // Shows the "Picture Timeline" window on the open stream (Show false: only restarts a shown one).
+  void ShowPictureTimeline(bool Show);
 
   TPrompt& FPrompt;
   TVelarinDocument FDocument;
@@ -138,6 +142,7 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   // Its list refers to the document's indexer: it is given no list before the
   // indexer goes, and it is destroyed before the document.
   std::unique_ptr<TFrameDiagramFrm> FFrameDiagramForm;
+  std::unique_ptr<TPictureTimelineFrm> FPictureTimelineForm;
   int32_t FFrameDiagramListType = 0;
 };
 
