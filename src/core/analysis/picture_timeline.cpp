@@ -350,7 +350,9 @@ void TPictureTimelineBuilder::TakeSlice(const TH264Map& Unit, int64_t Index) {
   const int32_t frameType = SliceTypeToFrameType(static_cast<int32_t>(h.slice_type));
   if (frameType < 5) p.SliceTypes |= static_cast<uint8_t>(1u << frameType);
   if (complete) {
-    const int32_t qp = 26 + pps.pic_init_qp_minus26 + h.slice_qp_delta;
+    // Damaged values can leave int32 range; they are kept at its ends.
+    const int32_t qp = static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{26} + pps.pic_init_qp_minus26 + h.slice_qp_delta, INT32_MIN, INT32_MAX));
     p.QpMin = std::min(p.QpMin, qp);
     p.QpMax = std::max(p.QpMax, qp);
     p.QpSum += qp;
