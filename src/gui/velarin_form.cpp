@@ -38,6 +38,7 @@
 #include "log.h"
 #include "nal_list_view.h"
 #include "nal_page_model.h"
+#include "picture_timeline_form.h"
 #include "preview_image.h"
 #include "proportional_splitter.h"
 #include "qt_settings_store.h"
@@ -116,6 +117,7 @@ TVelarinForm::TVelarinForm(TPrompt& Prompt, QWidget* Parent)
       FDocument, [this](int64_t Opened) { FileShrank(Opened); }, this);
   FVideoPreview = std::make_unique<TVideoPreview>(this, FPreview, Action(QStringLiteral("VideoPreview1")), FPrompt);
   FFrameDiagramForm = std::make_unique<TFrameDiagramFrm>(this);
+  FPictureTimelineForm = std::make_unique<TPictureTimelineFrm>(this);
   qApp->installEventFilter(new TWheelKeyFilter(this));
   RefreshCaption();
 }
@@ -123,6 +125,7 @@ TVelarinForm::TVelarinForm(TPrompt& Prompt, QWidget* Parent)
 TVelarinForm::~TVelarinForm() {
   FVideoPreview.reset();      // its worker first, then the decoder library
   FFrameDiagramForm.reset();  // before the document and its indexer, which its list refers to
+  FPictureTimelineForm.reset();
   // The views still hold the models over the page and the tree: detach them first.
   FListView->setModel(nullptr);
   FTreeView->setModel(nullptr);
@@ -327,6 +330,8 @@ void TVelarinForm::BuildMenus() {
           &QAction::triggered, this, [this] { ShowStreamGraph(0); });
   connect(AddAction(graph, QStringLiteral("Stream GOP Graph"), QStringLiteral("StreamGOPGraph1")), &QAction::triggered,
           this, [this] { ShowStreamGraph(1); });
+  connect(AddAction(tools, QStringLiteral("Picture Timeline"), QStringLiteral("PictureTimeline1")), &QAction::triggered,
+          this, [this] { ShowPictureTimeline(true); });
   tools->addSeparator();
   AddAction(tools, QStringLiteral("Validation"), QStringLiteral("Validation1"), false)
       ->setToolTip(QStringLiteral("Needs the validation module, which this build does not have."));
@@ -560,6 +565,7 @@ bool TVelarinForm::LoadFile(const std::string& FileName, bool UnsecureLoad) {
       ReloadStreamGraph(*FFrameDiagramForm, *mapper, FFrameDiagramListType);
     if (!FVideoPreview->InitializeH264Decoder(FileName, kModuleKindH264Video, kFourCCBGRA, 0))
       Log("Error in TForm1.LoadFile - cannot initialize H264 decoder.");
+    ShowPictureTimeline(false);
     UpdateSelectedPack();
     FShrinkWatch->Start();
     return true;
@@ -574,6 +580,7 @@ bool TVelarinForm::UnloadFile() {
     FShrinkWatch->Stop();
     FDecoder.ResetParameterSets();
     ClearStreamGraph(*FFrameDiagramForm);  // while the indexer its list refers to still exists
+    FPictureTimelineForm->SetStream({}, nullptr, {});
     FDocument.UnloadFile();
     RefreshCaption();
     FNavigator.Reset();
@@ -652,6 +659,7 @@ void TVelarinForm::UpdateSelectedPack(bool MarkInHex) {
       FFrameDiagramForm->SelectFrameIndex(FDocument.Page().Packs[row].Offset);
       FVideoPreview->UpdatePreview(FDocument.Page().Packs[row].Offset);
     }
+    if (hasUnit) FPictureTimelineForm->SelectPictureAt(FDocument.Page().Packs[row].Offset);
     ExpandMarked(FTreeView, *FTreeModel, FTree);
     FStatus->SetSelection(hasUnit ? FDocument.Page().Packs[row].Offset : -1);
     if (MarkInHex && selection.Offset >= 0) {
@@ -751,6 +759,15 @@ void TVelarinForm::ShowStreamGraph(int32_t ListType) {
       *FFrameDiagramForm, ListType, FDocument.IsOpen() ? FDocument.Mapper() : nullptr,
       [this](int32_t Index) { return SelectGraphTarget(Index); },
       selected ? std::optional<int64_t>(selected->Offset) : std::nullopt, FFrameDiagramListType);
+}
+
+void TVelarinForm::ShowPictureTimeline(bool Show) {
+  if (!Show && !FPictureTimelineForm->isVisible()) return;
+  FPictureTimelineForm->SetStream(FDocument.FileName(), FDocument.Mapper(), [this](int64_t Offset, int64_t Size) {
+    return SelectByOffset(Offset, static_cast<int32_t>(std::min<int64_t>(Size, INT32_MAX)));
+  });
+  if (Show) FPictureTimelineForm->show();
+  if (const std::optional<TNALPack> selected = SelectedPack()) FPictureTimelineForm->SelectPictureAt(selected->Offset);
 }
 
 bool TVelarinForm::SelectGraphTarget(int32_t Index) {

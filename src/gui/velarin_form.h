@@ -34,6 +34,7 @@ namespace velarin::gui {
 
 class THexView;
 class TFrameDiagramFrm;
+class TPictureTimelineFrm;
 class TNALListView;
 class TProportionalSplitter;
 class TStatusPanel;
@@ -88,6 +89,7 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   TStatusPanel* StatusPanel() const { return FStatus; }
   // The graph window, created hidden with the window and kept for its lifetime.
   TFrameDiagramFrm* FrameDiagramForm() const { return FFrameDiagramForm.get(); }
+  TPictureTimelineFrm* PictureTimelineForm() const { return FPictureTimelineForm.get(); }
   // 0 when the graph window shows frames, 1 when it shows GOPs.
   int32_t FrameDiagramListType() const { return FFrameDiagramListType; }
 
@@ -149,6 +151,8 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   bool SelectGraphTarget(int32_t Index);
   // The file shrank while it was indexed: the views show what is left, and the user is told.
   void FileShrank(int64_t OpenedSize);
+  // Shows the "Picture Timeline" window on the open stream (Show false: only restarts a shown one).
+  void ShowPictureTimeline(bool Show);
 
   TPrompt& FPrompt;
   TVelarinDocument FDocument;
@@ -184,6 +188,7 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   // Its list refers to the document's indexer: it is given no list before the
   // indexer goes, and it is destroyed before the document.
   std::unique_ptr<TFrameDiagramFrm> FFrameDiagramForm;
+  std::unique_ptr<TPictureTimelineFrm> FPictureTimelineForm;
   int32_t FFrameDiagramListType = 0;
   std::unique_ptr<TVideoPreview> FVideoPreview;
 };

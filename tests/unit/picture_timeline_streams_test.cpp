@@ -31,9 +31,9 @@ struct TOrders {
 TOrders CompareOrders(const std::string& Path) {
   TOrders o;
   std::string out;
-  if (RunCommand(
-          "ffprobe -v error -strict strict -select_streams v:0 -show_entries frame=pkt_pos -of csv=p=0 '" + Path + "' 2>/dev/null",
-          &out) != 0)
+  if (RunCommand("ffprobe -v error -strict strict -select_streams v:0 -show_entries frame=pkt_pos -of csv=p=0 '" +
+                     Path + "' 2>/dev/null",
+                 &out) != 0)
     return o;
   TTimelineRun run(Path);
   const auto& pictures = run.Pictures();
@@ -126,6 +126,43 @@ TEST(PictureTimelineStreams, QpIsX264FrameQp) {
     ours.push_back(p.QpMin);
   }
   EXPECT_EQ(ours, expected);
+}
+
+// x264 writes the same stream into Matroska with its own timestamps; ffprobe's
+// frame times from there must be our presentation times (from the pic timing
+// SEI with an HRD, from the VUI timing without), counted from the first shown.
+TEST(PictureTimelineStreams, PresentationTimesAgreeWithFfprobeOnX264Container) {
+  if (!HaveProgram("x264") || !HaveProgram("ffmpeg") || !HaveProgram("ffprobe"))
+    GTEST_SKIP() << "x264 or ffmpeg is not installed";
+  const std::string input = WriteFixture("tl-times.y4m", {});
+  ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 30 -pix_fmt yuv420p "
+                       "-f yuv4mpegpipe '" +
+                       input + "'"),
+            0);
+  for (const std::string options : {"--bitrate 320 --vbv-maxrate 320 --vbv-bufsize 640 --nal-hrd vbr", ""}) {
+    SCOPED_TRACE(options);
+    const std::string raw = WriteFixture("tl-times.264", {}), mkv = WriteFixture("tl-times.mkv", {});
+    for (const std::string& out : {raw, mkv})
+      ASSERT_EQ(RunCommand("x264 --quiet --demuxer y4m --bframes 3 --b-pyramid normal " + options + " -o '" + out +
+                           "' '" + input + "' 2>/dev/null"),
+                0);
+    std::string out;
+    ASSERT_EQ(RunCommand("ffprobe -v error -show_entries frame=pts_time -of csv=p=0 '" + mkv + "'", &out), 0);
+    std::vector<double> theirs;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty()) theirs.push_back(std::stod(line));
+    TTimelineRun run(raw);
+    const auto& pictures = run.Pictures();
+    ASSERT_EQ(pictures.size(), theirs.size());
+    std::vector<double> ours(pictures.size());
+    for (const TPictureRecord& p : pictures) {
+      ASSERT_TRUE(HasTime(p.Pts));
+      ours[static_cast<size_t>(p.DisplayOrder)] = p.Pts;
+    }
+    for (size_t k = 0; k < ours.size(); ++k)
+      EXPECT_NEAR(ours[k] - ours[0], theirs[k] - theirs[0], 1e-6) << "output frame " << k;
+  }
 }
 
 }  // namespace

@@ -195,6 +195,19 @@ TEST(PictureTimeline, SliceQpAndPictureBoundaries) {
   EXPECT_EQ(p[1].Offset + p[1].Size, static_cast<int64_t>(stream.size()));
 }
 
+TEST(PictureTimeline, QpOutOfRangeInADamagedStreamStaysInRange) {
+  TSpsFields sps;
+  std::vector<uint8_t> stream;
+  Append(stream, WriteSps(sps));
+  Append(stream, WritePps(false, -2147483647));
+  TSliceFields f = Idr();
+  f.qp_delta = -2147483647;
+  Append(stream, WriteSlice(sps, false, f));
+  TTimelineRun run(WriteFixture("qp-range.264", stream));
+  ASSERT_EQ(run.Pictures().size(), 1u);
+  EXPECT_EQ(run.Pictures()[0].QpMin, INT32_MIN);
+}
+
 TEST(PictureTimeline, TimesFromVuiTimingWithoutTimingSei) {
   // 25 frames a second: num_units_in_tick 1, time_scale 50. Decode order
   // I P B; the B is shown before the P, so presentation waits one frame.

@@ -14,6 +14,9 @@ namespace velarin {
 namespace {
 
 constexpr int32_t kParameterSetBytes = 65536;
+// A slice header nearly always fits the first bytes; only one that runs past
+// them (long memory management or weight tables) is read again, up to 64 KiB.
+constexpr int32_t kSliceHeaderFirstBytes = 1024;
 constexpr int32_t kSliceHeaderBytes = 65536;
 constexpr int32_t kSEIBytes = 1 << 20;
 constexpr double k90kHz = 90000.0;
@@ -236,7 +239,7 @@ void TPictureTimelineBuilder::TakeSlice(const TH264Map& Unit, int64_t Index) {
   const int64_t accessUnitStart = s.AccessUnitStart;
   const int64_t accessUnitStartIndex = s.AccessUnitStartIndex;
   s.AccessUnitStart = -1;
-  if (!FReader.Read(Unit, kSliceHeaderBytes) || FReader.Size() < 2) return;
+  if (!FReader.Read(Unit, kSliceHeaderFirstBytes) || FReader.Size() < 2) return;
   const uint8_t header = FReader.Data()[0];
   const uint32_t nal_ref_idc = (header >> 5) & 3;
   const uint32_t nal_unit_type = header & 0x1F;
@@ -252,7 +255,13 @@ void TPictureTimelineBuilder::TakeSlice(const TH264Map& Unit, int64_t Index) {
   const Tseq_parameter_set_rbsp& spsRbsp = *s.SPS[pps.seq_parameter_set_id];
   const Tseq_parameter_set_data& sps = spsRbsp.seq_parameter_set_data;
   Tslice_header& h = s.Slice;
-  const bool complete = Parse_slice_header(reader, nal_unit_type, nal_ref_idc, h, pps, spsRbsp);
+  bool complete = Parse_slice_header(reader, nal_unit_type, nal_ref_idc, h, pps, spsRbsp);
+  const bool cut = reader.EndOfStream() || reader.RemainBits() < 0;
+  if (cut && Unit.NALUnitSize - Unit.NALByteIdx > kSliceHeaderFirstBytes) {
+    if (!FReader.Read(Unit, kSliceHeaderBytes) || reader.SetData(FReader.Data() + 1, FReader.Size() - 1) != S_OK)
+      return;
+    complete = Parse_slice_header(reader, nal_unit_type, nal_ref_idc, h, pps, spsRbsp);
+  }
   if (h.redundant_pic_cnt > 0) return;  // a redundant copy of a primary picture's slice
 
   const bool idr = nal_unit_type == 5;
@@ -341,7 +350,9 @@ void TPictureTimelineBuilder::TakeSlice(const TH264Map& Unit, int64_t Index) {
   const int32_t frameType = SliceTypeToFrameType(static_cast<int32_t>(h.slice_type));
   if (frameType < 5) p.SliceTypes |= static_cast<uint8_t>(1u << frameType);
   if (complete) {
-    const int32_t qp = 26 + pps.pic_init_qp_minus26 + h.slice_qp_delta;
+    // Damaged values can leave int32 range; they are kept at its ends.
+    const int32_t qp = static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{26} + pps.pic_init_qp_minus26 + h.slice_qp_delta, INT32_MIN, INT32_MAX));
     p.QpMin = std::min(p.QpMin, qp);
     p.QpMax = std::max(p.QpMax, qp);
     p.QpSum += qp;

@@ -98,6 +98,8 @@ class TPictureTimelineBuilder {
   const std::vector<TBufferingPeriodRecord>& BufferingPeriods() const { return FBufferingPeriods; }
   const TStreamTiming& Timing() const { return FTiming; }
   bool Ready() const { return FReady; }
+  // Map records taken in so far.
+  int64_t Taken() const { return FTaken; }
 
  private:
   struct TState;

@@ -1,0 +1,67 @@
+// TPictureTimelineFrm: the "Picture Timeline" tool window, the table of the
+// open stream's pictures (one row per frame or field) from the core's
+// timeline. A one-second timer extends it while the indexer runs. Clicking
+// "decode_order" or "display_order" in the header sorts by that order; a
+// click on a row selects the picture's first unit in the NAL list, and the
+// list's selection selects the row of its picture.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "analysis/picture_timeline.h"
+#include "io/read_only_file.h"
+
+class QTableView;
+class QLabel;
+
+namespace velarin {
+class TH264MapperThread;
+}
+
+namespace velarin::gui {
+
+class TPictureTableModel;
+
+class TPictureTimelineFrm : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Called with the offset and size of the picture (from its access unit's
+  // first unit); answers whether the list selected it.
+  using TSelectFunc = std::function<bool(int64_t Offset, int64_t Size)>;
+
+  explicit TPictureTimelineFrm(QWidget* Parent = nullptr);
+  ~TPictureTimelineFrm() override;
+
+  // Starts the timeline of FileName as Mapper indexes it; a null Mapper empties the window.
+  void SetStream(const std::string& FileName, TH264MapperThread* Mapper, TSelectFunc Select);
+  // Selects the row of the picture holding byte Offset, without calling back.
+  void SelectPictureAt(int64_t Offset);
+  // Takes in what the indexer has mapped since the last call.
+  void Refresh();
+
+  const TPictureTimelineBuilder* Timeline() const { return FBuilder.get(); }
+  QTableView* Table() const { return FTable; }
+  bool TimerActive() const { return FTimer.isActive(); }
+
+ private:
+  void RowClicked(int Row);
+  void ShowStatus();
+
+  TReadOnlyFile FFile;
+  TH264MapperThread* FMapper = nullptr;
+  std::unique_ptr<TPictureTimelineBuilder> FBuilder;
+  TSelectFunc FSelect;
+  TPictureTableModel* FModel;
+  QTableView* FTable;
+  QLabel* FStatus;
+  QTimer FTimer;
+  bool FSelecting = false;
+};
+
+}  // namespace velarin::gui
