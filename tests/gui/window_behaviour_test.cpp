@@ -38,6 +38,7 @@
 #include "hex_view.h"
 #include "index/h264_mapper_thread.h"
 #include "log.h"
+#include "preview_image.h"
 #include "nal_list_view.h"
 #include "processing_form.h"
 #include "scripted_prompt.h"
