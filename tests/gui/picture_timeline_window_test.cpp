@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QCoreApplication>
 #include <QTest>
 #include <chrono>
 #include <memory>
@@ -37,6 +38,7 @@ class PictureTimelineWindow : public ::testing::Test {
     Form->SetCommandLineFile(QString::fromStdString(stream));
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    QCoreApplication::processEvents();  // the command-line file opens once the window is exposed
     TH264MapperThread* mapper = Form->Document().Mapper();
     ASSERT_NE(mapper, nullptr);
     while (!mapper->Finished() && mapper->Running()) std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -95,6 +95,7 @@ class VideoPreviewWindow : public ::testing::Test {
     if (!File.empty()) Form->SetCommandLineFile(QString::fromStdString(File));
     Form->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    QCoreApplication::processEvents();  // the command-line file opens once the window is exposed
     return *Form;
   }
   std::string File(const std::string& Name) const { return (fs::path(FFiles.path().toStdString()) / Name).string(); }

@@ -315,7 +315,10 @@ TEST_F(WindowBehaviour, FindNextSEIDecodesEverySEICleanly) {
                        "--qp 4 --nal-hrd vbr --vbv-bufsize 200000 --vbv-maxrate 150000 --pic-struct", 60, "1280x720");
   if (plain.empty() || hrd.empty() || large.empty()) GTEST_SKIP() << "x264 or ffmpeg missing";
   std::vector<std::string> lines;
-  const TLogSink previous = SetLogSink([&](const std::string& Line) { lines.push_back(Line); });
+  // The syntax parsers' lines (the preview's set-up may log its own).
+  const TLogSink previous = SetLogSink([&](const std::string& Line) {
+    if (Line.rfind("vld: ", 0) == 0 || Line.find("sei") != std::string::npos) lines.push_back(Line);
+  });
   for (const std::string& stream : {plain, hrd, large}) {
     TVelarinForm& form = Start(stream);
     int found = 0;
