@@ -19,6 +19,7 @@
 #include "document/velarin_document.h"
 #include "document_access.h"
 #include "io/read_only_file.h"
+#include "output_target.h"
 #include "tools/output_file.h"
 
 namespace velarin::cli {
@@ -54,29 +55,6 @@ bool LoadDecoder(Tzeb_val_avc_class& Binding, uint32_t FourCC, uint32_t FrameReo
     return false;
   }
   return true;
-}
-
-bool CreateOutput(const std::string& Input, const std::string& Target, TOutputFile& Out) {
-  if (IsSameFile(Input, Target)) {
-    std::fprintf(stderr, "velarin-cli: %s is the input file itself; choose another output file\n", Target.c_str());
-    return false;
-  }
-  struct stat info {};
-  if (::stat(Target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    std::fprintf(stderr, "velarin-cli: %s is a folder\n", Target.c_str());
-    return false;
-  }
-  if (!Out.Create(Target)) {
-    std::fprintf(stderr, "velarin-cli: cannot write %s: %s\n", Target.c_str(), std::strerror(errno));
-    return false;
-  }
-  return true;
-}
-
-bool Commit(TOutputFile& Out, const std::string& Target) {
-  if (Out.Commit()) return true;
-  std::fprintf(stderr, "velarin-cli: cannot write %s: %s\n", Target.c_str(), std::strerror(errno));
-  return false;
 }
 
 bool EndsWith(const std::string& Text, const char* Suffix) {
@@ -148,7 +126,7 @@ int RunDecode(const TOptions& Options) {
     std::fprintf(stderr, "velarin-cli: no picture could be decoded from %s\n", Options.File.c_str());
     return 1;
   }
-  if (!Commit(out, Options.Output)) return 1;
+  if (!CommitOutput(out, Options.Output)) return 1;
   std::printf("%s: %lld pictures\n", Options.Output.c_str(), static_cast<long long>(writer.Pictures()));
   if (writer.IncorrectPictures() > 0)
     std::fprintf(stderr, "velarin-cli: There were incorrect frames. %lld pictures differ in size from the first\n",
@@ -208,7 +186,7 @@ int RunSnapshot(const TOptions& Options) {
     std::fprintf(stderr, "velarin-cli: cannot write %s: %s\n", Options.Output.c_str(), std::strerror(errno));
     return 1;
   }
-  if (!Commit(out, Options.Output)) return 1;
+  if (!CommitOutput(out, Options.Output)) return 1;
   std::printf("%s: %d x %d\n", Options.Output.c_str(), picture.Width, picture.Height);
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "document/velarin_document.h"
 #include "document_access.h"
 #include "io/read_only_file.h"
+#include "output_target.h"
 #include "tools/output_file.h"
 #include "tools/stream_copy.h"
 #include "tools/tool_commands.h"
@@ -78,30 +79,6 @@ class TSignalGuard {
   std::array<struct sigaction, 3> FPrevious{};
 };
 
-// The output must not be the input itself, and must be creatable.
-bool CreateOutput(const std::string& Input, const std::string& Target, TOutputFile& Out) {
-  if (IsSameFile(Input, Target)) {
-    std::fprintf(stderr, "velarin-cli: %s is the input file itself; choose another output file\n", Target.c_str());
-    return false;
-  }
-  struct stat info {};
-  if (::stat(Target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    std::fprintf(stderr, "velarin-cli: %s is a folder\n", Target.c_str());
-    return false;
-  }
-  if (!Out.Create(Target)) {
-    std::fprintf(stderr, "velarin-cli: cannot write %s: %s\n", Target.c_str(), std::strerror(errno));
-    return false;
-  }
-  return true;
-}
-
-bool Commit(TOutputFile& Out, const std::string& Target) {
-  if (Out.Commit()) return true;
-  std::fprintf(stderr, "velarin-cli: cannot write %s: %s\n", Target.c_str(), std::strerror(errno));
-  return false;
-}
-
 }  // namespace
 
 int RunRemove(const TOptions& Options) {
@@ -151,7 +128,7 @@ int RunRemove(const TOptions& Options) {
                  Options.Output.c_str());
     return 1;
   }
-  if (!Commit(out, Options.Output)) return 1;
+  if (!CommitOutput(out, Options.Output)) return 1;
   if (summary.DroppedDiffering > 0)
     std::fprintf(stderr, "velarin-cli: warning: %s\n", DifferingSetsWarning(*command, summary).c_str());
   return 0;
@@ -199,7 +176,7 @@ int RunExtract(const TOptions& Options) {
                  result == TCopyResult::SourceShrank ? ": the stream file became shorter" : "");
     return 1;
   }
-  return Commit(out, Options.Output) ? 0 : 1;
+  return CommitOutput(out, Options.Output) ? 0 : 1;
 }
 
 }  // namespace velarin::cli

@@ -325,6 +325,7 @@ TEST_F(DemuxOpen, CommandLineDropAndOpenCommand) {
     FForm->SetCommandLineFile(QString::fromStdString(mp4));
     FForm->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+    QCoreApplication::processEvents();  // the command-line file opens once the window is exposed
     ExpectExtractedStreamOpen(mp4, "demux_dialog_0000.264");
   }
   {

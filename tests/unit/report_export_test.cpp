@@ -11,6 +11,7 @@
 
 #include "fixtures.h"
 #include "log.h"
+#include "log_capture.h"
 #include "validation/module_kinds.h"
 #include "validation/report_export_csv.h"
 #include "validation/report_export_html.h"
@@ -22,23 +23,6 @@
 namespace velarin {
 namespace {
 namespace fs = std::filesystem;
-
-class TLogLines {
- public:
-  TLogLines() {
-    FPreviousStderr = SetLogToStderr(false);
-    FPrevious = SetLogSink([this](const std::string& Line) { Lines.push_back(Line); });
-  }
-  ~TLogLines() {
-    SetLogSink(FPrevious);
-    SetLogToStderr(FPreviousStderr);
-  }
-  std::vector<std::string> Lines;
-
- private:
-  TLogSink FPrevious;
-  bool FPreviousStderr;
-};
 
 fs::path FreshFolder(const std::string& Name) {
   const fs::path folder = fs::path(test::WriteFixture(Name, {})).string() + ".d";
@@ -235,7 +219,7 @@ TEST(ReportExport, SharedRulesOfEveryWriter) {
     const fs::path folder = FreshFolder("rules-" + name);
     const fs::path existing = folder / "existing";
     std::ofstream(existing) << "keep me";
-    TLogLines log;
+    test::TLogCapture log;
     {
       const auto exporter = MakeReportExport(format);
       EXPECT_FALSE(exporter->OpenReportExport(kMediaFile, existing)) << name;

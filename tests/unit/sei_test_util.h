@@ -9,6 +9,7 @@
 
 #include "bit_writer.h"
 #include "log.h"
+#include "log_capture.h"
 #include "syntax/pic_parameter_set_rbsp.h"
 #include "syntax/sei_rbsp.h"
 #include "syntax/seq_parameter_set_rbsp.h"
@@ -90,20 +91,4 @@ inline std::string Head(int Depth, uint32_t Type, uint32_t Size, std::string_vie
 }
 
 // Collects the log lines of its lifetime and keeps them off standard error.
-class TLogCapture {
- public:
-  TLogCapture() : FPrevious(SetLogSink([this](const std::string& line) { Lines.push_back(line); })) {
-    FPreviousStderr = SetLogToStderr(false);
-  }
-  ~TLogCapture() {
-    SetLogSink(FPrevious);
-    SetLogToStderr(FPreviousStderr);
-  }
-  std::vector<std::string> Lines;
-
- private:
-  TLogSink FPrevious;
-  bool FPreviousStderr = true;
-};
-
 }  // namespace velarin::test

@@ -12,28 +12,12 @@
 
 #include "fixtures.h"
 #include "log.h"
+#include "log_capture.h"
 
 namespace velarin {
 namespace {
 
 const std::string kFolder = VELARIN_FAKE_MODULES;
-
-class TLogLines {
- public:
-  TLogLines() {
-    FPreviousStderr = SetLogToStderr(false);
-    FPrevious = SetLogSink([this](const std::string& Line) { Lines.push_back(Line); });
-  }
-  ~TLogLines() {
-    SetLogSink(FPrevious);
-    SetLogToStderr(FPreviousStderr);
-  }
-  std::vector<std::string> Lines;
-
- private:
-  TLogSink FPrevious;
-  bool FPreviousStderr;
-};
 
 // One fake module file, configured through its own exports: the host's
 // dlopen of the same path shares this instance.
@@ -83,7 +67,7 @@ TEST(ValidationModuleLoad, EachFailedStepLogsItsLineAndLeavesTheModuleOut) {
   };
   for (const TCase& c : cases) {
     fake.Configure(c.FailStep, "Halvern");
-    TLogLines log;
+    test::TLogCapture log;
     TValidationSession session = MakeSession(0x200, -1, {{0x200, c.File}});
     session.LoadValidationModules();
     EXPECT_TRUE(session.Modules().empty()) << c.FailStep << " " << c.File;
@@ -92,7 +76,7 @@ TEST(ValidationModuleLoad, EachFailedStepLogsItsLineAndLeavesTheModuleOut) {
   // A library that does not load at all.
   const std::string garbage = kFolder + "garbage.zebl";
   std::ofstream(garbage) << "not a library";
-  TLogLines log;
+  test::TLogCapture log;
   TValidationSession session = MakeSession(0x200, -1, {{0x200, "garbage.zebl"}});
   session.LoadValidationModules();
   EXPECT_EQ(log.Lines, std::vector<std::string>{prefix + "error loading validation module library."});
