@@ -26,7 +26,8 @@ trap cleanup EXIT
 export DISPLAY=$display
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
-# A private settings folder: the screenshot shows the design layout.
+# A private settings folder: the screenshot shows the layout a first start
+# gets, whatever this machine's own settings hold.
 XDG_CONFIG_HOME=$(mktemp -d) build/release/velarin "$stream" &
 app=$!
 window=$(xdotool search --sync --onlyvisible --name '^Velarin' | head -1)

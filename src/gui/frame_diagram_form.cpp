@@ -17,10 +17,10 @@
 namespace velarin::gui {
 namespace {
 
-// Design client size; the chart and the scroll bar grow with the window, the
+// Default client size; the chart and the scroll bar grow with the window, the
 // controls below them move with its bottom edge.
-constexpr int kDesignWidth = 685;
-constexpr int kDesignHeight = 324;
+constexpr int kDefaultWidth = 685;
+constexpr int kDefaultHeight = 324;
 constexpr int kFieldHeight = 22;
 constexpr int kOffsetFieldWidth = 125;
 constexpr int kFirstRow = 262;
@@ -52,8 +52,8 @@ std::optional<TGraphKey> GraphKeyOf(int Key) {
 
 TFrameDiagramFrm::TFrameDiagramFrm(QWidget* Parent) : QWidget(Parent, Qt::Tool) {
   setObjectName("FrameDiagramFrm");
-  resize(kDesignWidth, kDesignHeight);
-  setMinimumSize(kDesignWidth, kDesignHeight);
+  resize(kDefaultWidth, kDefaultHeight);
+  setMinimumSize(kDefaultWidth, kDefaultHeight);
   // The field positions are fixed in pixels; a small font keeps every label
   // clear of its field and the 18 characters of an offset inside theirs.
   QFont small = font();
@@ -169,7 +169,7 @@ void TFrameDiagramFrm::ArrangeFields(int32_t FormType) {
       {lbGOPFrameCount, layout.lbGOPFrameCount, kSecondRow, label_width},
       {edGOPFrameCount, layout.edGOPFrameCount, kSecondRow, kGraphNumberFieldWidth},
   }};
-  const int bottom = height() - kDesignHeight;
+  const int bottom = height() - kDefaultHeight;
   for (const TPlaced& p : placed) {
     const int w = p.Width > 0 ? p.Width : metrics.horizontalAdvance(static_cast<QLabel*>(p.Widget)->text()) + 1;
     const int h = p.Widget == edType ? 48 : kFieldHeight;
@@ -179,8 +179,8 @@ void TFrameDiagramFrm::ArrangeFields(int32_t FormType) {
 }
 
 void TFrameDiagramFrm::PlaceControls() {
-  const int dw = width() - kDesignWidth;
-  const int dh = height() - kDesignHeight;
+  const int dw = width() - kDefaultWidth;
+  const int dh = height() - kDefaultHeight;
   Chart1->setGeometry(8, 8, 638 + dw, 220 + dh);
   btnZoomIn->setGeometry(652 + dw, 8, 25, 25);
   btnZoomOut->setGeometry(652 + dw, 38, 25, 25);

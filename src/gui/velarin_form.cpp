@@ -60,9 +60,9 @@ constexpr const char* kOpenFilter =
     ";;H264 ES Files (*.264; *.h264; *.avc)"
     ";;Media Containers (*.mpeg; *.mpg; *.ts; *.m2ts; *.mp4; *.mxf)"
     ";;All Files (*.*)";
-constexpr int kDesignInfoColWidth = 60;
-constexpr int kDesignBottomHeight = 210;
-constexpr QSize kPreviewDesign(256, 192);
+constexpr int kDefaultInfoColWidth = 60;
+constexpr int kDefaultBottomHeight = 210;
+constexpr QSize kPreviewDefault(256, 192);
 constexpr QSize kPreviewMinimum(64, 48);
 // Longer than the gap between auto-repeated keys, so a held key decodes once.
 constexpr int kSelectionSettleMs = 60;
@@ -132,7 +132,8 @@ TVelarinForm::~TVelarinForm() {
 }
 
 void TVelarinForm::BuildControls() {
-  // The design's small dialog font, so that the default column widths fit their texts.
+  // An 8-point font: the default column widths and field positions are
+  // measured for it, so their texts fit without cutting.
   QFont small = QApplication::font();
   small.setPointSize(8);
   setFont(small);
@@ -145,7 +146,7 @@ void TVelarinForm::BuildControls() {
   FPageModel = new TNALPageModel(FDocument.Page(), this);
   FListView->setModel(FPageModel);
   const int widths[] = {FSettings.OffsetColWidth, FSettings.LenColWidth, FSettings.StartCodeColWidth,
-                        FSettings.NALColWidth, kDesignInfoColWidth};
+                        FSettings.NALColWidth, kDefaultInfoColWidth};
   for (int column = 0; column < kNALColumnCount; ++column) FListView->setColumnWidth(column, widths[column]);
   FListScrollBar = new QScrollBar(Qt::Vertical);
   FListScrollBar->setObjectName(QStringLiteral("ScrollBar1"));
@@ -203,14 +204,14 @@ void TVelarinForm::BuildControls() {
   panel1->addWidget(hexPanel);
   panel1->addWidget(FPreview);
   panel1->setStretchFactor(0, 1);
-  panel1->setSizes({FSettings.FormWidth - kPreviewDesign.width(), kPreviewDesign.width()});
+  panel1->setSizes({FSettings.FormWidth - kPreviewDefault.width(), kPreviewDefault.width()});
   FHexView = new THexView(FHexEdit, FHexScrollBar, this);
 
   FVerticalSplitter = new TProportionalSplitter(Qt::Vertical);
   FVerticalSplitter->setObjectName(QStringLiteral("VerticalSplitter"));
   FVerticalSplitter->addWidget(FSplitter);
   FVerticalSplitter->addWidget(panel1);
-  FVerticalSplitter->SetFirstShare(1.0 - static_cast<double>(kDesignBottomHeight) / FSettings.FormHeight);
+  FVerticalSplitter->SetFirstShare(1.0 - static_cast<double>(kDefaultBottomHeight) / FSettings.FormHeight);
   auto* central = new QWidget;
   auto* column = new QVBoxLayout(central);
   column->setContentsMargins(2, 2, 2, 2);

@@ -29,6 +29,7 @@
 #include "preview_image.h"
 #include "scripted_prompt.h"
 #include "velarin_form.h"
+#include "window_fixture.h"
 
 namespace velarin::gui {
 namespace {
@@ -37,31 +38,8 @@ namespace fs = std::filesystem;
 
 std::string Stream() { return test::X264Stream("gui_window.264", "--keyint 12 --min-keyint 12 --bframes 2", 60); }
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public TWindowFixture {
  protected:
-  void SetUp() override {
-    // Every test starts from a first run: an empty settings folder.
-    ASSERT_TRUE(FSettingsDir.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FSettingsDir.path());
-  }
-  void TearDown() override {
-    if (Form) Form->close();
-  }
-  // Starts the window as the program does with one command-line argument.
-  TVelarinForm& Start(const std::string& File = "") {
-    Form = std::make_unique<TVelarinForm>(Prompt);
-    if (!File.empty()) Form->SetCommandLineFile(QString::fromStdString(File));
-    Form->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-    QCoreApplication::processEvents();  // the command-line file opens once the window is exposed
-    return *Form;
-  }
-  void WaitForIndexer() {
-    TH264MapperThread* mapper = Form->Document().Mapper();
-    ASSERT_NE(mapper, nullptr);
-    while (!mapper->Finished() && mapper->Running()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_TRUE(mapper->Finished());
-  }
   std::vector<int64_t> Units() {
     std::vector<int64_t> units;
     TH264MapperThread* mapper = Form->Document().Mapper();
@@ -111,10 +89,6 @@ class MainWindow : public ::testing::Test {
                       list->visualRect(list->model()->index(Row, 2)).center());
   }
   std::vector<std::string> TreeTexts() const { return Form->Tree().DepthFirstTexts(); }
-
-  QTemporaryDir FSettingsDir;
-  test::TScriptedPrompt Prompt;
-  std::unique_ptr<TVelarinForm> Form;
 };
 
 TEST_F(MainWindow, CommandLineStreamShowsRowsColoursTreeAndHexView) {

@@ -29,6 +29,7 @@
 #include "nal_list_view.h"
 #include "scripted_prompt.h"
 #include "velarin_form.h"
+#include "window_fixture.h"
 
 namespace velarin::gui {
 namespace {
@@ -86,36 +87,13 @@ int CountOfType(const TBytes& Bytes, int Type) {
   return count;
 }
 
-class MainWindowTools : public ::testing::Test {
+class MainWindowTools : public TWindowFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(FSettingsDir.isValid());
-    ASSERT_TRUE(FFiles.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FSettingsDir.path());
-  }
-  void TearDown() override {
-    if (Form) Form->close();
-  }
-  TVelarinForm& Start(const std::string& File = "") {
-    Form = std::make_unique<TVelarinForm>(Prompt);
-    if (!File.empty()) Form->SetCommandLineFile(QString::fromStdString(File));
-    Form->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-    QCoreApplication::processEvents();  // the command-line file opens once the window is exposed
-    return *Form;
-  }
   // A copy of Source in the test's own folder, so that tools may write and edit there.
   std::string Copy(const std::string& Source, const std::string& Name) {
     const std::string path = File(Name);
     fs::copy_file(Source, path, fs::copy_options::overwrite_existing);
     return path;
-  }
-  std::string File(const std::string& Name) const { return (fs::path(FFiles.path().toStdString()) / Name).string(); }
-  void WaitForIndexer() {
-    TH264MapperThread* mapper = Form->Document().Mapper();
-    ASSERT_NE(mapper, nullptr);
-    while (!mapper->Finished() && mapper->Running()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_TRUE(mapper->Finished());
   }
   std::vector<TH264FrameRecord> Frames() {
     std::vector<TH264FrameRecord> frames;
@@ -160,11 +138,6 @@ class MainWindowTools : public ::testing::Test {
                       QPoint(chart->BarCentre(Index), chart->PlotRect().center().y()));
   }
   void GraphKey(int Key) { QTest::keyClick(Graph().Chart(), static_cast<Qt::Key>(Key)); }
-
-  QTemporaryDir FSettingsDir;
-  QTemporaryDir FFiles;
-  test::TScriptedPrompt Prompt;
-  std::unique_ptr<TVelarinForm> Form;
 };
 
 TEST_F(MainWindowTools, ToolsAreEnabledAndThePopupOffersEditExtractCopy) {

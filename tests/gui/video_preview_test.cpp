@@ -28,6 +28,7 @@
 #include "preview_image.h"
 #include "scripted_prompt.h"
 #include "velarin_form.h"
+#include "window_fixture.h"
 
 namespace velarin::gui {
 namespace {
@@ -79,30 +80,11 @@ TBytes Pixels(const QImage& Image) {
   return bytes;
 }
 
-class VideoPreviewWindow : public ::testing::Test {
+class VideoPreviewWindow : public TWindowFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(FSettingsDir.isValid());
-    ASSERT_TRUE(FFiles.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FSettingsDir.path());
-  }
-  void TearDown() override {
-    if (Form) Form->close();
-  }
-  TVelarinForm& Start(const std::string& File = "") {
-    Form = std::make_unique<TVelarinForm>(Prompt);
-    Form->VideoPreview()->SetLibraryFolder(QStringLiteral(VELARIN_PLUGIN_DIR));
-    if (!File.empty()) Form->SetCommandLineFile(QString::fromStdString(File));
-    Form->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-    QCoreApplication::processEvents();  // the command-line file opens once the window is exposed
-    return *Form;
-  }
-  std::string File(const std::string& Name) const { return (fs::path(FFiles.path().toStdString()) / Name).string(); }
-  void WaitForIndexer() {
-    TH264MapperThread* mapper = Form->Document().Mapper();
-    ASSERT_NE(mapper, nullptr);
-    while (!mapper->Finished() && mapper->Running()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  // The decoder library is beside the programs, not beside the test.
+  void BeforeShow(TVelarinForm& Window) override {
+    Window.VideoPreview()->SetLibraryFolder(QStringLiteral(VELARIN_PLUGIN_DIR));
   }
   // Waits until the preview answered the newest request.
   bool WaitForPreview() {
@@ -125,11 +107,6 @@ class VideoPreviewWindow : public ::testing::Test {
                       list->visualRect(list->model()->index(Row, 2)).center());
   }
   TBytes Shown() const { return Pixels(Form->PreviewImage()->Picture()); }
-
-  QTemporaryDir FSettingsDir;
-  QTemporaryDir FFiles;
-  test::TScriptedPrompt Prompt;
-  std::unique_ptr<TVelarinForm> Form;
 };
 
 TEST_F(VideoPreviewWindow, SwitchShowsItsTextsAndIsKeptForTheNextStart) {

@@ -38,12 +38,13 @@
 #include "hex_view.h"
 #include "index/h264_mapper_thread.h"
 #include "log.h"
-#include "preview_image.h"
 #include "nal_list_view.h"
+#include "preview_image.h"
 #include "processing_form.h"
 #include "scripted_prompt.h"
 #include "status_panel.h"
 #include "velarin_form.h"
+#include "window_fixture.h"
 
 namespace velarin::gui {
 namespace {
@@ -52,29 +53,8 @@ namespace fs = std::filesystem;
 
 std::string Stream() { return test::X264Stream("gui_behaviour.264", "--keyint 12 --min-keyint 12 --bframes 2", 60); }
 
-class WindowBehaviour : public ::testing::Test {
+class WindowBehaviour : public TWindowFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(FSettingsDir.isValid());
-    ASSERT_TRUE(FFiles.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FSettingsDir.path());
-  }
-  void TearDown() override {
-    if (Form) Form->close();
-  }
-  TVelarinForm& Start(const std::string& File = "") {
-    Form = std::make_unique<TVelarinForm>(Prompt);
-    if (!File.empty()) Form->SetCommandLineFile(QString::fromStdString(File));
-    Form->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-    QCoreApplication::processEvents();
-    return *Form;
-  }
-  void WaitForIndexer() {
-    TH264MapperThread* mapper = Form->Document().Mapper();
-    ASSERT_NE(mapper, nullptr);
-    while (!mapper->Finished() && mapper->Running()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
   int64_t RowOffset(int Row) const { return Form->Document().Page().Packs[Row].Offset; }
   void ClickRow(int Row) {
     TNALListView* list = Form->ListView();
@@ -99,12 +79,6 @@ class WindowBehaviour : public ::testing::Test {
     }
     return nodes;
   }
-  std::string File(const std::string& Name) const { return (fs::path(FFiles.path().toStdString()) / Name).string(); }
-
-  QTemporaryDir FSettingsDir;
-  QTemporaryDir FFiles;
-  test::TScriptedPrompt Prompt;
-  std::unique_ptr<TVelarinForm> Form;
 };
 
 TEST_F(WindowBehaviour, GraphWindowIsAToolWindowOfTheMainWindowOnly) {

@@ -13,11 +13,8 @@
 #include "log.h"
 #include "log_capture.h"
 #include "validation/module_kinds.h"
-#include "validation/report_export_csv.h"
-#include "validation/report_export_html.h"
 #include "validation/report_export_pdf.h"
-#include "validation/report_export_txt.h"
-#include "validation/report_export_xml.h"
+#include "validation/report_export_text_formats.h"
 #include "validation/report_format.h"
 
 namespace velarin {

@@ -10,17 +10,17 @@ constexpr double kMaxListShare = 0.65;
 
 }  // namespace
 
-TWindowRect FirstStartPlacement(const TWindowRect& Available, int32_t DesignWidth, int32_t DesignHeight) {
+TWindowRect FirstStartPlacement(const TWindowRect& Available, int32_t DefaultWidth, int32_t DefaultHeight) {
   TWindowRect window;
-  // Four fifths of the area but not less than the design size, so that a
+  // Four fifths of the area but not less than the default size, so that a
   // large screen shows the tree's texts whole; where that does not fit,
   // nine tenths of the area, so that a small or scaled screen keeps a margin.
-  const auto fitted = [](int32_t Design, int32_t Space) {
-    const int32_t preferred = std::max(Design, Space * 4 / 5);
+  const auto fitted = [](int32_t Default, int32_t Space) {
+    const int32_t preferred = std::max(Default, Space * 4 / 5);
     return std::max(preferred <= Space ? preferred : Space * 9 / 10, 1);
   };
-  window.Width = fitted(DesignWidth, Available.Width);
-  window.Height = fitted(DesignHeight, Available.Height);
+  window.Width = fitted(DefaultWidth, Available.Width);
+  window.Height = fitted(DefaultHeight, Available.Height);
   window.Left = Available.Left + (Available.Width - window.Width) / 2;
   window.Top = Available.Top + (Available.Height - window.Height) / 2;
   return window;

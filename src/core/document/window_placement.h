@@ -15,9 +15,10 @@ struct TWindowRect {
   bool operator==(const TWindowRect&) const = default;
 };
 
-// Four fifths of the available area, not less than the design size; nine
-// tenths of the area where that does not fit. Centred on the area.
-TWindowRect FirstStartPlacement(const TWindowRect& Available, int32_t DesignWidth, int32_t DesignHeight);
+// Four fifths of the available area, not less than the window's default size
+// (the size its columns and panes are laid out for); nine tenths of the area
+// where that does not fit. Centred on the area.
+TWindowRect FirstStartPlacement(const TWindowRect& Available, int32_t DefaultWidth, int32_t DefaultHeight);
 // Window shrunk to fit Available and moved inside it; unchanged when it fits.
 TWindowRect FitOnScreen(const TWindowRect& Window, const TWindowRect& Available);
 // The list pane's share of the window width for a stored pane width: never so

@@ -74,33 +74,44 @@ void TZebReportExport::Destroy() {
   }
 }
 
+std::FILE* CreateNewFile(const std::string& ReportFileName) {
+  const int handle = ::open(ReportFileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (handle < 0) return nullptr;
+  std::FILE* file = ::fdopen(handle, "wb");
+  if (file == nullptr) ::close(handle);
+  return file;
+}
+
 TTextReportExport::~TTextReportExport() {
+  Destroy();
   if (FDestinationFile != nullptr) std::fclose(FDestinationFile);
 }
 
-bool TTextReportExport::CreateFile(const std::string& ReportFileName) {
-  // O_EXCL: a file that appeared since the existence check is not written over.
-  const int handle = ::open(ReportFileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (handle < 0) return false;
-  FDestinationFile = ::fdopen(handle, "wb");
-  if (FDestinationFile == nullptr) {
-    ::close(handle);
-    return false;
-  }
+bool TTextReportExport::Lines(const std::vector<std::string>& Texts) {
+  for (const std::string& text : Texts)
+    if (FDestinationFile == nullptr || std::fwrite(text.data(), 1, text.size(), FDestinationFile) != text.size() ||
+        std::fwrite("\r\n", 1, 2, FDestinationFile) != 2)
+      return false;
   return true;
 }
 
-bool TTextReportExport::Line(const std::string& Text) {
-  return FDestinationFile != nullptr && std::fwrite(Text.data(), 1, Text.size(), FDestinationFile) == Text.size() &&
-         std::fwrite("\r\n", 1, 2, FDestinationFile) == 2;
+bool TTextReportExport::Begin(const std::string& FileName, const std::string& ReportFileName) {
+  FDestinationFile = CreateNewFile(ReportFileName);
+  return FDestinationFile != nullptr && Lines(FLayout.Head(FileName));
 }
 
-bool TTextReportExport::CloseFile() {
+bool TTextReportExport::Write(int32_t Index, int32_t Module, int32_t ReportType, const std::string& ReportMessage,
+                              int32_t StreamID) {
+  return Lines(FLayout.Report(Index, Module, ReportType, ReportMessage, StreamID));
+}
+
+bool TTextReportExport::End() {
   if (FDestinationFile == nullptr) return false;
+  const bool written = Lines(FLayout.Tail());
   const bool ok = std::ferror(FDestinationFile) == 0;
   const bool closed = std::fclose(FDestinationFile) == 0;
   FDestinationFile = nullptr;
-  return ok && closed;
+  return written && ok && closed;
 }
 
 }  // namespace velarin

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace velarin {
 
@@ -48,16 +49,37 @@ class TZebReportExport {
   int32_t FReportIndex = 0;
 };
 
-// A report written as lines of text ended by CR LF.
+// Creates ReportFileName for writing, failing when it exists (a file that
+// appeared since the existence check is not written over); null on failure.
+std::FILE* CreateNewFile(const std::string& ReportFileName);
+
+// What a text report holds: the lines of its head for the validated file, of
+// report number Index (counted from 0), and of its tail.
+struct TTextReportLayout {
+  const char* ClassName;
+  const char* FormatName;
+  std::vector<std::string> (*Head)(const std::string& FileName);
+  std::vector<std::string> (*Report)(int32_t Index, int32_t Module, int32_t ReportType,
+                                     const std::string& ReportMessage, int32_t StreamID);
+  std::vector<std::string> (*Tail)();
+};
+
+// A report written as lines of text ended by CR LF, laid out by its format.
 class TTextReportExport : public TZebReportExport {
- protected:
-  using TZebReportExport::TZebReportExport;
+ public:
+  explicit TTextReportExport(const TTextReportLayout& Layout)
+      : TZebReportExport(Layout.ClassName, Layout.FormatName), FLayout(Layout) {}
   ~TTextReportExport() override;
-  bool CreateFile(const std::string& ReportFileName);
-  bool Line(const std::string& Text);
-  bool CloseFile();
+
+ protected:
+  bool Begin(const std::string& FileName, const std::string& ReportFileName) override;
+  bool Write(int32_t Index, int32_t Module, int32_t ReportType, const std::string& ReportMessage,
+             int32_t StreamID) override;
+  bool End() override;
 
  private:
+  bool Lines(const std::vector<std::string>& Texts);
+  const TTextReportLayout& FLayout;
   std::FILE* FDestinationFile = nullptr;
 };
 

@@ -1,20 +1,22 @@
-#include "validation/report_export_csv.h"
-
 #include "validation/module_kinds.h"
+#include "validation/report_export_text_formats.h"
 #include "validation/report_text.h"
 
 namespace velarin {
+namespace {
 
-bool TZebReportExportCSV::Begin(const std::string&, const std::string& ReportFileName) {
-  return CreateFile(ReportFileName) && Line("#,Module,Stream,Type,Message");
-}
+std::vector<std::string> Head(const std::string&) { return {"#,Module,Stream,Type,Message"}; }
 
-bool TZebReportExportCSV::Write(int32_t Index, int32_t Module, int32_t ReportType, const std::string& ReportMessage,
+std::vector<std::string> Report(int32_t Index, int32_t Module, int32_t ReportType, const std::string& ReportMessage,
                                 int32_t StreamID) {
-  return Line(std::to_string(Index + 1) + "," + ModuleKindName(static_cast<uint32_t>(Module)) + "," +
-              StreamText(StreamID) + "," + ReportTypeName(ReportType) + "," + CsvField(ReportMessage));
+  return {std::to_string(Index + 1) + "," + ModuleKindName(static_cast<uint32_t>(Module)) + "," + StreamText(StreamID) +
+          "," + ReportTypeName(ReportType) + "," + CsvField(ReportMessage)};
 }
 
-bool TZebReportExportCSV::End() { return CloseFile(); }
+std::vector<std::string> Tail() { return {}; }
+
+}  // namespace
+
+const TTextReportLayout kCsvReportLayout = {"TZebReportExportCSV", "CSV", Head, Report, Tail};
 
 }  // namespace velarin

@@ -1,7 +1,6 @@
-#include "validation/report_export_html.h"
-
 #include "validation/maker.h"
 #include "validation/module_kinds.h"
+#include "validation/report_export_text_formats.h"
 #include "validation/report_text.h"
 
 namespace velarin {
@@ -28,28 +27,25 @@ std::string TextStyle(const char* Class, const char* Size) {
 // Text of the file or of a report in the page's code page.
 std::string PageText(const std::string& Text) { return ToWindows1251(EscapeMarkup(Text)); }
 
-}  // namespace
-
-bool TZebReportExportHTML::Begin(const std::string& FileName, const std::string& ReportFileName) {
-  const char* kHead[] = {"<HTML>",
-                         "  <HEAD>",
-                         "    <META Http-Equiv=\"Content-Type\" Content=\"text/html; charset=windows-1251\">",
-                         "  </HEAD>",
-                         "  <BODY>",
-                         "    <TABLE width=\"100%\">",
-                         "      <TR>",
-                         "        <TD align=\"left\">"};
-  if (!CreateFile(ReportFileName)) return false;
-  for (const char* line : kHead)
-    if (!Line(line)) return false;
-  const std::string link = std::string("          <A HREF=\"") + kMakerWebLink + "\">" + kMakerName + "</A>";
-  const std::string styles[] = {TableStyle('a', "width:90%;", "#e8edff", "#d0dafd"),
-                                TableStyle('b', "", "#ffe8ed", "#fdd0da"), TableStyle('c', "", "#ffffbd", "#fdfdad"),
-                                TextStyle("header-color", "24px"), TextStyle("footer-color", "14px")};
-  if (!Line(link) || !Line("        </TD>") || !Line("      </TR>") || !Line("    </TABLE>")) return false;
-  for (const std::string& style : styles)
-    if (!Line(style)) return false;
-  const std::string kBody[] = {
+std::vector<std::string> Head(const std::string& FileName) {
+  return {
+      "<HTML>",
+      "  <HEAD>",
+      "    <META Http-Equiv=\"Content-Type\" Content=\"text/html; charset=windows-1251\">",
+      "  </HEAD>",
+      "  <BODY>",
+      "    <TABLE width=\"100%\">",
+      "      <TR>",
+      "        <TD align=\"left\">",
+      std::string("          <A HREF=\"") + kMakerWebLink + "\">" + kMakerName + "</A>",
+      "        </TD>",
+      "      </TR>",
+      "    </TABLE>",
+      TableStyle('a', "width:90%;", "#e8edff", "#d0dafd"),
+      TableStyle('b', "", "#ffe8ed", "#fdd0da"),
+      TableStyle('c', "", "#ffffbd", "#fdfdad"),
+      TextStyle("header-color", "24px"),
+      TextStyle("footer-color", "14px"),
       "",
       "    <TABLE width=\"100%\">",
       "      <TR>",
@@ -69,39 +65,37 @@ bool TZebReportExportHTML::Begin(const std::string& FileName, const std::string&
       "        </TR>",
       "      </THEAD>",
       "      <TBODY>"};
-  for (const std::string& line : kBody)
-    if (!Line(line)) return false;
-  return true;
 }
 
-bool TZebReportExportHTML::Write(int32_t Index, int32_t Module, int32_t ReportType, const std::string& ReportMessage,
-                                 int32_t StreamID) {
+// Warnings take the yellow rows, errors the pink ones.
+std::vector<std::string> Report(int32_t Index, int32_t Module, int32_t ReportType, const std::string& ReportMessage,
+                                int32_t StreamID) {
   const char* row = ReportType == kReportWarning ? "        <TR id=\"box-table-c\">"
                     : ReportType == kReportError ? "        <TR id=\"box-table-b\">"
                                                  : "        <TR>";
-  return Line(std::string(row) + "<TD>" + std::to_string(Index + 1) + "</TD>" + " <TD>" +
-              ModuleKindName(static_cast<uint32_t>(Module)) + "</TD>" + " <TD>" + StreamText(StreamID) + "</TD>" +
-              " <TD>" + ReportTypeName(ReportType) + "</TD>" + " <TD>" + PageText(ReportMessage) + "</TD></TR>");
+  return {std::string(row) + "<TD>" + std::to_string(Index + 1) + "</TD>" + " <TD>" +
+          ModuleKindName(static_cast<uint32_t>(Module)) + "</TD>" + " <TD>" + StreamText(StreamID) + "</TD>" + " <TD>" +
+          ReportTypeName(ReportType) + "</TD>" + " <TD>" + PageText(ReportMessage) + "</TD></TR>"};
 }
 
-bool TZebReportExportHTML::End() {
-  const std::string contact = std::string("          <span class=\"footer-color\">") + kMakerName + " - <A HREF=\"" +
-                              kMakerWebLink + "\">" + kMakerWebAddress + "</A> - <A HREF=\"mailto:" + kMakerMail +
-                              "\">" + kMakerMail + "</A> - Tel. " + kMakerTelephone + "</span>";
-  const std::string kTail[] = {"      </TBODY>",
-                               "    </TABLE>",
-                               "    <TABLE width=\"90%\">",
-                               "      <TR>",
-                               "        <TD align=\"center\">",
-                               contact,
-                               "        </TD>",
-                               "      </TR>",
-                               "    </TABLE>",
-                               "  </BODY>",
-                               "</HTML>"};
-  bool written = true;
-  for (const std::string& line : kTail) written = written && Line(line);
-  return CloseFile() && written;
+std::vector<std::string> Tail() {
+  return {"      </TBODY>",
+          "    </TABLE>",
+          "    <TABLE width=\"90%\">",
+          "      <TR>",
+          "        <TD align=\"center\">",
+          std::string("          <span class=\"footer-color\">") + kMakerName + " - <A HREF=\"" + kMakerWebLink +
+              "\">" + kMakerWebAddress + "</A> - <A HREF=\"mailto:" + kMakerMail + "\">" + kMakerMail + "</A> - Tel. " +
+              kMakerTelephone + "</span>",
+          "        </TD>",
+          "      </TR>",
+          "    </TABLE>",
+          "  </BODY>",
+          "</HTML>"};
 }
+
+}  // namespace
+
+const TTextReportLayout kHtmlReportLayout = {"TZebReportExportHTML", "HTML", Head, Report, Tail};
 
 }  // namespace velarin

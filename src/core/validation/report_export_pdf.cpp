@@ -1,9 +1,7 @@
 #include "validation/report_export_pdf.h"
 
 #include <cairo-pdf.h>
-#include <fcntl.h>
 #include <pango/pangocairo.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
@@ -227,13 +225,8 @@ TZebReportExportPDF::~TZebReportExportPDF() {
 }
 
 bool TZebReportExportPDF::Begin(const std::string& FileName, const std::string& ReportFileName) {
-  const int handle = ::open(ReportFileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (handle < 0) return false;
-  FDestinationFile = ::fdopen(handle, "wb");
-  if (FDestinationFile == nullptr) {
-    ::close(handle);
-    return false;
-  }
+  FDestinationFile = CreateNewFile(ReportFileName);
+  if (FDestinationFile == nullptr) return false;
   FMediaFileName = FileName;
   FRows.clear();
   const std::time_t now = std::time(nullptr);

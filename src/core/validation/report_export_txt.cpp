@@ -1,7 +1,6 @@
-#include "validation/report_export_txt.h"
-
 #include "validation/maker.h"
 #include "validation/module_kinds.h"
+#include "validation/report_export_text_formats.h"
 #include "validation/report_text.h"
 
 namespace velarin {
@@ -18,22 +17,32 @@ std::string Row(const std::string& Number, const std::string& Module, const std:
          PadRight(Message, 50);
 }
 
+std::vector<std::string> Head(const std::string& FileName) {
+  const std::string slashes(kFrameWidth, '/');
+  return {slashes,
+          FrameLine("Media Validation Report"),
+          FrameLine(kMakerName),
+          FrameLine(kMakerWebAddress),
+          slashes,
+          "",
+          "FileName: " + FileName,
+          "",
+          "Validation Report",
+          "",
+          Row("#", "Module", "Stream", "Type", "Message"),
+          std::string(104, '-')};
+}
+
+std::vector<std::string> Report(int32_t Index, int32_t Module, int32_t ReportType, const std::string& ReportMessage,
+                                int32_t StreamID) {
+  return {Row(std::to_string(Index + 1), ModuleKindName(static_cast<uint32_t>(Module)), StreamText(StreamID),
+              ReportTypeName(ReportType), ReportMessage)};
+}
+
+std::vector<std::string> Tail() { return {}; }
+
 }  // namespace
 
-bool TZebReportExportTXT::Begin(const std::string& FileName, const std::string& ReportFileName) {
-  const std::string slashes(kFrameWidth, '/');
-  return CreateFile(ReportFileName) && Line(slashes) && Line(FrameLine("Media Validation Report")) &&
-         Line(FrameLine(kMakerName)) && Line(FrameLine(kMakerWebAddress)) && Line(slashes) && Line("") &&
-         Line("FileName: " + FileName) && Line("") && Line("Validation Report") && Line("") &&
-         Line(Row("#", "Module", "Stream", "Type", "Message")) && Line(std::string(104, '-'));
-}
-
-bool TZebReportExportTXT::Write(int32_t Index, int32_t Module, int32_t ReportType, const std::string& ReportMessage,
-                                int32_t StreamID) {
-  return Line(Row(std::to_string(Index + 1), ModuleKindName(static_cast<uint32_t>(Module)), StreamText(StreamID),
-                  ReportTypeName(ReportType), ReportMessage));
-}
-
-bool TZebReportExportTXT::End() { return CloseFile(); }
+const TTextReportLayout kTxtReportLayout = {"TZebReportExportTXT", "TXT", Head, Report, Tail};
 
 }  // namespace velarin

@@ -6,11 +6,8 @@
 #include <filesystem>
 
 #include "log.h"
-#include "validation/report_export_csv.h"
-#include "validation/report_export_html.h"
 #include "validation/report_export_pdf.h"
-#include "validation/report_export_txt.h"
-#include "validation/report_export_xml.h"
+#include "validation/report_export_text_formats.h"
 
 namespace velarin {
 namespace {

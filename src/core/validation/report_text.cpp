@@ -14,8 +14,8 @@ std::pair<uint32_t, size_t> DecodeUtf8(const std::string& Text, size_t At) {
   const auto byte = [&](size_t i) { return static_cast<uint8_t>(Text[i]); };
   const uint8_t first = byte(At);
   if (first < 0x80) return {first, 1};
-  const size_t length = first >= 0xF0 && first < 0xF5 ? 4 : first >= 0xE0 ? 3 : first >= 0xC2 ? 2 : 0;
-  if (length == 0 || length == 4 && first >= 0xF5 || At + length > Text.size()) return {0xFFFD, 1};
+  const size_t length = first >= 0xF5 ? 0 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC2 ? 2 : 0;
+  if (length == 0 || At + length > Text.size()) return {0xFFFD, 1};
   uint32_t code = first & (0x7F >> length);
   for (size_t i = 1; i < length; ++i) {
     if ((byte(At + i) & 0xC0) != 0x80) return {0xFFFD, 1};
