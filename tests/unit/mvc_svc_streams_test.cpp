@@ -207,7 +207,7 @@ void CheckFolder(const char* Category) {
 TEST(ExtensionStreams, GoldenDumps) {
   const fs::path folder = StreamFolder("mvc");
   if (folder.empty()) GTEST_SKIP() << "VELARIN_STREAMS is unset or has no mvc folder";
-  const fs::path golden = fs::path(__FILE__).parent_path().parent_path() / "golden";
+  const fs::path golden = VELARIN_GOLDEN_DIR;
   for (const char* name : {"mvc_base"}) {
     const fs::path stream = folder / (std::string(name) + ".264");
     if (!fs::exists(stream)) GTEST_SKIP() << stream << " is absent";

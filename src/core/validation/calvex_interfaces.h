@@ -95,6 +95,22 @@ class ICalvexInitialize : public ICalvexUnknown {
   ~ICalvexInitialize() = default;
 };
 
+// Optional, on the control object: the groups of checks a module runs, as a
+// bit mask the host keeps with its settings and the command line narrows.
+constexpr TGuid IID_ICalvexCheckGroups = {0x74403BAA, 0x7CE6, 0x4E5A, {0x84, 0x4D, 0x92, 0xAB, 0xF7, 0x13, 0x25, 0xED}};
+
+class ICalvexCheckGroups : public ICalvexUnknown {
+ public:
+  virtual HRESULT GetCheckGroups(uint32_t* Mask) = 0;
+  virtual HRESULT SetCheckGroups(uint32_t Mask) = 0;
+  // The short name of group Index (bit Index of the mask, "sei", "hrd"...),
+  // owned by the module; E_FAIL past the last group.
+  virtual HRESULT GetCheckGroupName(int32_t Index, const char16_t** Name) = 0;
+
+ protected:
+  ~ICalvexCheckGroups() = default;
+};
+
 // The module library's one export.
 using TGetCalvexControl = HRESULT (*)(ICalvexControl** Control);
 
