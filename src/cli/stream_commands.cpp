@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "bitstream/bit_stream4.h"
 #include "document/format_probes.h"
 #include "document/velarin_document.h"
 #include "document_access.h"
@@ -24,18 +25,28 @@ class THeaderBytes {
  public:
   explicit THeaderBytes(const TReadOnlyFile& File) : FFile(File) {}
   uint8_t At(int64_t Offset) {
-    if (Offset < FStart || Offset >= FStart + FCount) {
-      FStart = Offset;
-      FCount = std::max<int64_t>(FFile.ReadAt(Offset, FBuffer.data(), kSize), 0);
-      if (FCount == 0) return 0;
-    }
-    return FBuffer[static_cast<size_t>(Offset - FStart)];
+    if (Offset < FStart || Offset >= FStart + FCount) Fill(Offset);
+    return FCount > 0 ? FBuffer[static_cast<size_t>(Offset - FStart)] : 0;
+  }
+  // slice_type of a coded slice extension, whose header the indexer does not peek.
+  int32_t ExtensionSliceType(int64_t HeaderOffset, int64_t Size) {
+    constexpr int64_t kHeaderBytes = 32;
+    if (HeaderOffset < FStart || HeaderOffset + kHeaderBytes > FStart + FCount) Fill(HeaderOffset);
+    if (HeaderOffset < FStart || HeaderOffset >= FStart + FCount) return -1;
+    const int64_t available = FStart + FCount - HeaderOffset;
+    return UnitSliceType(FBuffer.data() + (HeaderOffset - FStart), std::min(Size, available));
   }
 
  private:
+  void Fill(int64_t Offset) {
+    FStart = Offset;
+    FCount = std::max<int64_t>(FFile.ReadAt(Offset, FBuffer.data(), kSize), 0);
+  }
+
   static constexpr int64_t kSize = 512;
   const TReadOnlyFile& FFile;
-  std::array<uint8_t, kSize> FBuffer{};
+  // Zeroed guard bytes past the data keep the bit reader's look-ahead inside.
+  std::array<uint8_t, kSize + kBitStreamGuardBytes> FBuffer{};
   int64_t FStart = 0;
   int64_t FCount = 0;
 };
@@ -90,9 +101,13 @@ int RunNals(const TOptions& Options) {
       if (!mapper.MapRecord(printed, map)) break;
       const uint8_t header = headers.At(map.Offset + map.NALByteIdx);
       const bool listSlice = map.NALUnitType == 1 || map.NALUnitType == 5;
+      const int64_t headerAt = map.Offset + map.NALByteIdx;
+      const int32_t sliceType = listSlice ? map.SliceType
+                                : map.NALUnitType == 20
+                                    ? headers.ExtensionSliceType(headerAt, map.NALUnitSize - map.NALByteIdx)
+                                    : -1;
       // The row's length is the map's 64-bit one: a unit may pass 2 GiB.
-      const TNALPack pack{map.Offset, 0, map.NALByteIdx == 4 ? 1u : 0x100u | header, header,
-                          listSlice ? map.SliceType : -1};
+      const TNALPack pack{map.Offset, 0, map.NALByteIdx == 4 ? 1u : 0x100u | header, header, sliceType};
       std::vector<std::string> cells = PackCells(pack);
       cells[static_cast<size_t>(TNALColumn::Length)] = std::to_string(map.NALUnitSize);
       table.Row(cells);

@@ -11,6 +11,7 @@
 #include "bit_writer.h"
 #include "bitstream/emulation_prevention.h"
 #include "bitstream/start_code.h"
+#include "document/nal_page.h"
 #include "document/pack_decoder.h"
 #include "document/velarin_document.h"
 #include "extension_test_support.h"
@@ -165,6 +166,14 @@ void CheckFolder(const char* Category) {
       const std::string tree = s.Tree(u);
       EXPECT_NE(tree.find("nal_unit_type"), std::string::npos) << entry.path() << " @" << u.Offset;
       baseView = baseView || u.Type == 1 || u.Type == 5 || u.Type == 14;
+      // The list's Info column reads a slice extension's type from its raw
+      // bytes: it must agree with the decoded header.
+      const size_t typeAt = tree.find("slice_type ");
+      if (u.Type == 20 && typeAt != std::string::npos) {
+        const size_t value = tree.find(": ", typeAt) + 2;
+        EXPECT_EQ(UnitSliceType(WithGuard(u.Bytes).data(), static_cast<int64_t>(u.Bytes.size())), std::stoi(tree.substr(value)))
+            << entry.path() << " @" << u.Offset;
+      }
       if ((u.Type == 14 || u.Type == 20) && u.Bytes.size() >= 4) {
         if ((u.Bytes[1] & 0x80) == 0)
           viewIds.insert((uint32_t{u.Bytes[2]} << 2) | (u.Bytes[3] >> 6));

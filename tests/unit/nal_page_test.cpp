@@ -108,6 +108,22 @@ TEST(NALPage, SliceWithoutPayloadHasNoSliceType) {
   EXPECT_EQ(page.Row(0)[4], "");
 }
 
+// Coded slice extensions carry three header bytes before their slice header;
+// a unit that ends inside them has no slice type.
+TEST(NALPage, SliceExtensionShowsItsSliceType) {
+  TBitWriter w;
+  w.u(8, 0x81).u(8, 0x00).u(8, 0x07).ue(0).ue(1).ue(0).u(8, 0x5A).trailing();
+  V bytes = MakeNAL(0x14, w.data());
+  const V cut = MakeNAL(0x14, {0x81, 0x00});
+  bytes.insert(bytes.end(), cut.begin(), cut.end());
+  TPageOf page(bytes);
+  ASSERT_EQ(page.page.Count, 2);
+  EXPECT_EQ(page.Row(0)[3], "Coded slice extension");
+  EXPECT_EQ(page.Row(0)[4], "B Slice");
+  EXPECT_EQ(NALRowColour(page.Row(0)[4], page.Row(0)[3]), 0xE0FFE0u);
+  EXPECT_EQ(page.page.Packs[1].SliceType, -1);
+}
+
 TEST(NALPage, OffsetTexts) {
   EXPECT_EQ(FormatOffset(4779), "0x00000000000012AB");
   EXPECT_EQ(FormatOffset(0), "0x0000000000000000");

@@ -63,6 +63,36 @@ TEST(SeiMessageList, UserDataUnregisteredKeepsUuidAndSkipsData) {
             "        user_data_payload_byte[ ]\n");
 }
 
+// An encoder's settings string is shown as text; data with any other byte is not.
+TEST(SeiMessageList, UserDataUnregisteredShowsPrintableDataAsText) {
+  struct TCase {
+    std::string Data;
+    std::string Text;
+  };
+  const TCase cases[] = {
+      {std::string("x264 - core 164 - options: cabac=1\0", 36), "x264 - core 164 - options: cabac=1"},
+      {"plain", "plain"},
+      {std::string("line\nbreak", 10), ""},
+      {std::string("a\0b", 3), ""},
+      {"\xC3\xA9t\xC3\xA9", ""},
+      {"", ""},
+  };
+  TParameterSets sets;
+  for (const TCase& c : cases) {
+    std::vector<uint8_t> payload(16, 0x42);
+    payload.insert(payload.end(), c.Data.begin(), c.Data.end());
+    const auto sei = ParseSei(Unit({Message(5, payload)}), sets);
+    ASSERT_EQ(sei->FCount, 1u) << c.Data;
+    ASSERT_TRUE(sei->Fsei_message[0]->user_data_unregistered) << c.Data;
+    EXPECT_EQ(sei->Fsei_message[0]->user_data_unregistered->PayloadText, c.Text) << c.Data;
+    const std::string tree = SeiTreeText(*sei, sets);
+    const std::string data_node = "user_data_payload_byte[ ]\n";
+    const size_t at = tree.find(data_node);
+    ASSERT_NE(at, std::string::npos) << tree;
+    EXPECT_EQ(tree.substr(at + data_node.size()), c.Text.empty() ? "" : "          \"" + c.Text + "\"\n") << tree;
+  }
+}
+
 TEST(SeiMessageList, SeveralMessagesDecodedAndSkippedInOrder) {
   const auto unit = Unit({RecoveryPoint(4), Message(4, {0xB5, 0x00, 0x31}), Message(200, {0x01, 0x02}),
                           Message(3, {0xFF, 0xFF, 0xFF}), RecoveryPoint(9)});

@@ -19,7 +19,6 @@ void FillNALPage(const uint8_t* Buffer, int64_t Size, int64_t Position, int32_t 
                  TFirstParameterSets& FirstSets) {
   if (RowsCount > kMaxPageRows) RowsCount = kMaxPageRows;
   Page.Count = 0;
-  TBitStream4 reader;
   int64_t p = 0;
   while (Page.Count < RowsCount && Size - p >= 4) {
     const int64_t at = FindStartCode(Buffer, Size, p);
@@ -32,7 +31,6 @@ void FillNALPage(const uint8_t* Buffer, int64_t Size, int64_t Position, int32_t 
     pack.StartCode = (uint32_t{Buffer[at]} << 24) | (uint32_t{Buffer[at + 1]} << 16) | (uint32_t{Buffer[at + 2]} << 8) |
                      Buffer[at + 3];
     pack.Header = Buffer[at + nbi];
-    pack.SliceType = -1;
     const int type = pack.Header & 0x1F;
     TFirstParameterSet* first = type == 7    ? &FirstSets.SeqParSet
                                 : type == 8  ? &FirstSets.PicParSet
@@ -40,15 +38,30 @@ void FillNALPage(const uint8_t* Buffer, int64_t Size, int64_t Position, int32_t 
                                              : nullptr;
     if (first != nullptr && first->Pos == -1)
       *first = {pack.Offset, static_cast<int32_t>(std::min<int64_t>(pack.Length, INT32_MAX)), nbi};
-    const int32_t payload = static_cast<int32_t>(pack.Length) - nbi - 1;
-    // slice_type straight from the raw bytes; a unit with no payload has none.
-    if ((type == 1 || type == 5) && payload > 0 && reader.SetData(Buffer + at + nbi + 1, payload) == S_OK) {
-      uint32_t sliceType = 0;
-      Parse_slice_type(reader, sliceType);
-      pack.SliceType = static_cast<int32_t>(sliceType);
-    }
+    pack.SliceType = UnitSliceType(Buffer + at + nbi, std::min(pack.Length, Size - at) - nbi);
     p = at + pack.Length;
   }
+}
+
+int32_t UnitSliceType(const uint8_t* Unit, int64_t Size) {
+  // Bytes between the header byte and the slice header, by nal_unit_type.
+  struct TSliceUnit {
+    int Type;
+    int64_t Skip;
+  };
+  static constexpr TSliceUnit kSliceUnits[] = {{1, 1}, {5, 1}, {20, 4}};
+  if (Size < 1) return -1;
+  const int type = Unit[0] & 0x1F;
+  for (const TSliceUnit& unit : kSliceUnits) {
+    if (unit.Type != type) continue;
+    const int64_t payload = std::min<int64_t>(Size - unit.Skip, INT32_MAX);
+    TBitStream4 reader;
+    if (payload <= 0 || reader.SetData(Unit + unit.Skip, static_cast<int32_t>(payload)) != S_OK) return -1;
+    uint32_t sliceType = 0;
+    Parse_slice_type(reader, sliceType);
+    return static_cast<int32_t>(sliceType);
+  }
+  return -1;
 }
 
 std::string FormatOffset(int64_t Offset) {

@@ -13,7 +13,7 @@ struct TNALPack {
   int64_t Length;      // up to the next start code, however far that is
   uint32_t StartCode;  // first four bytes, big-endian: 1 for 00 00 00 01, else 0x000001xx
   uint8_t Header;
-  int32_t SliceType;  // for nal_unit_type 1 and 5, else -1
+  int32_t SliceType;  // for nal_unit_type 1, 5 and 20, else -1
 };
 
 constexpr int32_t kMaxPageRows = 256;
@@ -44,6 +44,12 @@ struct TNALPage {
 // first parameter sets of each kind not yet known.
 void FillNALPage(const uint8_t* Buffer, int64_t Size, int64_t Position, int32_t RowsCount, TNALPage& Page,
                  TFirstParameterSets& FirstSets);
+
+// slice_type read straight from a unit's raw bytes (Unit at its header byte,
+// Size bytes and four guard bytes readable): for coded slices (types 1 and 5) and coded slice
+// extensions (type 20, after their three-byte SVC or MVC header); -1 for
+// other units and for units too short to hold it.
+int32_t UnitSliceType(const uint8_t* Unit, int64_t Size);
 
 std::string NALPackColumnText(const TNALPack& Pack, TNALColumn Column);
 // "0x" and 16 upper-case hexadecimal digits.

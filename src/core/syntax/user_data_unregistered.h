@@ -1,5 +1,6 @@
-// user_data_unregistered( ) SEI (payloadType 5): the UUID that names the data;
-// the data bytes themselves are skipped with the rest of the payload.
+// user_data_unregistered( ) SEI (payloadType 5): the UUID that names the data,
+// and the data bytes as text when they are printable (an encoder's settings
+// string, x264's among them); other data is skipped with the rest of the payload.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,9 @@ constexpr int kUuidBytes = 16;
 
 struct Tuser_data_unregistered {
   uint8_t uuid_iso_iec_11578[kUuidBytes];  // stream order
+  // The user_data_payload_byte bytes when all are printable ASCII (trailing
+  // NUL bytes aside); empty otherwise.
+  std::string PayloadText;
 };
 
 void Parse_user_data_unregistered(TBitStream4& Reader, Tuser_data_unregistered& Record);
