@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <filesystem>
@@ -24,13 +23,9 @@ class TSilentPrompt : public TPrompt {
 
 }  // namespace
 
-TWindowToolHost::TWindowToolHost(QWidget* MainWindow, TPrompt& Prompt, const TVelarinDocument& Document,
-                                 TDocumentSwitch Switch, std::function<bool()> Closing)
-    : FMainWindow(MainWindow),
-      FPrompt(Prompt),
-      FDocument(Document),
-      FSwitch(std::move(Switch)),
-      FClosing(std::move(Closing)) {}
+TWindowToolHost::TWindowToolHost(QWidget* MainWindow, TPrompt& Prompt, TDocumentSwitch Switch,
+                                 std::function<bool()> Closing)
+    : FMainWindow(MainWindow), FPrompt(Prompt), FSwitch(std::move(Switch)), FClosing(std::move(Closing)) {}
 
 TPrompt& TWindowToolHost::Prompt() {
   static TSilentPrompt silent;
@@ -44,10 +39,9 @@ bool TWindowToolHost::AskOkCancel(const std::string& Text) {
 }
 
 bool TWindowToolHost::ChooseOutputFile(std::string& FileName) {
-  const QString folder = QFileInfo(QString::fromStdString(FDocument.FileName())).absolutePath();
   // The command asks its own replace question.
-  const QString chosen = QFileDialog::getSaveFileName(FMainWindow, QString(), folder, "All Files (*)", nullptr,
-                                                      QFileDialog::DontConfirmOverwrite);
+  const QString chosen = QFileDialog::getSaveFileName(FMainWindow, QString(), QString::fromStdString(FileName),
+                                                      "All Files (*)", nullptr, QFileDialog::DontConfirmOverwrite);
   if (chosen.isEmpty()) return false;
   FileName = chosen.toStdString();
   return true;
@@ -88,19 +82,19 @@ bool RunRemoveNALTypeCommand(QWidget* MainWindow, const TVelarinDocument& Docume
                              const TDocumentSwitch& Switch, const std::function<bool()>& Closing) {
   const TRemoveCommand* command = FindRemoveCommand(NALUnitType);
   if (command == nullptr) return false;
-  TWindowToolHost host(MainWindow, Prompt, Document, Switch, Closing);
+  TWindowToolHost host(MainWindow, Prompt, Switch, Closing);
   return RunRemoveCommand(*command, Document, host);
 }
 
 bool RunExtractSelectedAUCommand(QWidget* MainWindow, const TVelarinDocument& Document, const TNALPack* Selected,
                                  TPrompt& Prompt, const TDocumentSwitch& Switch, const std::function<bool()>& Closing) {
-  TWindowToolHost host(MainWindow, Prompt, Document, Switch, Closing);
+  TWindowToolHost host(MainWindow, Prompt, Switch, Closing);
   return RunExtractSelectedAU(Document, Selected, host);
 }
 
 bool RunHexEditSelectedAUCommand(QWidget* MainWindow, const TVelarinDocument& Document, const TNALPack* Selected,
                                  TPrompt& Prompt, const TDocumentSwitch& Switch) {
-  TWindowToolHost host(MainWindow, Prompt, Document, Switch);
+  TWindowToolHost host(MainWindow, Prompt, Switch);
   return RunHexEditSelectedAU(Document, Selected, host);
 }
 

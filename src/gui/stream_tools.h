@@ -25,8 +25,7 @@ class TWindowToolHost : public TToolHost {
  public:
   // Closing answers true once the window was asked to close: the run is then
   // canceled, and nothing more is asked or opened.
-  TWindowToolHost(QWidget* MainWindow, TPrompt& Prompt, const TVelarinDocument& Document, TDocumentSwitch Switch,
-                  std::function<bool()> Closing = {});
+  TWindowToolHost(QWidget* MainWindow, TPrompt& Prompt, TDocumentSwitch Switch, std::function<bool()> Closing = {});
   TPrompt& Prompt() override;
   bool AskOkCancel(const std::string& Text) override;
   bool ChooseOutputFile(std::string& FileName) override;
@@ -41,7 +40,6 @@ class TWindowToolHost : public TToolHost {
  private:
   QWidget* FMainWindow;
   TPrompt& FPrompt;
-  const TVelarinDocument& FDocument;
   TDocumentSwitch FSwitch;
   std::function<bool()> FClosing;
   std::unique_ptr<TProgressWindow> FProgress;

@@ -13,6 +13,7 @@
 #include "log.h"
 #include "preview_image.h"
 #include "tools/output_file.h"
+#include "tools/tool_commands.h"
 
 namespace velarin::gui {
 namespace {
@@ -125,8 +126,10 @@ void TVideoPreview::VideoPreview1Click(std::optional<int64_t> SelectedOffset) {
 
 void TVideoPreview::ExportCurrentFrame1Click() {
   try {
+    const QString proposed =
+        FFileName.empty() ? QString() : QString::fromStdString(ProposedOutputName(FFileName, "frame", ".bmp"));
     const QString chosen =
-        QFileDialog::getSaveFileName(FWindow, QString(), QString(), QStringLiteral("All (*.bmp);;Bitmaps (*.bmp)"),
+        QFileDialog::getSaveFileName(FWindow, QString(), proposed, QStringLiteral("All (*.bmp);;Bitmaps (*.bmp)"),
                                      nullptr, QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty()) return;
     const std::string name = chosen.toStdString();
@@ -149,8 +152,10 @@ bool TVideoPreview::SaveFileToRAW(uint32_t FourCC) {
     const QString filter = FourCC == kFourCCYUY2
                                ? QStringLiteral("YUV File (*.YUV);;RAW File (*.RAW);;All Files (*.*)")
                                : QStringLiteral("RGB32 File (*.RGB);;RAW File (*.RAW);;All Files (*.*)");
+    const QString proposed =
+        QString::fromStdString(ProposedOutputName(FFileName, "decoded", FourCC == kFourCCYUY2 ? ".yuv" : ".rgb"));
     const QString chosen =
-        QFileDialog::getSaveFileName(FWindow, QString(), QString(), filter, nullptr, QFileDialog::DontConfirmOverwrite);
+        QFileDialog::getSaveFileName(FWindow, QString(), proposed, filter, nullptr, QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty()) return true;
     const std::string name = chosen.toStdString();
     if (!MayWriteChosenFile(

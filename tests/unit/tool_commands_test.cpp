@@ -54,6 +54,7 @@ class TScriptedHost : public TToolHost {
     return answer;
   }
   bool ChooseOutputFile(std::string& FileName) override {
+    Proposed.push_back(FileName);
     if (Outputs.empty()) return false;
     FileName = Outputs.front();
     Outputs.pop_front();
@@ -75,6 +76,7 @@ class TScriptedHost : public TToolHost {
   std::deque<std::string> Outputs;
   std::deque<bool> OkCancel;  // answers to the OK/Cancel questions
   std::vector<std::string> Opened;
+  std::vector<std::string> Proposed;  // the names the save dialog was given
   struct TEditCall {
     std::string Caption;
     int64_t Offset, Size;
@@ -149,6 +151,7 @@ TEST(RemoveCommand, WritesTheFilteredCopyWithProgressAndOffersIt) {
   ASSERT_TRUE(RunRemoveCommand(*FindRemoveCommand(6), stream.Document, host));
   EXPECT_EQ(test::ReadWholeFile(out), stream.WithoutSei);
   EXPECT_EQ(host.Opened, std::vector<std::string>{out});
+  EXPECT_EQ(host.Proposed, std::vector<std::string>{stream.Folder + "/stream_no_sei.264"});
   EXPECT_TRUE(host.FPrompt.Seen.empty());
   EXPECT_TRUE(host.FProgress.Shown);
   EXPECT_FALSE(host.FProgress.Visible);
@@ -303,6 +306,18 @@ TEST(RemoveCommand, CancelLeavesNoPartialFileAndKeepsAnExistingOne) {
   EXPECT_EQ(FolderEntries(stream.Folder), (std::vector<std::string>{"existing.264", "stream.264"}));
 }
 
+TEST(ProposedOutputName, KeepsTheFolderAndTheExtension) {
+  struct TCase {
+    const char *Input, *Extension, *Proposed;
+  };
+  const TCase cases[] = {
+      {"/data/clip.264", "", "/data/clip_x.264"},   {"/data/clip.h264", ".bmp", "/data/clip_x.bmp"},
+      {"/data/clip", "", "/data/clip_x.264"},       {"/data.d/clip", "", "/data.d/clip_x.264"},
+      {"/data/.hidden", "", "/data/.hidden_x.264"}, {"clip.tar.264", "", "clip.tar_x.264"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(ProposedOutputName(c.Input, "x", c.Extension), c.Proposed) << c.Input;
+}
+
 TEST(RemoveCommand, TableAndProgressLine) {
   EXPECT_EQ(FindRemoveCommand(7)->KeepCount, 1);
   EXPECT_EQ(FindRemoveCommand("pps")->NALUnitType, 8);
@@ -324,6 +339,7 @@ TEST(ExtractSelectedAU, WritesExactlyTheSelectedUnit) {
   ASSERT_TRUE(RunExtractSelectedAU(stream.Document, &second, host));
   EXPECT_EQ(test::ReadWholeFile(out), TBytes(stream.Bytes.begin() + 17, stream.Bytes.begin() + 26));
   EXPECT_EQ(host.Opened, std::vector<std::string>{out});
+  EXPECT_EQ(host.Proposed, std::vector<std::string>{stream.Folder + "/stream_0x0000000000000011.264"});
 
   struct Case {
     const char* name;

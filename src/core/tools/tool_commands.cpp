@@ -5,12 +5,24 @@
 #include <cstdio>
 #include <exception>
 
+#include "document/nal_page.h"
 #include "document/velarin_document.h"
 #include "log.h"
 #include "tools/output_file.h"
 #include "tools/stream_copy.h"
 
 namespace velarin {
+
+std::string ProposedOutputName(const std::string& Input, const std::string& Suffix, const std::string& Extension) {
+  const size_t slash = Input.rfind('/');
+  const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+  size_t dot = Input.rfind('.');
+  // A leading dot starts a hidden name, not an extension.
+  if (dot == std::string::npos || dot <= nameAt) dot = Input.size();
+  const std::string extension = !Extension.empty() ? Extension : dot < Input.size() ? Input.substr(dot) : ".264";
+  return Input.substr(0, dot) + "_" + Suffix + extension;
+}
+
 namespace {
 
 constexpr const char* kNoFileLoaded = "There is no file loaded.";
@@ -50,9 +62,12 @@ class TProgressScope {
   bool FOpen = true;
 };
 
-// The save dialog and the questions about the chosen name. On true, Out is a
-// fresh temporary file that replaces Target when committed.
-bool PrepareOutput(const TVelarinDocument& Document, TToolHost& Host, std::string& Target, TOutputFile& Out) {
+// The save dialog, proposing the stream's name with Suffix, and the questions
+// about the chosen name. On true, Out is a fresh temporary file that replaces
+// Target when committed.
+bool PrepareOutput(const TVelarinDocument& Document, TToolHost& Host, const std::string& Suffix, std::string& Target,
+                   TOutputFile& Out) {
+  Target = ProposedOutputName(Document.FileName(), Suffix);
   if (!Host.ChooseOutputFile(Target) || Target.empty()) return false;
   TPrompt& prompt = Host.Prompt();
   if (IsSameFile(Target, Document.FileName())) {
@@ -87,7 +102,7 @@ bool RemoveFlow(const TRemoveCommand& Command, const TVelarinDocument& Document,
   }
   std::string target;
   TOutputFile out;
-  if (!PrepareOutput(Document, Host, target, out)) return false;
+  if (!PrepareOutput(Document, Host, std::string("no_") + Command.ShortName, target, out)) return false;
 
   TProgressWindow& progress = Host.Progress();
   TProgressScope window(progress);
@@ -158,7 +173,7 @@ bool ExtractFlow(const TVelarinDocument& Document, const TNALPack* Selected, TTo
   }
   std::string target;
   TOutputFile out;
-  if (!PrepareOutput(Document, Host, target, out)) return false;
+  if (!PrepareOutput(Document, Host, FormatOffset(offset), target, out)) return false;
   Host.ProcessMessages();
   TCopyResult result = TCopyResult::ReadFailed;
   {

@@ -38,6 +38,11 @@ struct TRemoveSummary;
 std::string DifferingSetsWarning(const TRemoveCommand& Command, const TRemoveSummary& Summary);
 
 const TRemoveCommand* FindRemoveCommand(int NALUnitType);
+
+// The name a save dialog proposes for a file made from Input: beside it, its
+// name with "_" and Suffix before the extension ("clip_no_sei.264"): Extension
+// when given, else Input's own, ".264" when it has none.
+std::string ProposedOutputName(const std::string& Input, const std::string& Suffix, const std::string& Extension = {});
 const TRemoveCommand* FindRemoveCommand(const std::string& ShortName);
 
 // The progress window of the remove commands.
@@ -59,7 +64,7 @@ class TToolHost {
   virtual TPrompt& Prompt() = 0;
   // A confirmation answered with OK (true) or Cancel.
   virtual bool AskOkCancel(const std::string& Text) = 0;
-  // The save dialog; false when the user cancels it.
+  // The save dialog, proposing FileName; false when the user cancels it.
   virtual bool ChooseOutputFile(std::string& FileName) = 0;
   virtual TProgressWindow& Progress() = 0;
   virtual void SetBusy(bool Busy) = 0;  // the hourglass cursor
