@@ -1,5 +1,8 @@
 #include "container_reader.h"
 
+#include <algorithm>
+
+#include "matroska_tracks.h"
 #include "media_type_code.h"
 
 namespace zeb_demux {
@@ -47,6 +50,14 @@ bool TContainerReader::Open(const std::string& FileName, const TContainerFamily&
     const AVStream& stream = *FContext->streams[i];
     FStreams.push_back({ProgramOf(*FContext, i), stream.id, MediaTypeCode(stream.codecpar->codec_id),
                         static_cast<int>(stream.codecpar->codec_id)});
+  }
+  // libavformat makes one stream per track entry it supports, in file order:
+  // the numbers match the streams when every entry became one.
+  if (std::string(FContext->iformat->name).rfind("matroska", 0) == 0) {
+    const std::vector<int64_t> numbers = MatroskaTrackNumbers(FileName);
+    if (numbers.size() == FStreams.size())
+      for (size_t i = 0; i < numbers.size(); ++i)
+        FStreams[i].StreamID = static_cast<int32_t>(std::min<int64_t>(numbers[i], INT32_MAX));
   }
   return true;
 }

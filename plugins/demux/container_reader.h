@@ -17,7 +17,7 @@ namespace zeb_demux {
 
 struct TStreamEntry {
   int32_t ProgramID = 0;  // TS program number, else 0
-  int32_t StreamID = 0;   // TS PID, PS stream id, MP4 track id, AVI/ASF stream number...
+  int32_t StreamID = 0;   // TS PID, PS stream id, MP4 track id, AVI/ASF stream number, Matroska track number
   int32_t MediaType = 0;  // the viewer's media-type code, 0 when it has none
   int CodecId = 0;        // libavformat's codec, to recognise the stream on a later open
 };

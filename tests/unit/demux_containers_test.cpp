@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -204,6 +205,41 @@ TEST_F(DemuxContainers, StreamTablesMatchFfprobe) {
   for (const TContainer& container : FContainers) {
     SCOPED_TRACE(container.Name);
     ExpectTableMatchesFfprobe(container.Path);
+  }
+}
+
+// libavformat leaves a Matroska stream's id at 0; the table shows the file's
+// own track numbers, whatever they are.
+TEST_F(DemuxContainers, MatroskaStreamsShowTheirTrackNumbers) {
+  const std::string source = Source();
+  const std::string mkv = test::FfmpegFixture(
+      "demux_tracks.mkv", "-fflags +genpts -r 25 -f h264 -i '" + source +
+                              "' -f lavfi -i sine=d=1 -map 1 -map 0 -c:v copy -bsf:v setts=ts=N*40:time_base=1/1000 "
+                              "-c:a pcm_s16le -shortest -f matroska");
+  ASSERT_FALSE(mkv.empty());
+  std::vector<uint8_t> bytes = test::ReadWholeFile(mkv);
+  // TrackNumber 1 and 2 of the two track entries become 5 and 7.
+  const uint8_t tracksId[] = {0x16, 0x54, 0xAE, 0x6B}, trackNumber[] = {0xD7, 0x81};
+  auto at = std::search(bytes.begin(), bytes.end(), std::begin(tracksId), std::end(tracksId));
+  ASSERT_NE(at, bytes.end());
+  for (uint8_t number : {5, 7}) {
+    at = std::search(at, bytes.end(), std::begin(trackNumber), std::end(trackNumber));
+    ASSERT_NE(at, bytes.end());
+    at[2] = number;
+    at += 3;
+  }
+  const std::string renumbered = test::WriteFixture("demux_tracks_5_7.mkv", bytes);
+  struct TCase {
+    std::string Path;
+    std::vector<std::string> Streams;
+  } cases[] = {{mkv, {"1", "2"}}, {renumbered, {"5", "7"}}};
+  for (const TCase& c : cases) {
+    const TRun table = Cli("demux " + Quoted(c.Path) + " --format csv");
+    ASSERT_EQ(table.Status, 0) << table.Out;
+    const auto rows = CsvRows(table.Out);
+    ASSERT_EQ(rows.size(), 3u) << table.Out;
+    EXPECT_EQ((std::vector<std::string>{rows[1][2], rows[2][2]}), c.Streams) << c.Path;
+    EXPECT_EQ(rows[2][4], "AVC/H.264 video");
   }
 }
 
