@@ -23,7 +23,7 @@ namespace {
 using velarin::TH264Map;
 
 struct TCollect : velarin::TUnitSink {
-  bool OnUnit(const TH264Map& Unit) override {
+  bool OnUnit(const TH264Map& Unit, uint8_t /*Header*/) override {
     Units.push_back(Unit);
     return true;
   }

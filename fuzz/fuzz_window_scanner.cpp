@@ -45,7 +45,7 @@ std::vector<TPlainUnit> PlainSplit(const uint8_t* d, size_t n) {
 }
 
 struct TCollect : velarin::TUnitSink {
-  bool OnUnit(const TH264Map& Unit) override {
+  bool OnUnit(const TH264Map& Unit, uint8_t /*Header*/) override {
     Units.push_back(Unit);
     return true;
   }

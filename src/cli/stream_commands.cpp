@@ -18,38 +18,15 @@
 namespace velarin::cli {
 namespace {
 
-// Header bytes of units in file order. Each read is small, so the listing
-// does not read the file a second time: a few hundred bytes serve a run of
-// small units, and a large unit costs one short read.
-class THeaderBytes {
- public:
-  explicit THeaderBytes(const TReadOnlyFile& File) : FFile(File) {}
-  uint8_t At(int64_t Offset) {
-    if (Offset < FStart || Offset >= FStart + FCount) Fill(Offset);
-    return FCount > 0 ? FBuffer[static_cast<size_t>(Offset - FStart)] : 0;
-  }
-  // slice_type of a coded slice extension, whose header the indexer does not peek.
-  int32_t ExtensionSliceType(int64_t HeaderOffset, int64_t Size) {
-    constexpr int64_t kHeaderBytes = 32;
-    if (HeaderOffset < FStart || HeaderOffset + kHeaderBytes > FStart + FCount) Fill(HeaderOffset);
-    if (HeaderOffset < FStart || HeaderOffset >= FStart + FCount) return -1;
-    const int64_t available = FStart + FCount - HeaderOffset;
-    return UnitSliceType(FBuffer.data() + (HeaderOffset - FStart), std::min(Size, available));
-  }
-
- private:
-  void Fill(int64_t Offset) {
-    FStart = Offset;
-    FCount = std::max<int64_t>(FFile.ReadAt(Offset, FBuffer.data(), kSize), 0);
-  }
-
-  static constexpr int64_t kSize = 512;
-  const TReadOnlyFile& FFile;
+// slice_type of a coded slice extension, whose header the indexer does not
+// peek: one short read of the unit's head.
+int32_t ExtensionSliceType(const TReadOnlyFile& File, int64_t HeaderOffset, int64_t Size) {
+  constexpr int64_t kHeadBytes = 64;
   // Zeroed guard bytes past the data keep the bit reader's look-ahead inside.
-  std::array<uint8_t, kSize + kBitStreamGuardBytes> FBuffer{};
-  int64_t FStart = 0;
-  int64_t FCount = 0;
-};
+  std::array<uint8_t, kHeadBytes + kBitStreamGuardBytes> head{};
+  const int64_t got = File.ReadAt(HeaderOffset, head.data(), std::min(Size, kHeadBytes));
+  return got > 0 ? UnitSliceType(head.data(), got) : -1;
+}
 
 std::vector<std::string> PackCells(const TNALPack& Pack) {
   std::vector<std::string> cells;
@@ -88,7 +65,6 @@ int RunNals(const TOptions& Options) {
   TVelarinDocument document;
   if (!OpenDocument(Options, document)) return 1;
   TH264MapperThread& mapper = *document.Mapper();
-  THeaderBytes headers(document.File());
   TTableWriter table(stdout, Options.Format, NALColumns(), kNALWidths);
   int64_t printed = 0;
   // Rows stream out as the indexer appends them.
@@ -99,12 +75,12 @@ int RunNals(const TOptions& Options) {
     for (; printed < count; ++printed) {
       TH264Map map;
       if (!mapper.MapRecord(printed, map)) break;
-      const uint8_t header = headers.At(map.Offset + map.NALByteIdx);
+      const uint8_t header = mapper.MapHeaderByte(printed);
       const bool listSlice = map.NALUnitType == 1 || map.NALUnitType == 5;
       const int64_t headerAt = map.Offset + map.NALByteIdx;
       const int32_t sliceType = listSlice ? map.SliceType
                                 : map.NALUnitType == 20
-                                    ? headers.ExtensionSliceType(headerAt, map.NALUnitSize - map.NALByteIdx)
+                                    ? ExtensionSliceType(document.File(), headerAt, map.NALUnitSize - map.NALByteIdx)
                                     : -1;
       // The row's length is the map's 64-bit one: a unit may pass 2 GiB.
       const TNALPack pack{map.Offset, 0, map.NALByteIdx == 4 ? 1u : 0x100u | header, header, sliceType};

@@ -48,7 +48,7 @@ TUnit Other(int32_t type, int64_t size = 10) { return {type, size}; }
 void Fill(TH264MapStore& map, const std::vector<TUnit>& units, int64_t start = 0) {
   int64_t offset = start;
   for (const TUnit& u : units) {
-    map.Append(TH264Map{offset, 4, u.type, u.size, u.first_mb, u.slice_type});
+    map.Append(TH264Map{offset, 4, u.type, u.size, u.first_mb, u.slice_type}, static_cast<uint8_t>(u.type));
     offset += u.size;
   }
 }

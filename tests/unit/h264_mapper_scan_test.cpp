@@ -21,7 +21,11 @@ std::vector<TH264Map> IndexBytes(const Bytes& bytes, int32_t window) {
   TH264MapperThread mapper(window);
   EXPECT_TRUE(mapper.SetH264MapperFile(file.path(), 0, 0));
   EXPECT_TRUE(WaitFinished(mapper));
-  return MapOf(mapper);
+  const std::vector<TH264Map> map = MapOf(mapper);
+  // Each record's header byte is kept beside it, for listings that read no file.
+  for (size_t i = 0; i < map.size(); ++i)
+    EXPECT_EQ(mapper.MapHeaderByte(static_cast<int64_t>(i)), bytes[map[i].Offset + map[i].NALByteIdx]) << i;
+  return map;
 }
 
 struct TUnitShape {

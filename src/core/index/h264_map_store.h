@@ -3,8 +3,8 @@
 //
 // Records live in fixed blocks of 65536 (2 MiB each) reached through a
 // directory that never moves, so an append never copies or reallocates what
-// readers may be looking at, and the map costs 32 bytes per unit plus at most
-// one partly filled block. The writer fills a slot and then publishes it by
+// readers may be looking at, and the map costs 33 bytes per unit (the record
+// and the unit's header byte) plus at most one partly filled block. The writer fills a slot and then publishes it by
 // storing the new count with release order; a reader that loads the count with
 // acquire order may read every record below it.
 #pragma once
@@ -32,12 +32,15 @@ class TH264MapStore {
 
   // Writer side. False when the map is full; throws std::bad_alloc when a new
   // block cannot be allocated.
-  bool Append(const TH264Map& Record);
+  bool Append(const TH264Map& Record, uint8_t Header);
 
   // Records published so far.
   int64_t Count() const { return FCount.load(std::memory_order_acquire); }
   // Index must be below a count this thread has loaded.
   const TH264Map& At(int64_t Index) const { return FBlocks[Index >> kBlockBits][Index & (kBlockSize - 1)]; }
+  // The unit's header byte, kept beside its record so that a listing needs
+  // no read of the file.
+  uint8_t HeaderAt(int64_t Index) const { return FHeaders[Index >> kBlockBits][Index & (kBlockSize - 1)]; }
 
   // Within the first Count records: the first index whose Offset is >= Offset
   // (LowerBound) or > Offset (UpperBound); Count when there is none.
@@ -45,8 +48,9 @@ class TH264MapStore {
   int64_t UpperBound(int64_t Offset, int64_t Count) const;
 
  private:
-  std::unique_ptr<TH264Map*[]>
-      FBlocks;  // the directory; block pointers are set before the records they hold are published
+  // The directories; block pointers are set before the records they hold are published.
+  std::unique_ptr<TH264Map*[]> FBlocks;
+  std::unique_ptr<uint8_t*[]> FHeaders;
   std::atomic<int64_t> FCount{0};
 };
 

@@ -63,6 +63,8 @@ class TH264MapperThread {
   // Units in the map so far, and a copy of one of them.
   int64_t MapCount() const { return FMapperList.Count(); }
   bool MapRecord(int64_t Index, TH264Map& H264Map) const;
+  // The header byte of record Index (nal_ref_idc and type), 0 when there is none.
+  uint8_t MapHeaderByte(int64_t Index) const;
   // Size of the file when it was opened.
   int64_t FileSize() const { return FFileSize; }
   // Where the file ended while it was indexed, when it had shrunk below the

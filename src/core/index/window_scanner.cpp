@@ -160,6 +160,7 @@ TScanResult TWindowScanner::WalkLongUnit(const TWindowFill& Window, int64_t Q, i
                                          TUnitSink& Sink, int64_t& Next) {
   Next = -1;
   TH264Map unit = MakeUnit(Window.Data, Window.Offset, Q, CodeLength, -1, Window.Filled - Q);
+  const uint8_t header = Window.Data[Q + CodeLength];
   // The search below reads into the first buffer: the reader must let go of it.
   FChunks.Halt();
   int64_t end = 0;
@@ -167,7 +168,7 @@ TScanResult TWindowScanner::WalkLongUnit(const TWindowFill& Window, int64_t Q, i
   const TScanResult step = FindCodeFrom(Window.Offset + Window.Filled - kCarryBytes, End, end, found);
   if (step != TScanResult::Completed) return step;
   unit.NALUnitSize = end - unit.Offset;
-  if (!Sink.OnUnit(unit)) return TScanResult::Stopped;
+  if (!Sink.OnUnit(unit, header)) return TScanResult::Stopped;
   if (found) Next = end;
   return TScanResult::Completed;
 }
@@ -221,7 +222,7 @@ TScanResult TWindowScanner::WalkForward(int64_t Start, int64_t End, TUnitSink& S
         break;
       }
       const int64_t size = e < 0 ? window.Filled - q : e - q;
-      if (!Sink.OnUnit(MakeUnit(data, window.Offset, q, code_length, size, window.Filled - q)))
+      if (!Sink.OnUnit(MakeUnit(data, window.Offset, q, code_length, size, window.Filled - q), data[q + code_length]))
         return TScanResult::Stopped;
       if (e < 0) return TScanResult::Completed;
       p = e;
@@ -290,7 +291,8 @@ TScanResult TWindowScanner::WalkBackward(int64_t Lo, int64_t Hi, int64_t End, in
         size = data_end - start;
     }
     NextStart = start;
-    if (!Sink.OnUnit(MakeUnit(data, base, start - base, code_length, size, data_end - start)))
+    if (!Sink.OnUnit(MakeUnit(data, base, start - base, code_length, size, data_end - start),
+                     data[start - base + code_length]))
       return TScanResult::Stopped;
   }
   return TScanResult::Completed;

@@ -46,8 +46,8 @@ enum class TScanResult {
 class TUnitSink {
  public:
   virtual ~TUnitSink() = default;
-  // One unit, peeked; answers false to end the walk.
-  virtual bool OnUnit(const TH264Map& Unit) = 0;
+  // One unit, peeked, with its header byte; answers false to end the walk.
+  virtual bool OnUnit(const TH264Map& Unit, uint8_t Header) = 0;
 };
 
 class TWindowScanner {
