@@ -18,9 +18,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "log.h"
 #include "qt_settings_store.h"
@@ -102,6 +104,10 @@ void TMediaValidationForm::BuildControls() {
   FReportView->setWordWrap(false);
   FReportView->setTextElideMode(Qt::ElideNone);
   FReportView->verticalHeader()->hide();
+  // Rows as high as a line of text and a small icon, as a report list is.
+  const int icon = FReportView->style()->pixelMetric(QStyle::PM_SmallIconSize);
+  FReportView->setIconSize(QSize(icon, icon));
+  FReportView->verticalHeader()->setDefaultSectionSize(std::max(QFontMetrics(FReportView->font()).height(), icon) + 6);
   FReportView->horizontalHeader()->setStretchLastSection(false);
   FReportView->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   const QFontMetrics metrics(FReportView->font());
@@ -261,9 +267,8 @@ void TMediaValidationForm::VisualizeReports() {
     FErrors->setText(QString::number(counts.Errors));
     // The number and message columns grow with what they must show whole.
     const QFontMetrics metrics(FReportView->font());
-    const int icon = FReportView->iconSize().isValid() ? FReportView->iconSize().width()
-                                                       : FReportView->style()->pixelMetric(QStyle::PM_SmallIconSize);
-    const int number = metrics.horizontalAdvance(QString::number(FReportModel->rowCount())) + icon + 2 * kCellPadding;
+    const int number = metrics.horizontalAdvance(QString::number(FReportModel->rowCount())) +
+                       FReportView->iconSize().width() + 2 * kCellPadding;
     if (number > FReportView->columnWidth(kReportColumnNumber))
       FReportView->setColumnWidth(kReportColumnNumber, number);
     const int message = metrics.horizontalAdvance(FReportModel->LongestMessage()) + kCellPadding;

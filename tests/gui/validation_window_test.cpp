@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "dialog_answerer.h"
 #include "fixtures.h"
@@ -333,6 +334,50 @@ TEST_F(TValidationWindowTest, ModuleSettingsAreShownAndTheirCheckGroupsKept) {
   Control<QPushButton>(*form, "btnStartValidation")->click();
   ASSERT_GT(form->ReportModel()->rowCount(), 0);
   EXPECT_EQ(form->ReportModel()->Text(0, 4), "check groups 0x5");
+}
+
+// What holds for any module: the stand-in's folder, and the program's own
+// when the checker is built there. Each run's counts are those of its rows,
+// every row is coloured by its type, and the report saves in each format.
+TEST_F(TValidationWindowTest, AnyModuleRunsCountsColoursAndSaves) {
+  const std::string stream = test::X264Stream("validation_any_module.264", "--keyint 10", 20);
+  if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg is missing";
+  std::vector<std::string> folders = {kModules};
+  if (fs::exists(std::string(VELARIN_PLUGIN_DIR) + "Halvern.zebl")) folders.push_back(VELARIN_PLUGIN_DIR);
+  for (const std::string& folder : folders) {
+    FStream = stream;
+    auto form = Open(-1, folder);
+    ASSERT_EQ(form->ModulesList()->count(), 1) << folder;
+    EXPECT_EQ(form->ModulesList()->item(0)->text(), "Halvern") << folder;
+    EXPECT_EQ(form->ModulesList()->item(0)->checkState(), Qt::Checked) << folder;
+    Control<QPushButton>(*form, "btnStartValidation")->click();
+    EXPECT_EQ(Control<QLabel>(*form, "lbPorgress")->text(), "Progress: 100.00% ...Done.") << folder;
+    TReportListModel* model = form->ReportModel();
+    ASSERT_GT(model->rowCount(), 0) << folder;
+    const std::map<QString, QColor> colours = {
+        {"Info", QColor(0xF7, 0xF7, 0xFF)}, {"Warning", QColor(0xFF, 0xFF, 0xCC)}, {"Error", QColor(0xFF, 0xCC, 0xCC)}};
+    std::map<QString, int> counted;
+    for (int row = 0; row < model->rowCount(); ++row) {
+      EXPECT_EQ(model->Text(row, 0), QString::number(row + 1)) << folder;
+      const QString type = model->Text(row, 3);
+      ++counted[type];
+      if (colours.count(type) != 0) {
+        EXPECT_EQ(model->index(row, 4).data(Qt::BackgroundRole).value<QColor>(), colours.at(type)) << folder << row;
+      }
+    }
+    EXPECT_EQ(Counters(*form),
+              (std::vector<std::string>{std::to_string(counted["Info"]), std::to_string(counted["Warning"]),
+                                        std::to_string(counted["Error"])}))
+        << folder;
+    for (const char* name : {"any.xml", "any.csv", "any.txt", "any.html", "any.pdf"}) {
+      const std::string target = File(name);
+      fs::remove(target);
+      test::TDialogAnswerer answerer(target, [](const QString&) { return QMessageBox::Yes; });
+      form->SaveReport();
+      EXPECT_GT(fs::exists(target) ? fs::file_size(target) : 0, 0u) << folder << " " << name;
+    }
+    EXPECT_TRUE(FPrompt.Texts().empty()) << folder;
+  }
 }
 
 class TValidationCommandTest : public TWindowFixture {

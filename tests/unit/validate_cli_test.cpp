@@ -167,5 +167,29 @@ TEST(ValidateCli, WritesTheReportFileInEachFormatAndReplacesAnOldOne) {
   EXPECT_EQ(files, 5);
 }
 
+// What holds for any module: the stand-in's folder, and the program's own
+// when the checker is built there. The exit code says whether a row is an
+// error, and the report file is written in each format.
+TEST(ValidateCli, AnyModuleExitsByItsErrorRowsAndWritesEachFormat) {
+  const std::string stream = test::X264Stream("validate_any_module.264", "--keyint 10", 20);
+  if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg is missing";
+  std::vector<std::string> folders = {kModules};
+  if (fs::exists(std::string(VELARIN_PLUGIN_DIR) + "Halvern.zebl")) folders.push_back(VELARIN_PLUGIN_DIR);
+  const fs::path reports = FreshFolder("validate-any-module");
+  for (const std::string& folder : folders) {
+    std::string csv;
+    const int exit = Validate("12", stream + " --modules " + folder + " --format csv 2>/dev/null", &csv);
+    EXPECT_EQ(csv.rfind("module,type,message,stream\n", 0), 0u) << folder;
+    EXPECT_NE(csv.find("\nHalvern,"), std::string::npos) << folder;
+    EXPECT_EQ(exit, csv.find(",Error,") != std::string::npos ? 1 : 0) << folder << "\n" << csv;
+    for (const char* name : {"any.xml", "any.csv", "any.txt", "any.html", "any.pdf"}) {
+      const std::string target = (reports / name).string();
+      EXPECT_EQ(Validate("12", stream + " --modules " + folder + " --report " + target + " >/dev/null 2>&1"), exit)
+          << folder << " " << name;
+      EXPECT_GT(fs::exists(target) ? fs::file_size(target) : 0, 0u) << folder << " " << name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velarin
