@@ -114,6 +114,20 @@ TEST(ValidateCli, PrintsEachReportAsARowInEachTableFormat) {
   EXPECT_EQ(errors, "");
 }
 
+TEST(ValidateCli, ShowsProgressOnATerminal) {
+  if (!test::HaveProgram("script")) GTEST_SKIP() << "script (util-linux) is missing";
+  const std::string stream = Stream();
+  std::string terminal;
+  // script gives the command a terminal; the table goes elsewhere.
+  ASSERT_EQ(test::RunCommand("FAKE_CALVEX_REPORTS=1 LSAN_OPTIONS=suppressions=" + FontCacheSuppressions() +
+                                 " script -qec \"" + VELARIN_CLI_PATH + " validate " + stream + " --modules " +
+                                 kModules + " >/dev/null\" /dev/null",
+                             &terminal),
+            0);
+  EXPECT_NE(terminal.find("\rProgress: 25.00% "), std::string::npos) << terminal;
+  EXPECT_NE(terminal.find("\rProgress: 100.00% ...Done. \r\n"), std::string::npos) << terminal;
+}
+
 TEST(ValidateCli, OnlyRunsTheNamedCheckGroups) {
   const std::string stream = Stream();
   struct TCase {
