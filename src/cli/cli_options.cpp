@@ -7,8 +7,9 @@
 namespace velarin::cli {
 
 namespace {
-const std::set<std::string> kValueOptions = {"--at",   "--rows",   "--offset", "--index",  "--type",
-                                             "--from", "--format", "--stream", "--fourcc", "--window"};
+const std::set<std::string> kValueOptions = {"--at",     "--rows",   "--offset", "--index",  "--type",
+                                             "--from",   "--format", "--stream", "--fourcc", "--window",
+                                             "--report", "--only",   "--modules"};
 }
 
 bool TOptions::Integer(const std::string& Name, int64_t& Value) const {
@@ -96,6 +97,11 @@ void PrintUsage(std::FILE* Out) {
       "                            the level): arrival, removal, fullness, underflow and overflow\n"
       "  bitrate FILE [--window SECONDS]   bits/s over a sliding window (default 1 s) and per GOP,\n"
       "                            with the level's MaxBR and the HRD bit_rate\n"
+      "  validate FILE [--report OUT.xml|csv|txt|html|pdf] [--only GROUPS] [--modules DIR]\n"
+      "                            the validation modules' reports (module, type, message, stream); the\n"
+      "                            report file's format follows its extension; --only runs the named check\n"
+      "                            groups (comma list); modules come from the program's folder or DIR;\n"
+      "                            exit 0 without errors, 1 with errors, 2 when it could not run\n"
       "options: --format text|csv|json (tables), --force (open a stream that fails the format test),\n"
       "         --verbose (the diagnostic log on standard error)\n",
       Out);

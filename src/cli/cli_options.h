@@ -15,9 +15,10 @@ struct TOptions {
   std::string File;
   std::string Output;  // the file the tools write (remove, extract, demux, decode, snapshot)
   TFormat Format = TFormat::Text;
-  bool Force = false;                         // open a stream that fails the format test
-  bool Verbose = false;                       // print the diagnostic log on standard error
-  std::map<std::string, std::string> Values;  // --at, --rows, --offset, --index, --type, --from, --stream, --fourcc
+  bool Force = false;    // open a stream that fails the format test
+  bool Verbose = false;  // print the diagnostic log on standard error
+  std::map<std::string, std::string>
+      Values;  // --at, --rows, --offset, --index, --type, --from, --stream, --fourcc, --report, --only, --modules
 
   bool Has(const std::string& Name) const { return Values.count(Name) != 0; }
   // Decimal or 0x-prefixed hexadecimal; false (with a message) when malformed.

@@ -11,6 +11,7 @@
 #include "stream_commands.h"
 #include "syntax_commands.h"
 #include "tools_commands.h"
+#include "validate_command.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ constexpr TCommand kCommands[] = {
     {"extract", velarin::cli::RunExtract},   {"demux", velarin::cli::RunDemux},
     {"decode", velarin::cli::RunDecode},     {"snapshot", velarin::cli::RunSnapshot},
     {"timeline", velarin::cli::RunTimeline}, {"hrd", velarin::cli::RunHrd},
-    {"bitrate", velarin::cli::RunBitrate},
+    {"bitrate", velarin::cli::RunBitrate},   {"validate", velarin::cli::RunValidate},
 };
 
 }  // namespace

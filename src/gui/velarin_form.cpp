@@ -36,6 +36,7 @@
 #include "graphs/graph_settings.h"
 #include "hex_view.h"
 #include "log.h"
+#include "media_validation_form.h"
 #include "nal_list_view.h"
 #include "nal_page_model.h"
 #include "picture_timeline_form.h"
@@ -47,6 +48,7 @@
 #include "stream_graph_commands.h"
 #include "stream_tools.h"
 #include "syntax_tree_model.h"
+#include "validation/module_kinds.h"
 #include "video_preview.h"
 #include "wait_cursor.h"
 #include "wheel_key_filter.h"
@@ -277,7 +279,6 @@ void TVelarinForm::BuildMenus() {
   goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
   connect(goTo, &QAction::triggered, this, &TVelarinForm::GoTo);
 
-  // Validation comes with its own feature; until then it stays disabled.
   QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
   tools->setToolTipsVisible(true);  // disabled commands say why
   file->setToolTipsVisible(true);
@@ -334,8 +335,9 @@ void TVelarinForm::BuildMenus() {
   connect(AddAction(tools, QStringLiteral("Picture Timeline"), QStringLiteral("PictureTimeline1")), &QAction::triggered,
           this, [this] { ShowPictureTimeline(true); });
   tools->addSeparator();
-  AddAction(tools, QStringLiteral("Validation"), QStringLiteral("Validation1"), false)
-      ->setToolTip(QStringLiteral("Needs the validation module, which this build does not have."));
+  QAction* validation = AddAction(tools, QStringLiteral("Validation"), QStringLiteral("Validation1"));
+  connect(validation, &QAction::triggered, this, &TVelarinForm::Validation1Click);
+  FToolRun.Guard(validation);
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   QAction* updates = AddAction(help, QStringLiteral("Check For Updates"), QStringLiteral("CheckForUpdates1"));
@@ -636,6 +638,22 @@ void TVelarinForm::Open1Click() {
   const QString name = QFileDialog::getOpenFileName(this, QString(), QString(), QString::fromLatin1(kOpenFilter));
   if (name.isEmpty()) return;
   OpenFile(name, TOpenSource::Menu);
+}
+
+void TVelarinForm::Validation1Click() {
+  try {
+    if (!FDocument.IsOpen()) {
+      FPrompt.Show(TPromptKind::Error, "There is no file loaded.");
+      return;
+    }
+    QString folder =
+        FValidationModulesFolder.isEmpty() ? QCoreApplication::applicationDirPath() : FValidationModulesFolder;
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    ShowMediaValidation(this, FPrompt, folder.toStdString(), kAvcModuleKind, FDocument.FileName(),
+                        FSettings.LastUsedModules);
+  } catch (...) {
+    Log("Error in TForm1.Validation1Click call...");
+  }
 }
 
 void TVelarinForm::ScheduleSelectedPack() { FSelectionTimer->start(); }

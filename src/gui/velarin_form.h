@@ -60,6 +60,11 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   // Another way to offer a container for extraction than the stream dialog (tests).
   void SetTryDemux(std::function<bool(const std::string&, bool&)> TryDemux) { FTryDemux = std::move(TryDemux); }
 
+  // Where the Validation command finds its modules; the program's folder unless a test says otherwise.
+  void SetValidationModulesFolder(const QString& Folder) { FValidationModulesFolder = Folder; }
+  // Tools → Validation: the "Media Validation" window on the open file.
+  void Validation1Click();
+
   // Opens a file as the Open command, the command line or a drop does.
   bool OpenFile(const QString& FileName, TOpenSource Source);
   // Moves the list to Offset, selects row 0 and marks Length bytes there in
@@ -162,6 +167,7 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   TViewerSettings FSettings;
   std::function<bool(const std::string&, bool&)> FTryDemux;
   QString FCommandLineFile;
+  QString FValidationModulesFolder;
   bool FShown = false;
   QTimer* FSelectionTimer = nullptr;
   TStatusPanel* FStatus = nullptr;

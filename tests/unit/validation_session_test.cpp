@@ -120,6 +120,7 @@ TEST(ValidationRun, EndsAtOneHundredWithinAHundredthAndCollectsLateReports) {
     std::vector<std::string> progress;
     int arrived = 0;
     TValidationHooks hooks;
+    hooks.Started = [&] { progress.push_back("started with " + std::to_string(session.ReportCount()) + " reports"); };
     hooks.Progress = [&](const std::string& Text, int) { progress.push_back(Text); };
     hooks.ReportsArrived = [&] { ++arrived; };
     hooks.PollMilliseconds = 1;
@@ -132,6 +133,8 @@ TEST(ValidationRun, EndsAtOneHundredWithinAHundredthAndCollectsLateReports) {
     EXPECT_GE(arrived, 5);
     ASSERT_GE(progress.size(), 4u);
     EXPECT_EQ(progress.back(), "Progress: 100.00% ...Done.");
+    EXPECT_EQ(progress.front(), "started with 0 reports");
+    EXPECT_EQ(session.ModulesStarted(), 1);
   }
   // 99.98 % is not done: the run polls on until it is stopped.
   fake.Configure(0, "Halvern", 99.98, 0);
@@ -181,7 +184,11 @@ TEST(ValidationRun, NothingToRunSaysWhy) {
   EXPECT_EQ(noModule.StartValidation({}), TValidationSession::TStartResult::NoModulesSelected);
   TValidationSession unchecked = MakeSession(0x200, 0, {{0x200, "fake_calvex_a.zebl"}});
   unchecked.LoadValidationModules();
-  EXPECT_EQ(unchecked.StartValidation({}), TValidationSession::TStartResult::NoModulesSelected);
+  TValidationHooks hooks;
+  hooks.Started = [] { ADD_FAILURE() << "a run that cannot start never begins"; };
+  EXPECT_EQ(unchecked.StartValidation(hooks), TValidationSession::TStartResult::NoModulesSelected);
+  EXPECT_EQ(missingFile.StartValidation(hooks), TValidationSession::TStartResult::NoFile);
+  EXPECT_EQ(unchecked.ModulesStarted(), 0);
   EXPECT_EQ(fake.Calls(), "Initialize 0\nInitialize 0\n") << "no module was opened";
 }
 

@@ -82,10 +82,12 @@ TValidationSession::TStartResult TValidationSession::StartValidation(const TVali
   for (const TModuleEntry& entry : FModules) any = any || entry.Checked;
   if (!any) return TStartResult::NoModulesSelected;
   FStopping = false;
+  FModulesStarted = 0;
   {
     std::lock_guard lock(FReportsCriticalSection);
     FReports.clear();
   }
+  if (Hooks.Started) Hooks.Started();
   for (TModuleEntry& entry : FModules) {
     if (FStopping) break;
     if (entry.Checked && (FModulesFlags & entry.Kind) != 0) RunModule(entry, Hooks);
@@ -106,6 +108,7 @@ void TValidationSession::RunModule(TModuleEntry& Entry, const TValidationHooks& 
     Log("Error in TMediaValidationForm.btnStartValidationClick - cannot start file validation.");
     return;
   }
+  ++FModulesStarted;
   for (;;) {
     double percent = 0;
     control->GetProgress(&percent);

@@ -22,6 +22,8 @@ namespace velarin {
 
 // What the run asks of its host while it polls.
 struct TValidationHooks {
+  // The run passed its checks and begins: the reports of the last run are gone.
+  std::function<void()> Started;
   // "Progress: 37.50%" and the whole percent for the bar.
   std::function<void(const std::string& Text, int Percent)> Progress;
   // Lets the host handle its events (Stop, repaint) between polls.
@@ -64,6 +66,8 @@ class TValidationSession : public ICalvexReport {
   // Ends the run at its next poll; the running module is stopped and closed.
   void StopValidation() { FStopping = true; }
 
+  // Modules of the last run whose validation started (0: nothing was checked).
+  int ModulesStarted() const { return FModulesStarted; }
   size_t ReportCount() const;
   TCustomReport ReportAt(size_t Index) const;
   std::vector<TCustomReport> Reports() const;
@@ -86,6 +90,7 @@ class TValidationSession : public ICalvexReport {
   std::map<uint32_t, std::string> FKindFiles;
   std::vector<TModuleEntry> FModules;
   std::atomic<bool> FStopping{false};
+  int FModulesStarted = 0;
   mutable std::mutex FReportsCriticalSection;
   std::vector<TCustomReport> FReports;
   std::atomic<uint32_t> FReferences{1};  // the session owns itself; modules add theirs

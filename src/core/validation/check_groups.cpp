@@ -1,0 +1,131 @@
+#include "validation/check_groups.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "document/settings_values.h"
+#include "validation/utf16_text.h"
+#include "validation/validation_session.h"
+
+namespace velarin {
+namespace {
+
+// One bit of the mask per group.
+constexpr int kMaxGroups = 32;
+
+// Releases the interface reference a query handed out.
+struct TGroupsReference {
+  ICalvexCheckGroups* Groups = nullptr;
+  explicit TGroupsReference(ICalvexControl* Control) {
+    void* object = nullptr;
+    if (Control != nullptr && Control->QueryInterface(IID_ICalvexCheckGroups, &object) == S_OK_RESULT)
+      Groups = static_cast<ICalvexCheckGroups*>(object);
+  }
+  ~TGroupsReference() {
+    if (Groups != nullptr) Groups->Release();
+  }
+  TGroupsReference(const TGroupsReference&) = delete;
+  TGroupsReference& operator=(const TGroupsReference&) = delete;
+};
+
+std::string Trimmed(const std::string& Text) {
+  const auto first = std::find_if_not(Text.begin(), Text.end(), [](unsigned char c) { return std::isspace(c); });
+  const auto last = std::find_if_not(Text.rbegin(), Text.rend(), [](unsigned char c) { return std::isspace(c); });
+  return first < last.base() ? std::string(first, last.base()) : std::string();
+}
+
+std::string Folded(const std::string& Text) {
+  std::string out = Trimmed(Text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+
+// A stored mask: a number in 0..0xFFFFFFFF or a text of decimal digits.
+std::optional<uint32_t> StoredMask(const TStoredValue& Value) {
+  int64_t number = 0;
+  if (Value.IsNumber) {
+    number = Value.Number;
+  } else {
+    if (Value.Text.empty() || Value.Text.size() > 10) return std::nullopt;
+    for (const char c : Value.Text) {
+      if (c < '0' || c > '9') return std::nullopt;
+      number = number * 10 + (c - '0');
+    }
+  }
+  if (number < 0 || number > 0xFFFFFFFFll) return std::nullopt;
+  return static_cast<uint32_t>(number);
+}
+
+}  // namespace
+
+std::optional<TCheckGroups> GetCheckGroups(ICalvexControl* Control) {
+  const TGroupsReference reference(Control);
+  if (reference.Groups == nullptr) return std::nullopt;
+  TCheckGroups groups;
+  if (reference.Groups->GetCheckGroups(&groups.Mask) != S_OK_RESULT) return std::nullopt;
+  for (int32_t index = 0; index < kMaxGroups; ++index) {
+    const char16_t* name = nullptr;
+    if (reference.Groups->GetCheckGroupName(index, &name) != S_OK_RESULT || name == nullptr) break;
+    groups.Names.push_back(FromUtf16(name));
+  }
+  return groups;
+}
+
+bool SetCheckGroups(ICalvexControl* Control, uint32_t Mask) {
+  const TGroupsReference reference(Control);
+  return reference.Groups != nullptr && reference.Groups->SetCheckGroups(Mask) == S_OK_RESULT;
+}
+
+std::string CheckGroupsSettingName(const std::string& ModuleName) {
+  std::string name;
+  for (const char c : ModuleName)
+    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+  return name + "CheckGroups";
+}
+
+void LoadCheckGroupsSettings(TSettingsStore& Store, TValidationSession& Session) {
+  for (TValidationSession::TModuleEntry& entry : Session.Modules()) {
+    ICalvexControl* control = entry.Module->Control();
+    if (!GetCheckGroups(control)) continue;
+    const std::optional<TStoredValue> stored = Store.Read(CheckGroupsSettingName(entry.Module->Name()));
+    if (!stored) continue;
+    if (const std::optional<uint32_t> mask = StoredMask(*stored)) SetCheckGroups(control, *mask);
+  }
+}
+
+bool SaveCheckGroupsSetting(TSettingsStore& Store, const std::string& ModuleName, ICalvexControl* Control) {
+  const std::optional<TCheckGroups> groups = GetCheckGroups(Control);
+  if (!groups) return false;
+  Store.WriteNumber(CheckGroupsSettingName(ModuleName), groups->Mask);
+  return true;
+}
+
+uint32_t CheckGroupsMask(const std::vector<std::string>& Wanted, const std::vector<std::string>& Names,
+                         std::vector<std::string>& Unknown) {
+  uint32_t mask = 0;
+  for (const std::string& wanted : Wanted) {
+    const std::string folded = Folded(wanted);
+    bool known = false;
+    for (size_t index = 0; index < Names.size() && index < kMaxGroups; ++index)
+      if (Folded(Names[index]) == folded) {
+        mask |= 1u << index;
+        known = true;
+      }
+    if (!known) Unknown.push_back(wanted);
+  }
+  return mask;
+}
+
+std::vector<std::string> SplitGroupList(const std::string& List) {
+  std::vector<std::string> items;
+  size_t start = 0;
+  while (start <= List.size()) {
+    const size_t comma = std::min(List.find(',', start), List.size());
+    const std::string item = Trimmed(List.substr(start, comma - start));
+    if (!item.empty()) items.push_back(item);
+    start = comma + 1;
+  }
+  return items;
+}
+
+}  // namespace velarin
