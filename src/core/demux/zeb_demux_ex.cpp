@@ -57,8 +57,7 @@ TZebDemuxEx::~TZebDemuxEx() {
       if (FCommand.load() == 1) {
         // A worker waiting for buffer room would never see the abort: the
         // stop request makes it drop the block and return to the library.
-        RequestStop();
-        if (FZebDemux) FZebDemux->AbortDemux(1000);
+        if (RequestStop() && FZebDemux) FZebDemux->AbortDemux(1000);
       }
       FThread.join();
     }
@@ -102,17 +101,19 @@ void TZebDemuxEx::EndDelivery() {
   {
     std::lock_guard lock(FCriticalSection);
     FEndOfStream = true;
+    FCommand = 0;
   }
   FBufferChanged.notify_all();
-  FCommand = 0;
 }
 
-void TZebDemuxEx::RequestStop() {
+bool TZebDemuxEx::RequestStop() {
   {
     std::lock_guard lock(FCriticalSection);
+    if (FCommand.load() == 0) return false;
     FCommand = -1;
   }
   FBufferChanged.notify_all();
+  return true;
 }
 
 int32_t TZebDemuxEx::SendDataFunc(void* pOwner, const uint8_t* pData, int32_t nSize) {
@@ -183,8 +184,8 @@ bool TZebDemuxEx::StartDemultiplexingStream(int32_t nIndex) {
 
 bool TZebDemuxEx::StopDemultiplexing() {
   try {
-    if (FCommand.load() == 0) return true;
-    RequestStop();
+    // A delivery that ended meanwhile needs no abort.
+    if (!RequestStop()) return true;
     const bool aborted = FZebDemux && FZebDemux->AbortDemux(1000);
     while (FCommand.load() != 0) {
       Sleep(100);

@@ -61,10 +61,12 @@ class TZebDemuxEx {
   TZebDemuxEx(std::string LibraryFolder, std::vector<TDemuxLibraryName> Libraries);
   void Execute();
   static int32_t SendDataFunc(void* pOwner, const uint8_t* pData, int32_t nSize);
-  // The worker's last step of a delivery: the end flag, then idle.
+  // The worker's last step of a delivery: the end flag and idle, in one step
+  // under the buffer's lock, so a reader that saw the end sees the worker idle.
   void EndDelivery();
-  // FCommand -1, seen at once by a worker waiting for room.
-  void RequestStop();
+  // FCommand -1, seen at once by a worker waiting for room; false (and
+  // nothing changed) when no delivery runs or waits to start.
+  bool RequestStop();
   bool WaitForExit(int Milliseconds);
 
   // FExitEvent: an auto-reset event.
