@@ -144,3 +144,25 @@ TEST(CheckerStreams, X264StreamsHaveNoFindingsButInfos) {
 
 }  // namespace
 }  // namespace velarin
+
+namespace velarin {
+namespace {
+
+// The multiview and scalable streams: the checker reads their base layer and
+// the units it knows, and must end every one with its summary.
+TEST(CheckerStreams, MvcAndSvcStreamsEndWithTheirSummary) {
+  std::vector<std::string> files = test::StreamFiles("mvc");
+  const std::vector<std::string> svc = test::StreamFiles("svc");
+  files.insert(files.end(), svc.begin(), svc.end());
+  if (files.empty()) GTEST_SKIP() << "VELARIN_STREAMS is not set";
+  for (const std::string& file : files) {
+    const test::TCollectedFindings findings = test::CheckFile(file);
+    const bool summary = std::any_of(findings.Messages.begin(), findings.Messages.end(), [](const TCheckMessage& m) {
+      return m.Type == TCheckType::Info && m.Text.find(" NAL units, ") != std::string::npos;
+    });
+    EXPECT_TRUE(summary) << file;
+  }
+}
+
+}  // namespace
+}  // namespace velarin
