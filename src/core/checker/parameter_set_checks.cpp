@@ -44,8 +44,8 @@ void CheckVui(TCheckContext& Context, const Tseq_parameter_set_data& s) {
     CheckRanges(Context, kGroup, "E.2.1",
                 {{"max_dec_frame_buffering", v.max_dec_frame_buffering, s.max_num_ref_frames, 16},
                  {"max_num_reorder_frames", v.max_num_reorder_frames, 0, v.max_dec_frame_buffering},
-                 {"log2_max_mv_length_horizontal", v.log2_max_mv_length_horizontal, 0, 15},
-                 {"log2_max_mv_length_vertical", v.log2_max_mv_length_vertical, 0, 15},
+                 {"log2_max_mv_length_horizontal", v.log2_max_mv_length_horizontal, 0, 16},
+                 {"log2_max_mv_length_vertical", v.log2_max_mv_length_vertical, 0, 16},
                  {"max_bytes_per_pic_denom", v.max_bytes_per_pic_denom, 0, 16},
                  {"max_bits_per_mb_denom", v.max_bits_per_mb_denom, 0, 16}});
 }
@@ -121,8 +121,10 @@ void CheckPPS(TCheckContext& Context, const Tpic_parameter_set_rbsp& p, const Ts
                {"second_chroma_qp_index_offset", p.second_chroma_qp_index_offset, -12, 12}});
   if (p.num_slice_groups_minus1 > 0)
     CheckRanges(Context, kGroup, "7.4.2.2", {{"slice_group_map_type", p.slice_group_map_type, 0, 6}});
+  // A subset SPS of the same id may be the one the PPS serves (its
+  // non-base views or layers): then the SPS's profile says nothing about it.
   const TProfileRules* rules = FindProfileRules(s->profile_idc, s->constraint_set1_flag);
-  if (rules == nullptr) return;
+  if (rules == nullptr || Context.SubsetSPS[p.seq_parameter_set_id & 31]) return;
   const std::string profile = std::string(rules->Name) + " profile: ";
   if (!rules->Cabac && p.entropy_coding_mode_flag != 0)
     Fault(Context, rules->Clause, profile + "entropy_coding_mode_flag shall be 0 (no CABAC)");

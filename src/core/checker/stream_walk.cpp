@@ -221,7 +221,8 @@ void TStreamWalk::TakePPS() {
   pps->pic_parameter_set_id = ppsId;
   pps->seq_parameter_set_id = spsId;
   if (sps == nullptr) {
-    CheckPPS(FContext, *pps, nullptr);
+    // A PPS of the non-base views and layers names a subset SPS.
+    if (spsId >= FContext.SubsetSPS.size() || !FContext.SubsetSPS[spsId]) CheckPPS(FContext, *pps, nullptr);
     return;
   }
   Parse_pic_parameter_set_rbsp(reader, sps->chroma_format_idc, *pps);
