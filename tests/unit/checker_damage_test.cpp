@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 
+#include "bit_writer.h"
 #include "checker_test_support.h"
 #include "fixtures.h"
 
@@ -252,6 +253,29 @@ TEST(CheckerDamage, HostileInputEndsInFindings) {
   EXPECT_FALSE(checker.Run(stop));
   EXPECT_FALSE(checker.Failure().empty());
   EXPECT_EQ(checker.Progress(), 100);
+}
+
+// An SPS of 2^31 - 1 by 2^32 - 2 macroblocks and a slice of it: the sizes are
+// reported, and no product of them overflows.
+TEST(CheckerDamage, HugePictureSizesAreReportedWithoutOverflow) {
+  test::TBitWriter sps;
+  sps.u(8, 66).u(8, 0).u(8, 30).ue(0).ue(0).ue(2).ue(1).flag(false);
+  sps.ue(0x7FFFFFFE).ue(0x7FFFFFFE).flag(false).flag(false).flag(true).flag(false).flag(false).trailing();
+  test::TBitWriter pps;
+  pps.ue(0).ue(0).flag(false).flag(false).ue(0).ue(0).ue(0).flag(false).u(2, 0).se(0).se(0).se(0);
+  pps.flag(true).flag(false).flag(false).trailing();
+  test::TBitWriter slice;
+  slice.ue(0x7FFFFFFE).ue(7).ue(0).u(4, 0).flag(false).ue(0).flag(false).flag(false).se(0).ue(1);
+  slice.u(8, 0xA5).trailing();
+  TBytes bytes = test::MakeNAL(0x67, sps.data());
+  for (const TBytes& unit : {test::MakeNAL(0x68, pps.data()), test::MakeNAL(0x65, slice.data())})
+    bytes.insert(bytes.end(), unit.begin(), unit.end());
+  const test::TCollectedFindings findings = test::CheckFile(test::WriteFixture("huge-sizes.264", bytes));
+  const std::string errors = findings.Text(TCheckType::Error);
+  EXPECT_NE(errors.find("exceeds MaxFS"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("Level 3.0: a frame of 16777216x16777216 macroblocks exceeds Sqrt(8 * MaxFS)"),
+            std::string::npos)
+      << errors;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/level_limits.h"
+#include "checker/frame_size.h"
 #include "checker/profile_rules.h"
 #include "syntax/hrd_parameters.h"
 #include "syntax/subset_seq_parameter_set_rbsp.h"
@@ -45,9 +46,10 @@ void CheckLevel(TCheckContext& Context, const Tseq_parameter_set_data& s) {
   }
   const TLevelLimits limits = GetLevelLimits(s.profile_idc, s.level_idc, s.constraint_set3_flag);
   const char* clause = LevelLimitsClause(s.profile_idc);
-  const std::string level = std::string("level ") + GetLevelName(s.level_idc, s.constraint_set3_flag) + ": ";
-  const uint64_t width = static_cast<uint64_t>(s.PicWidthInMbs);
-  const uint64_t height = (2 - uint64_t{s.frame_mbs_only_flag}) * (uint64_t{s.pic_height_in_map_units_minus1} + 1);
+  const std::string level = std::string(GetLevelName(s.level_idc, s.constraint_set3_flag)) + ": ";
+  const TFrameMbs frame = FrameSizeInMbs(s);
+  const uint64_t width = static_cast<uint64_t>(frame.Width);
+  const uint64_t height = static_cast<uint64_t>(frame.Height);
   const uint64_t frameSize = width * height;
   if (frameSize > limits.MaxFS)
     Context.Report(kGroup, TCheckType::Error, clause,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "checker/frame_size.h"
 #include "checker/profile_rules.h"
 #include "checker/value_range.h"
 #include "syntax/slice_type.h"
@@ -52,8 +53,8 @@ void TSliceHeaderChecks::Check(TCheckContext& Context, const Tslice_header& h, c
   CheckProfile(Context, s, type);
 
   const int64_t mbaff = s.mb_adaptive_frame_field_flag != 0 && h.field_pic_flag == 0 ? 1 : 0;
-  const int64_t frameHeight = (2 - int64_t{s.frame_mbs_only_flag}) * (int64_t{s.pic_height_in_map_units_minus1} + 1);
-  const int64_t picSizeInMbs = int64_t{s.PicWidthInMbs} * frameHeight / (1 + int64_t{h.field_pic_flag});
+  const TFrameMbs frame = FrameSizeInMbs(s);
+  const int64_t picSizeInMbs = frame.Width * frame.Height / (1 + int64_t{h.field_pic_flag != 0});
   if (int64_t{h.first_mb_in_slice} * (1 + mbaff) >= picSizeInMbs)
     Context.Report(kGroup, TCheckType::Error, "7.4.3",
                    "first_mb_in_slice " + std::to_string(h.first_mb_in_slice) + " is beyond the picture of " +
