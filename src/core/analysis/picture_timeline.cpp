@@ -4,6 +4,7 @@
 #include <array>
 #include <numeric>
 
+#include "analysis/picture_boundary.h"
 #include "bitstream/bit_stream4.h"
 #include "syntax/pic_parameter_set_rbsp.h"
 #include "syntax/sei_rbsp.h"
@@ -24,26 +25,6 @@ constexpr double k90kHz = 90000.0;
 // Units that open a new access unit when they follow a coded picture.
 bool StartsAccessUnit(int32_t Type) { return (Type >= 6 && Type <= 9) || (Type >= 14 && Type <= 18); }
 bool IsBaseSlice(int32_t Type) { return Type == 1 || Type == 2 || Type == 5; }
-
-// The first-slice values that tell one picture from the next.
-struct TSliceKey {
-  uint32_t frame_num, pic_parameter_set_id, field_pic_flag, bottom_field_flag, nal_ref_idc, pic_order_cnt_type;
-  uint32_t pic_order_cnt_lsb, idr_pic_id;
-  int32_t delta_pic_order_cnt_bottom, delta_pic_order_cnt[2];
-  bool IDR;
-};
-
-bool FirstSliceOfNewPicture(const TSliceKey& a, const TSliceKey& b) {
-  if (a.frame_num != b.frame_num || a.pic_parameter_set_id != b.pic_parameter_set_id ||
-      a.field_pic_flag != b.field_pic_flag || a.bottom_field_flag != b.bottom_field_flag ||
-      (a.nal_ref_idc == 0) != (b.nal_ref_idc == 0) || a.IDR != b.IDR || (a.IDR && a.idr_pic_id != b.idr_pic_id))
-    return true;
-  if (b.pic_order_cnt_type == 0)
-    return a.pic_order_cnt_lsb != b.pic_order_cnt_lsb || a.delta_pic_order_cnt_bottom != b.delta_pic_order_cnt_bottom;
-  if (b.pic_order_cnt_type == 1)
-    return a.delta_pic_order_cnt[0] != b.delta_pic_order_cnt[0] || a.delta_pic_order_cnt[1] != b.delta_pic_order_cnt[1];
-  return false;
-}
 
 bool HasMMCO5(const Tdec_ref_pic_marking& Marking) {
   if (Marking.adaptive_ref_pic_marking_mode_flag == 0) return false;

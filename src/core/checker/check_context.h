@@ -1,0 +1,102 @@
+// What the checks of one run share: the groups switched on, the message sink
+// with its per-rule limit, the unit being checked, the parameter sets seen so
+// far and the state of the picture being read.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/picture_boundary.h"
+#include "checker/check_message.h"
+#include "index/h264_map.h"
+#include "syntax/pic_parameter_set_rbsp.h"
+#include "syntax/seq_parameter_set_rbsp.h"
+#include "syntax/slice_header.h"
+
+namespace velarin {
+
+// One NAL unit as the checks see it.
+struct TCheckedUnit {
+  TH264Map Map;
+  uint32_t forbidden_zero_bit;
+  uint32_t nal_ref_idc;
+  uint32_t nal_unit_type;
+  // From the header byte on, emulation prevention removed, trailing zero
+  // bytes left out, followed by guard bytes. Long units are read only as far
+  // as their headers need.
+  const uint8_t* Rbsp;
+  int32_t RbspSize;
+  bool RbspComplete;  // Rbsp holds the whole unit
+};
+
+struct TStoredSPS {
+  std::unique_ptr<Tseq_parameter_set_rbsp> SPS;
+  std::vector<uint8_t> Content;  // the RBSP after the header byte, to tell a changed copy
+  int64_t Offset = -1;
+};
+
+struct TStoredPPS {
+  std::unique_ptr<Tpic_parameter_set_rbsp> PPS;
+  std::vector<uint8_t> Content;
+  int64_t Offset = -1;
+};
+
+class TCheckContext {
+ public:
+  static constexpr int kMessagesPerRule = 100;
+
+  TCheckContext(uint32_t Groups, TCheckSink& Sink) : FGroups(Groups), FSink(Sink) {}
+  bool On(TCheckGroup Group) const { return (FGroups & CheckGroupBit(Group)) != 0; }
+
+  // A finding about the current unit.
+  void Report(TCheckGroup Group, TCheckType Type, const char* Clause, const std::string& Text) {
+    ReportAt(Group, Type, Clause, Text, Unit->Map.Offset, Frame);
+  }
+  // A finding about another place (a picture, an earlier unit). Past
+  // kMessagesPerRule findings of one clause in one group the rest are counted only.
+  void ReportAt(TCheckGroup Group, TCheckType Type, const char* Clause, const std::string& Text, int64_t Offset,
+                int64_t AtFrame);
+  // Infos that summarise the stream go through unlimited and in every group setting.
+  void Summary(const char* Clause, const std::string& Text, int64_t Offset, int64_t AtFrame);
+  // One Info per rule that went over its limit, with the number left out.
+  void ReportLeftOut();
+  int64_t Errors() const { return FErrors; }
+  int64_t Warnings() const { return FWarnings; }
+
+  // The unit being checked and the frame it belongs to.
+  const TCheckedUnit* Unit = nullptr;
+  int64_t Frame = 0;
+
+  std::array<TStoredSPS, 32> SPS;
+  std::array<TStoredPPS, 256> PPS;
+  std::array<bool, 32> SubsetSPS{};  // ids of subset SPS units seen
+  int32_t LatestSPS = -1;            // id of the last SPS in stream order
+
+  // The picture being read: its first slice, the parameter sets it uses.
+  bool PictureOpen = false;
+  TSliceKey Picture{};
+  int32_t ActiveSPS = -1;  // ids; a later copy of a set replaces the record
+  int32_t ActivePPS = -1;
+  // A copy of the active SPS or PPS with other content, waiting for the slice
+  // that tells whether it came where such a change is allowed.
+  int64_t ChangedSPSOffset = -1;
+  int64_t ChangedSPSFrame = 0;
+  int64_t ChangedPPSOffset = -1;
+  int64_t ChangedPPSFrame = 0;
+  int64_t Pictures = 0;  // primary pictures begun (fields counted singly)
+  int64_t Frames = 0;    // frames begun (a field pair counts once)
+  Tslice_header Slice{};
+
+ private:
+  uint32_t FGroups;
+  TCheckSink& FSink;
+  std::map<std::pair<uint32_t, std::string>, int64_t> FPerRule;
+  int64_t FErrors = 0;
+  int64_t FWarnings = 0;
+};
+
+}  // namespace velarin

@@ -1,0 +1,40 @@
+#include "checker/check_message.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace velarin {
+namespace {
+
+struct TGroupNames {
+  const char* Name;
+  const char* Caption;
+};
+
+constexpr TGroupNames kGroups[kCheckGroupCount] = {
+    {"nal", "NAL units: header, emulation prevention, trailing bits"},
+    {"sps_pps", "Parameter sets: value ranges, cropping, profile, references"},
+    {"level", "Level limits (Table A-1)"},
+    {"slice", "Slice headers: frame_num, idr_pic_id, QP, deblocking"},
+    {"au_order", "Order of NAL units in access units"},
+    {"sei", "SEI messages: payload sizes, buffering period, picture timing"},
+    {"hrd", "Hypothetical reference decoder: CPB underflow and overflow"},
+};
+
+}  // namespace
+
+const char* CheckGroupName(uint32_t Index) { return Index < kCheckGroupCount ? kGroups[Index].Name : ""; }
+const char* CheckGroupCaption(uint32_t Index) { return Index < kCheckGroupCount ? kGroups[Index].Caption : ""; }
+
+std::string FormatUnitOffset(int64_t Offset) {
+  char text[24];
+  std::snprintf(text, sizeof(text), "0x%016" PRIX64, static_cast<uint64_t>(Offset));
+  return text;
+}
+
+std::string FormatCheckMessage(const TCheckMessage& Message) {
+  return FormatUnitOffset(Message.Offset) + ", frame " + std::to_string(Message.Frame) + ", H.264 " + Message.Clause +
+         ": " + Message.Text;
+}
+
+}  // namespace velarin

@@ -1,0 +1,135 @@
+#include "checker/sei_checks.h"
+
+#include <string>
+#include <vector>
+
+#include "bitstream/bit_stream4.h"
+#include "syntax/buffering_period.h"
+#include "syntax/pic_timing.h"
+#include "syntax/sei_payload_support.h"
+#include "syntax/sei_payload_type_names.h"
+
+namespace velarin {
+namespace {
+
+constexpr TCheckGroup kGroup = TCheckGroup::Sei;
+
+// payloadType and payloadSize are coded as runs of 0xFF bytes and a last byte (7.3.2.3.1).
+bool ReadFFCoded(const uint8_t* Data, int32_t Size, int32_t& At, uint32_t& Value) {
+  Value = 0;
+  while (At < Size && Data[At] == 0xFF) {
+    Value += 255;
+    ++At;
+  }
+  if (At >= Size) return false;
+  Value += Data[At++];
+  return true;
+}
+
+bool IsReservedPayload(uint32_t Type) { return std::string(GetSEIPayloadTypeName(Type)).rfind("reserved", 0) == 0; }
+
+}  // namespace
+
+void TSeiChecks::OnSEI(TCheckContext& Context) {
+  const TCheckedUnit& u = *Context.Unit;
+  if (u.nal_ref_idc != 0)
+    Context.Report(kGroup, TCheckType::Error, "7.4.1",
+                   "nal_ref_idc is " + std::to_string(u.nal_ref_idc) + " in an SEI unit; it shall be 0");
+  if (!u.RbspComplete) return;
+  const uint8_t* data = u.Rbsp;
+  const int32_t end = u.RbspSize - 1;  // the last byte holds rbsp_trailing_bits
+  int32_t at = 1;
+  int message = 0;
+  if (end < 1 || data[end] != 0x80) {
+    Context.Report(kGroup, TCheckType::Error, "7.3.2.3", "the SEI unit does not end with rbsp_trailing_bits (0x80)");
+    return;
+  }
+  while (at < end) {
+    uint32_t type = 0, size = 0;
+    const int32_t start = at;
+    if (!ReadFFCoded(data, end, at, type) || !ReadFFCoded(data, end, at, size)) {
+      Context.Report(kGroup, TCheckType::Error, "7.3.2.3.1",
+                     "SEI message " + std::to_string(message) + " at byte " + std::to_string(start) +
+                         ": its header runs past the end of the unit");
+      return;
+    }
+    const std::string name = "SEI message " + std::to_string(message) + " (payloadType " + std::to_string(type) + ")";
+    if (size > static_cast<uint32_t>(end - at)) {
+      Context.Report(kGroup, TCheckType::Error, "7.4.2.3.1",
+                     name + ": payloadSize " + std::to_string(size) + " exceeds the " + std::to_string(end - at) +
+                         " bytes left in the unit");
+      return;
+    }
+    if (IsReservedPayload(type))
+      Context.Report(kGroup, TCheckType::Warning, "D.2",
+                     name + ": the payload type is reserved; decoders ignore the message");
+    if (type == 0) FBufferingPeriod = true;
+    if (type == 1) FPicTiming = true;
+    if (type <= 1) CheckTimingPayload(Context, type, data + at, size);
+    at += static_cast<int32_t>(size);
+    ++message;
+  }
+}
+
+void TSeiChecks::CheckTimingPayload(TCheckContext& Context, uint32_t Type, const uint8_t* Payload, uint32_t Size) {
+  // The payload alone, with zeroed guard bytes: reading past payloadSize shows as a short payload.
+  std::vector<uint8_t> bytes(Payload, Payload + Size);
+  bytes.resize(Size + kBitStreamGuardBytes, 0);
+  TBitStream4 reader;
+  if (Size == 0 || reader.SetData(bytes.data(), static_cast<int32_t>(Size)) != S_OK) {
+    Context.Report(kGroup, TCheckType::Error, Type == 0 ? "D.1.2" : "D.1.3",
+                   std::string(Type == 0 ? "buffering_period" : "pic_timing") + " has payloadSize 0");
+    return;
+  }
+  const Tseq_parameter_set_rbsp* sps = nullptr;
+  if (Type == 0) {
+    TBitStream4 peek = reader;
+    const uint32_t id = peek.Read_ue();
+    if (id < Context.SPS.size() && Context.SPS[id].SPS) sps = Context.SPS[id].SPS.get();
+    if (sps == nullptr) {
+      Context.Report(
+          TCheckGroup::ParameterSets, TCheckType::Error, "7.4.1.2.1",
+          "the buffering period names seq_parameter_set_id " + std::to_string(id) + ", which was never sent");
+      return;
+    }
+    Tbuffering_period record{};
+    Parse_buffering_period(reader, *sps, record);
+  } else {
+    // Picture timing is read with the SPS in force, or before the first
+    // picture with the latest one sent.
+    const int32_t id = Context.ActiveSPS >= 0 ? Context.ActiveSPS : Context.LatestSPS;
+    if (id < 0 || !Context.SPS[static_cast<size_t>(id)].SPS) return;
+    sps = Context.SPS[static_cast<size_t>(id)].SPS.get();
+    if (!NalHrdPresent(*sps) && !VclHrdPresent(*sps) &&
+        (sps->seq_parameter_set_data.vui_parameters_present_flag == 0 ||
+         sps->seq_parameter_set_data.vui_parameters.pic_struct_present_flag == 0)) {
+      Context.Report(kGroup, TCheckType::Error, "D.2.3",
+                     "pic_timing is present, but the SPS has neither HRD parameters nor pic_struct_present_flag: "
+                     "then no picture timing SEI shall be present");
+      return;
+    }
+    Tpic_timing record{};
+    Parse_pic_timing(reader, *sps, record);
+  }
+  if (reader.EndOfStream() || reader.RemainBits() < 0)
+    Context.Report(kGroup, TCheckType::Error, Type == 0 ? "D.1.2" : "D.1.3",
+                   std::string(Type == 0 ? "buffering_period" : "pic_timing") + " needs more than its payloadSize of " +
+                       std::to_string(Size) + " bytes");
+}
+
+void TSeiChecks::OnNewPicture(TCheckContext& Context, bool IDR, const Tseq_parameter_set_rbsp& SPS) {
+  const Tseq_parameter_set_data& s = SPS.seq_parameter_set_data;
+  const bool hrd = NalHrdPresent(SPS) || VclHrdPresent(SPS);
+  const bool picStruct = s.vui_parameters_present_flag != 0 && s.vui_parameters.pic_struct_present_flag != 0;
+  if (IDR && hrd && !FBufferingPeriod)
+    Context.Report(kGroup, TCheckType::Error, "D.2.2",
+                   "an IDR access unit has no buffering period SEI although the SPS has HRD parameters");
+  if ((hrd || picStruct) && !FPicTiming)
+    Context.Report(kGroup, TCheckType::Error, "D.2.3",
+                   std::string("the access unit has no picture timing SEI although the SPS has ") +
+                       (hrd ? "HRD parameters" : "pic_struct_present_flag 1"));
+  FBufferingPeriod = false;
+  FPicTiming = false;
+}
+
+}  // namespace velarin

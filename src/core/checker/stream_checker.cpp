@@ -1,0 +1,59 @@
+#include "checker/stream_checker.h"
+
+#include <algorithm>
+
+#include "checker/check_context.h"
+#include "checker/hrd_checks.h"
+#include "checker/stream_walk.h"
+#include "index/window_scanner.h"
+#include "io/read_only_file.h"
+
+namespace velarin {
+
+TStreamChecker::TStreamChecker(std::string FileName, uint32_t Groups, TCheckSink& Sink)
+    : FFileName(std::move(FileName)), FGroups(Groups & kAllCheckGroups), FSink(Sink) {}
+TStreamChecker::~TStreamChecker() = default;
+
+double TStreamChecker::Progress() const {
+  if (FFinished.load()) return 100;
+  const int64_t size = FSize.load();
+  if (size <= 0) return 0;
+  // The walk's last unit is not the end of the work: the summary and the HRD follow.
+  return std::min(99.0, 100.0 * static_cast<double>(FDone.load()) / static_cast<double>(size));
+}
+
+bool TStreamChecker::Run(const std::atomic<bool>& Stop) {
+  FFinished = false;
+  FDone = 0;
+  const std::string unreadable = DescribeUnreadable(FFileName);
+  TReadOnlyFile file;
+  if (!unreadable.empty() || !file.Open(FFileName)) {
+    FFailure = unreadable.empty() ? "the file cannot be opened" : unreadable;
+    FFinished = true;
+    return false;
+  }
+  const int64_t size = file.Size();
+  FSize = size;
+  TCheckContext context(FGroups, FSink);
+  TStreamWalk walk(file, context, FDone, Stop);
+  TWindowScanner scanner(file, TWindowScanner::kDefaultWindowSize, Stop, TReadAhead::Thread);
+  const TScanResult result = scanner.WalkForward(0, size, walk);
+  bool ok = true;
+  if (result == TScanResult::ReadError) {
+    FFailure = "the file could not be read to its end";
+    ok = false;
+  } else if (!Stop.load()) {
+    walk.Finish(size);
+    if (context.On(TCheckGroup::Hrd) && walk.UnitsComplete()) CheckHrd(context, file, walk.Units(), Stop);
+    if (context.On(TCheckGroup::Hrd) && !walk.UnitsComplete())
+      context.ReportAt(TCheckGroup::Hrd, TCheckType::Warning, "C.3",
+                       "the stream has more units than the HRD check keeps; the HRD was not checked", 0, 0);
+    context.ReportLeftOut();
+  }
+  FErrors = context.Errors();
+  FWarnings = context.Warnings();
+  FFinished = true;
+  return ok;
+}
+
+}  // namespace velarin

@@ -1,0 +1,354 @@
+#include "checker/stream_walk.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "bitstream/bit_stream4.h"
+#include "bitstream/emulation_prevention.h"
+#include "checker/level_checks.h"
+#include "checker/nal_checks.h"
+#include "checker/parameter_set_checks.h"
+#include "checker/value_range.h"
+
+namespace velarin {
+namespace {
+
+// How much of a unit the parsers read: a slice header nearly always fits the
+// first KiB (one that runs on is read again up to 64 KiB); parameter sets and
+// SEI are read whole up to these sizes.
+constexpr int64_t kSliceHeaderFirstBytes = 1024;
+constexpr int64_t kSliceHeaderBytes = 65536;
+constexpr int64_t kParameterSetBytes = 65536;
+constexpr int64_t kSEIBytes = 1 << 20;
+constexpr int64_t kScanPiece = 4 << 20;
+
+int64_t ParseLimit(uint32_t Type) {
+  switch (Type) {
+    case 1:
+    case 2:
+    case 5:
+      return kSliceHeaderFirstBytes;
+    case 6:
+      return kSEIBytes;
+    default:
+      return kParameterSetBytes;
+  }
+}
+
+bool StartsAccessUnit(uint32_t Type) { return (Type >= 6 && Type <= 9) || (Type >= 14 && Type <= 18); }
+
+}  // namespace
+
+TStreamWalk::TStreamWalk(const TReadOnlyFile& File, TCheckContext& Context, std::atomic<int64_t>& Done,
+                         const std::atomic<bool>& Stop)
+    : FFile(File), FContext(Context), FDone(Done), FStop(Stop), FBytes(File) {}
+
+void TStreamWalk::MakeRbsp(int64_t Bytes) {
+  const int64_t start = FUnit.Map.Offset + FUnit.Map.NALByteIdx;
+  int64_t got = 0;
+  const uint8_t* raw = FBytes.Bytes(start, Bytes, got);
+  FRbsp.resize(static_cast<size_t>(got) + kBitStreamGuardBytes);
+  int32_t size = RemoveEmulationPreventionBytes(raw, static_cast<int32_t>(got), FRbsp.data());
+  // A cabac_zero_word leaves 00 00 at the RBSP's end; it is no data.
+  while (size > 1 && FRbsp[static_cast<size_t>(size) - 1] == 0) --size;
+  std::memset(FRbsp.data() + size, 0, kBitStreamGuardBytes);
+  FUnit.Rbsp = FRbsp.data();
+  FUnit.RbspSize = size;
+  FUnit.RbspComplete = start + got >= FDataEnd;
+}
+
+bool TStreamWalk::ReadUnit(const TH264Map& Unit) {
+  FUnit = TCheckedUnit{};
+  FUnit.Map = Unit;
+  const int64_t start = Unit.Offset + Unit.NALByteIdx;
+  const int64_t end = Unit.Offset + Unit.NALUnitSize;
+  if (end <= start) return false;
+  int64_t got = 0;
+  const uint8_t* header = FBytes.Bytes(start, 1, got);
+  if (got < 1) return false;
+  FUnit.forbidden_zero_bit = header[0] >> 7;
+  FUnit.nal_ref_idc = (header[0] >> 5) & 3;
+  FUnit.nal_unit_type = header[0] & 0x1F;
+  // One pass over every byte of the unit: the forbidden patterns and where its data ends.
+  FScan = TEmulationScan{};
+  TEmulationScan& scan = FScan;
+  const bool scanAll = FContext.On(TCheckGroup::Nal) || end - start <= ParseLimit(FUnit.nal_unit_type);
+  if (scanAll) {
+    for (int64_t at = start; at < end && !FStop.load(std::memory_order_relaxed);) {
+      const uint8_t* piece = FBytes.Bytes(at, std::min(kScanPiece, end - at), got);
+      if (got <= 0) break;
+      scan.Feed(piece, got, at);
+      at += got;
+    }
+    FDataEnd = std::max(scan.EndOfData(), start + 1);
+  } else {
+    FDataEnd = end;  // long units are only parsed from their start
+  }
+  MakeRbsp(std::min(FDataEnd - start, ParseLimit(FUnit.nal_unit_type)));
+  if (!scanAll) FUnit.RbspComplete = false;
+  FContext.Unit = &FUnit;
+  return true;
+}
+
+bool TStreamWalk::OnUnit(const TH264Map& Unit) {
+  if (FStop.load(std::memory_order_relaxed)) return false;
+  FDone.store(Unit.Offset + Unit.NALUnitSize, std::memory_order_relaxed);
+  if (FUnitsComplete && FContext.On(TCheckGroup::Hrd)) {
+    if (FUnits.size() < kMaxKeptUnits)
+      FUnits.push_back(Unit);
+    else
+      FUnitsComplete = false;
+  }
+  ++FUnitCount;
+  if (FFirstOffset < 0) FFirstOffset = Unit.Offset;
+  const uint32_t type = Unit.NALUnitType & 0x1F;
+  FContext.Frame = StartsAccessUnit(type) ? FContext.Pictures : std::max<int64_t>(FContext.Pictures - 1, 0);
+  if (!ReadUnit(Unit)) {
+    TCheckedUnit empty{};
+    empty.Map = Unit;
+    FContext.Unit = &empty;
+    FContext.Report(TCheckGroup::Nal, TCheckType::Error, "B.2",
+                    "a start code prefix is followed by no NAL unit header (the stream ends here)");
+    FContext.Unit = nullptr;
+    return true;
+  }
+  switch (FUnit.nal_unit_type) {
+    case 7:
+      TakeSPS();
+      FOrderChecks.OnUnit(FContext, false);
+      break;
+    case 8:
+      TakePPS();
+      FOrderChecks.OnUnit(FContext, false);
+      break;
+    case 15:
+      TakeSubsetSPS();
+      FOrderChecks.OnUnit(FContext, false);
+      break;
+    case 6:
+      if (FContext.On(TCheckGroup::Sei)) FSeiChecks.OnSEI(FContext);
+      FOrderChecks.OnUnit(FContext, false);
+      break;
+    case 1:
+    case 2:
+    case 5:
+      TakeSlice();
+      break;
+    case 3:
+    case 4:
+      FSliceChecks.CheckPartition(FContext, FContext.ActiveSPS >= 0 && FContext.SPS[FContext.ActiveSPS].SPS
+                                                ? &FContext.SPS[FContext.ActiveSPS].SPS->seq_parameter_set_data
+                                                : nullptr);
+      FOrderChecks.OnUnit(FContext, false);
+      break;
+    case 20:
+      if (std::none_of(FContext.SubsetSPS.begin(), FContext.SubsetSPS.end(), [](bool b) { return b; }))
+        FContext.Report(TCheckGroup::ParameterSets, TCheckType::Error, "7.4.1.2.1",
+                        "a coded slice extension comes before any subset SPS (nal_unit_type 15)");
+      FOrderChecks.OnUnit(FContext, false);
+      break;
+    default:
+      FOrderChecks.OnUnit(FContext, false);
+      break;
+  }
+  // Last, once a slice has told which picture it belongs to.
+  CheckNalHeader(FContext);
+  ReportEmulation(FContext, FScan);
+  FContext.Unit = nullptr;
+  return true;
+}
+
+void TStreamWalk::TakeSPS() {
+  TBitStream4 reader;
+  if (FUnit.RbspSize < 2 || reader.SetData(FUnit.Rbsp + 1, FUnit.RbspSize - 1) != S_OK) {
+    FContext.Report(TCheckGroup::ParameterSets, TCheckType::Error, "7.3.2.1.1", "the SPS unit holds no data");
+    return;
+  }
+  auto sps = std::make_unique<Tseq_parameter_set_rbsp>();
+  // The data alone, so that the reader stops where the syntax ends.
+  Parse_seq_parameter_set_data(reader, sps->seq_parameter_set_data);
+  CheckTrailingBits(FContext, reader, "seq_parameter_set_data( )", false);
+  const Tseq_parameter_set_data& data = sps->seq_parameter_set_data;
+  if (FContext.On(TCheckGroup::ParameterSets)) CheckSPS(FContext, data);
+  if (FContext.On(TCheckGroup::Level)) CheckLevel(FContext, data);
+  const uint32_t id = data.seq_parameter_set_id;
+  if (id >= FContext.SPS.size()) return;
+  std::vector<uint8_t> content(FUnit.Rbsp + 1, FUnit.Rbsp + FUnit.RbspSize);
+  NoteSPSCopy(FContext, id, content);
+  TStoredSPS& stored = FContext.SPS[id];
+  if (!stored.SPS || stored.Content != content) SummariseSPS(data);
+  stored.SPS = std::move(sps);
+  stored.Content = std::move(content);
+  stored.Offset = FUnit.Map.Offset;
+  FContext.LatestSPS = static_cast<int32_t>(id);
+}
+
+void TStreamWalk::SummariseSPS(const Tseq_parameter_set_data& s) {
+  static constexpr const char* kChroma[] = {"4:0:0", "4:2:0", "4:2:2", "4:4:4"};
+  const int64_t cropUnitX = s.ChromaArrayType == 0 ? 1 : s.SubWidthC;
+  const int64_t cropUnitY = (s.ChromaArrayType == 0 ? 1 : s.SubHeightC) * (2 - int64_t{s.frame_mbs_only_flag});
+  const int64_t height = (2 - int64_t{s.frame_mbs_only_flag}) * (int64_t{s.pic_height_in_map_units_minus1} + 1) * 16;
+  int64_t width = int64_t{s.PicWidthInMbs} * 16;
+  int64_t croppedHeight = height;
+  if (s.frame_cropping_flag != 0) {
+    width -= cropUnitX * (int64_t{s.frame_crop_left_offset} + s.frame_crop_right_offset);
+    croppedHeight -= cropUnitY * (int64_t{s.frame_crop_top_offset} + s.frame_crop_bottom_offset);
+  }
+  FContext.Summary("7.4.2.1.1",
+                   "SPS " + std::to_string(s.seq_parameter_set_id) + ": " + GetProfileName(s.profile_idc) +
+                       " profile (profile_idc " + std::to_string(s.profile_idc) + "), " +
+                       GetLevelName(s.level_idc, s.constraint_set3_flag) + ", " + std::to_string(width) + "x" +
+                       std::to_string(croppedHeight) + ", " + kChroma[std::min<uint32_t>(s.chroma_format_idc, 3)] +
+                       ", " + std::to_string(8 + s.bit_depth_luma_minus8) + " bit, " +
+                       (s.frame_mbs_only_flag != 0 ? "progressive" : "interlaced"),
+                   FUnit.Map.Offset, FContext.Frame);
+}
+
+void TStreamWalk::TakePPS() {
+  TBitStream4 reader;
+  if (FUnit.RbspSize < 2 || reader.SetData(FUnit.Rbsp + 1, FUnit.RbspSize - 1) != S_OK) {
+    FContext.Report(TCheckGroup::ParameterSets, TCheckType::Error, "7.3.2.2", "the PPS unit holds no data");
+    return;
+  }
+  TBitStream4 peek = reader;
+  const uint32_t ppsId = peek.Read_ue();
+  const uint32_t spsId = peek.Read_ue();
+  const Tseq_parameter_set_data* sps = spsId < FContext.SPS.size() && FContext.SPS[spsId].SPS
+                                           ? &FContext.SPS[spsId].SPS->seq_parameter_set_data
+                                           : nullptr;
+  auto pps = std::make_unique<Tpic_parameter_set_rbsp>();
+  pps->pic_parameter_set_id = ppsId;
+  pps->seq_parameter_set_id = spsId;
+  if (sps == nullptr) {
+    // A PPS of the non-base views and layers names a subset SPS.
+    if (spsId >= FContext.SubsetSPS.size() || !FContext.SubsetSPS[spsId]) CheckPPS(FContext, *pps, nullptr);
+    return;
+  }
+  Parse_pic_parameter_set_rbsp(reader, sps->chroma_format_idc, *pps);
+  CheckTrailingBits(FContext, reader, "pic_parameter_set_rbsp( )", true);
+  if (FContext.On(TCheckGroup::ParameterSets)) CheckPPS(FContext, *pps, sps);
+  if (ppsId >= FContext.PPS.size()) return;
+  std::vector<uint8_t> content(FUnit.Rbsp + 1, FUnit.Rbsp + FUnit.RbspSize);
+  NotePPSCopy(FContext, ppsId, content);
+  TStoredPPS& stored = FContext.PPS[ppsId];
+  stored.PPS = std::move(pps);
+  stored.Content = std::move(content);
+  stored.Offset = FUnit.Map.Offset;
+}
+
+void TStreamWalk::TakeSubsetSPS() {
+  // seq_parameter_set_data( ) begins with profile_idc, the constraint flags and level_idc.
+  TBitStream4 reader;
+  if (FUnit.RbspSize < 5 || reader.SetData(FUnit.Rbsp + 1, FUnit.RbspSize - 1) != S_OK) return;
+  reader.ReadBitsDW(24);
+  const uint32_t id = reader.Read_ue();
+  if (id < FContext.SubsetSPS.size())
+    FContext.SubsetSPS[id] = true;
+  else
+    CheckRanges(FContext, TCheckGroup::ParameterSets, "7.4.2.1.1", {{"seq_parameter_set_id", id, 0, 31}});
+}
+
+void TStreamWalk::TakeSlice() {
+  TBitStream4 reader;
+  if (FUnit.RbspSize < 2 || reader.SetData(FUnit.Rbsp + 1, FUnit.RbspSize - 1) != S_OK) {
+    FContext.Report(TCheckGroup::Slice, TCheckType::Error, "7.3.3", "the slice unit holds no slice header");
+    FOrderChecks.OnUnit(FContext, false, false);
+    return;
+  }
+  TBitStream4 peek = reader;
+  peek.Read_ue();
+  peek.Read_ue();
+  const uint32_t ppsId = peek.Read_ue();
+  const bool ppsKnown = ppsId < FContext.PPS.size() && FContext.PPS[ppsId].PPS;
+  const uint32_t spsId = ppsKnown ? FContext.PPS[ppsId].PPS->seq_parameter_set_id : 0;
+  if (!ppsKnown || spsId >= FContext.SPS.size() || !FContext.SPS[spsId].SPS) {
+    FContext.Report(TCheckGroup::ParameterSets, TCheckType::Error, "7.4.1.2.1",
+                    !ppsKnown
+                        ? "the slice names pic_parameter_set_id " + std::to_string(ppsId) + ", which was never sent"
+                        : "the slice's PPS " + std::to_string(ppsId) + " names seq_parameter_set_id " +
+                              std::to_string(spsId) + ", which was never sent");
+    FOrderChecks.OnUnit(FContext, false, false);
+    return;
+  }
+  const Tpic_parameter_set_rbsp& pps = *FContext.PPS[ppsId].PPS;
+  const Tseq_parameter_set_rbsp& spsRbsp = *FContext.SPS[spsId].SPS;
+  const Tseq_parameter_set_data& sps = spsRbsp.seq_parameter_set_data;
+  Tslice_header& h = FContext.Slice;
+  h = Tslice_header{};
+  Parse_slice_header(reader, FUnit.nal_unit_type, FUnit.nal_ref_idc, h, pps, spsRbsp);
+  bool cut = reader.EndOfStream() || reader.RemainBits() < 0;
+  if (cut && !FUnit.RbspComplete) {
+    MakeRbsp(std::min(FDataEnd - (FUnit.Map.Offset + FUnit.Map.NALByteIdx), kSliceHeaderBytes));
+    if (reader.SetData(FUnit.Rbsp + 1, FUnit.RbspSize - 1) == S_OK) {
+      h = Tslice_header{};
+      Parse_slice_header(reader, FUnit.nal_unit_type, FUnit.nal_ref_idc, h, pps, spsRbsp);
+      cut = reader.EndOfStream() || reader.RemainBits() < 0;
+    }
+  }
+  if (cut && FUnit.RbspComplete)
+    FContext.Report(TCheckGroup::Slice, TCheckType::Error, "7.3.3",
+                    "the slice header runs past the end of its NAL unit");
+
+  const TSliceKey key{h.frame_num,
+                      h.pic_parameter_set_id,
+                      h.field_pic_flag,
+                      h.bottom_field_flag,
+                      FUnit.nal_ref_idc,
+                      sps.pic_order_cnt_type,
+                      h.pic_order_cnt_lsb,
+                      h.idr_pic_id,
+                      h.delta_pic_order_cnt_bottom,
+                      {h.delta_pic_order_cnt[0], h.delta_pic_order_cnt[1]},
+                      FUnit.nal_unit_type == 5};
+  // A second slice at macroblock 0 cannot belong to the same primary picture.
+  const bool primary = h.redundant_pic_cnt == 0;
+  const bool newPicture = primary && (!FContext.PictureOpen || FirstSliceOfNewPicture(FContext.Picture, key) ||
+                                      (h.first_mb_in_slice == 0 && FFirstMbZeroSeen));
+  if (newPicture) {
+    const bool field = h.field_pic_flag != 0;
+    const bool secondField = FContext.PictureOpen && field && FPreviousPicture.field_pic_flag != 0 &&
+                             !FPreviousSecondField && FPreviousPicture.bottom_field_flag != h.bottom_field_flag &&
+                             FPreviousPicture.frame_num == h.frame_num;
+    FContext.Frame = FContext.Pictures++;
+    if (!secondField) ++FContext.Frames;
+    FPreviousSecondField = secondField;
+    FPreviousPicture = key;
+    FContext.Picture = key;
+    FContext.PictureOpen = true;
+    FFirstMbZeroSeen = false;
+    FContext.ActiveSPS = static_cast<int32_t>(spsId);
+    FContext.ActivePPS = static_cast<int32_t>(ppsId);
+    if (FContext.On(TCheckGroup::Sei)) FSeiChecks.OnNewPicture(FContext, key.IDR, spsRbsp);
+  } else {
+    FContext.Frame = std::max<int64_t>(FContext.Pictures - 1, 0);
+  }
+  if (primary && h.first_mb_in_slice == 0) FFirstMbZeroSeen = true;
+  SettleParameterSetChanges(FContext, newPicture, key.IDR);
+  FOrderChecks.OnUnit(FContext, newPicture);
+  if (FContext.On(TCheckGroup::Slice)) FSliceChecks.Check(FContext, h, sps, pps, newPicture);
+}
+
+void TStreamWalk::Finish(int64_t FileSize) {
+  if (FUnitCount == 0) {
+    FContext.ReportAt(TCheckGroup::Nal, TCheckType::Error, "B.2",
+                      "the file holds no start code prefix: it is not an H.264 byte stream", 0, 0);
+    return;
+  }
+  if (FFirstOffset > 0) {
+    int64_t got = 0;
+    const uint8_t* lead = FBytes.Bytes(0, std::min(FFirstOffset, TUnitBytes::kWindowBytes), got);
+    if (std::any_of(lead, lead + got, [](uint8_t b) { return b != 0; }))
+      FContext.ReportAt(
+          TCheckGroup::Nal, TCheckType::Error, "B.2",
+          std::to_string(FFirstOffset) + " bytes before the first start code prefix are not all leading_zero_8bits", 0,
+          0);
+  }
+  FOrderChecks.OnEnd(FContext);
+  FContext.Summary("7.4.1.2.3",
+                   std::to_string(FUnitCount) + " NAL units, " + std::to_string(FContext.Frames) + " frames (" +
+                       std::to_string(FContext.Pictures) + " coded pictures), " + std::to_string(FileSize) + " bytes",
+                   FFirstOffset, 0);
+}
+
+}  // namespace velarin

@@ -1,0 +1,67 @@
+// One walk of the checker: takes each unit the scanner finds, reads what the
+// checks need and hands it to the check groups.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "checker/access_unit_order_checks.h"
+#include "checker/check_context.h"
+#include "checker/nal_checks.h"
+#include "checker/sei_checks.h"
+#include "checker/slice_header_checks.h"
+#include "checker/unit_bytes.h"
+#include "index/window_scanner.h"
+
+namespace velarin {
+
+class TStreamWalk : public TUnitSink {
+ public:
+  // Units kept for the HRD at most: 32 bytes each, 1 GiB in all.
+  static constexpr size_t kMaxKeptUnits = size_t{1} << 25;
+
+  TStreamWalk(const TReadOnlyFile& File, TCheckContext& Context, std::atomic<int64_t>& Done,
+              const std::atomic<bool>& Stop);
+  bool OnUnit(const TH264Map& Unit) override;
+  // After the walk: the stream's summary.
+  void Finish(int64_t FileSize);
+  const std::vector<TH264Map>& Units() const { return FUnits; }
+  bool UnitsComplete() const { return FUnitsComplete; }
+
+ private:
+  // Reads the unit, scans its bytes and fills FUnit; false when it has no header byte.
+  bool ReadUnit(const TH264Map& Unit);
+  // The RBSP of the unit's first Bytes bytes into FRbsp.
+  void MakeRbsp(int64_t Bytes);
+  void TakeSPS();
+  void TakePPS();
+  void TakeSubsetSPS();
+  void TakeSlice();
+  void SummariseSPS(const Tseq_parameter_set_data& SPS);
+
+  const TReadOnlyFile& FFile;
+  TCheckContext& FContext;
+  std::atomic<int64_t>& FDone;
+  const std::atomic<bool>& FStop;
+  TUnitBytes FBytes;
+  TCheckedUnit FUnit{};
+  TEmulationScan FScan;
+  std::vector<uint8_t> FRaw;
+  std::vector<uint8_t> FRbsp;
+  int64_t FDataEnd = 0;  // the unit's bytes up to its last non-zero byte
+
+  TSliceHeaderChecks FSliceChecks;
+  TAccessUnitOrderChecks FOrderChecks;
+  TSeiChecks FSeiChecks;
+
+  bool FFirstMbZeroSeen = false;  // the open picture has a slice at macroblock 0
+  TSliceKey FPreviousPicture{};   // for telling second fields
+  bool FPreviousSecondField = false;
+  int64_t FUnitCount = 0;
+  int64_t FFirstOffset = -1;
+  std::vector<TH264Map> FUnits;
+  bool FUnitsComplete = true;
+};
+
+}  // namespace velarin

@@ -1,0 +1,40 @@
+// Runs the conformance checker over a file and keeps its findings, for the
+// checker's tests.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "checker/check_message.h"
+#include "checker/stream_checker.h"
+
+namespace velarin::test {
+
+struct TCollectedFindings : TCheckSink {
+  std::vector<TCheckMessage> Messages;
+  void OnMessage(const TCheckMessage& Message) override { Messages.push_back(Message); }
+
+  std::vector<TCheckMessage> OfType(TCheckType Type) const {
+    std::vector<TCheckMessage> found;
+    for (const TCheckMessage& m : Messages)
+      if (m.Type == Type) found.push_back(m);
+    return found;
+  }
+  // One line per finding, for failure output.
+  std::string Text(TCheckType Type) const {
+    std::string text;
+    for (const TCheckMessage& m : OfType(Type)) text += FormatCheckMessage(m) + "\n";
+    return text;
+  }
+};
+
+inline TCollectedFindings CheckFile(const std::string& File, uint32_t Groups = kAllCheckGroups) {
+  TCollectedFindings findings;
+  TStreamChecker checker(File, Groups, findings);
+  std::atomic<bool> stop{false};
+  checker.Run(stop);
+  return findings;
+}
+
+}  // namespace velarin::test
