@@ -114,12 +114,3 @@ int RunCommand(const std::string& Command, std::string* Output) {
 }
 
 }  // namespace velarin::test
-
-// Font caches that fontconfig and Pango keep for the life of the process (made
-// by the first PDF report) are theirs, not leaks of ours; LeakSanitizer asks
-// the program for such exceptions through this hook.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n"
-         "leak:libpango-1.0.so\n"
-         "leak:libpangoft2-1.0.so\n";
-}

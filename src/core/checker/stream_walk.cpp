@@ -91,7 +91,7 @@ bool TStreamWalk::ReadUnit(const TH264Map& Unit) {
   return true;
 }
 
-bool TStreamWalk::OnUnit(const TH264Map& Unit) {
+bool TStreamWalk::OnUnit(const TH264Map& Unit, uint8_t /*Header*/) {
   if (FStop.load(std::memory_order_relaxed)) return false;
   FDone.store(Unit.Offset + Unit.NALUnitSize, std::memory_order_relaxed);
   if (FUnitsComplete && FContext.On(TCheckGroup::Hrd)) {
@@ -197,7 +197,7 @@ void TStreamWalk::SummariseSPS(const Tseq_parameter_set_data& s) {
   }
   FContext.Summary("7.4.2.1.1",
                    "SPS " + std::to_string(s.seq_parameter_set_id) + ": " + GetProfileName(s.profile_idc) +
-                       " profile (profile_idc " + std::to_string(s.profile_idc) + "), " +
+                       " (profile_idc " + std::to_string(s.profile_idc) + "), " +
                        GetLevelName(s.level_idc, s.constraint_set3_flag) + ", " + std::to_string(width) + "x" +
                        std::to_string(croppedHeight) + ", " + kChroma[std::min<uint32_t>(s.chroma_format_idc, 3)] +
                        ", " + std::to_string(8 + s.bit_depth_luma_minus8) + " bit, " +
