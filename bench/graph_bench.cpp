@@ -198,7 +198,22 @@ int main(int argc, char** argv) {
                 static_cast<long long>(count), build_ms);
     std::printf("%s graph: redraw, all %lld pictures:     %10.3f ms\n", graph.Name, static_cast<long long>(count),
                 RedrawMilliseconds(pictures));
-    for (int i = 0; i < 20; ++i) QMetaObject::invokeMethod(form.findChild<QWidget*>("btnZoomIn"), "click");
+    // Redraws after the view changed, the columns gathered from the pictures
+    // again: half of them ("+"), then all of them ("-").
+    QWidget& zoom_in = *form.findChild<QWidget*>("btnZoomIn");
+    QWidget& zoom_out = *form.findChild<QWidget*>("btnZoomOut");
+    std::vector<double> rebuilt;
+    for (int i = 0; i < kRedraws / 10; ++i) {
+      const auto redraw_start = Clock::now();
+      QMetaObject::invokeMethod(&zoom_in, "click");
+      pictures.render(&image);
+      QMetaObject::invokeMethod(&zoom_out, "click");
+      pictures.render(&image);
+      rebuilt.push_back(Milliseconds(redraw_start));
+    }
+    std::printf("%s graph: \"+\" and redraw, \"-\" and redraw (columns rebuilt): %8.3f ms\n", graph.Name,
+                Median(rebuilt));
+    for (int i = 0; i < 20; ++i) QMetaObject::invokeMethod(&zoom_in, "click");
     for (int64_t at : {int64_t{0}, count / 2, count - 1}) {
       form.SelectFrameFromIndex(static_cast<int32_t>(at), 0);
       std::printf("%s graph: redraw, %lld pictures at %7lld: %10.3f ms\n", graph.Name,

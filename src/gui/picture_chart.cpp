@@ -14,6 +14,31 @@ namespace {
 constexpr int kMarkSize = 5;
 constexpr TGraphColour kSelectionColour = 0x404040;
 
+// Bars one pixel wide (a dense graph has one per column and slice type) go
+// out as one batch of lines per colour, in the order given; wider ones as
+// rectangles.
+void DrawBars(QPainter& Painter, const QPoint& Origin, const std::vector<TPlotBar>& Bars) {
+  std::vector<QLine> lines;
+  size_t i = 0;
+  while (i < Bars.size()) {
+    const TGraphColour colour = Bars[i].Colour;
+    lines.clear();
+    for (; i < Bars.size() && Bars[i].Colour == colour; ++i) {
+      const TPlotBar& bar = Bars[i];
+      if (bar.Left == bar.Right) {
+        lines.emplace_back(Origin.x() + bar.Left, Origin.y() + bar.Top, Origin.x() + bar.Left, Origin.y() + bar.Bottom);
+        continue;
+      }
+      Painter.fillRect(QRect(QPoint(Origin.x() + bar.Left, Origin.y() + bar.Top),
+                             QPoint(Origin.x() + bar.Right, Origin.y() + bar.Bottom)),
+                       ToQColor(colour));
+    }
+    if (lines.empty()) continue;
+    Painter.setPen(QPen(ToQColor(colour), 1));
+    Painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+  }
+}
+
 }  // namespace
 
 TPictureChart::TPictureChart(const TPictureGraph& Graph, QWidget* Parent) : QWidget(Parent), FGraph(Graph) {
@@ -81,11 +106,7 @@ void TPictureChart::paintEvent(QPaintEvent*) {
     painter.fillRect(QRect(QPoint(origin.x() + scene.SelectedLeft, plot.top()),
                            QPoint(origin.x() + scene.SelectedRight, plot.bottom())),
                      QColor(230, 230, 230));
-  for (const std::vector<TPlotBar>* bars : {&scene.Bars, &scene.Averages})
-    for (const TPlotBar& bar : *bars)
-      painter.fillRect(QRect(QPoint(origin.x() + bar.Left, origin.y() + bar.Top),
-                             QPoint(origin.x() + bar.Right, origin.y() + bar.Bottom)),
-                       ToQColor(bar.Colour));
+  for (const std::vector<TPlotBar>* bars : {&scene.Bars, &scene.Averages}) DrawBars(painter, origin, *bars);
   for (const TPlotLine& line : scene.Lines) {
     if (line.Points.empty()) continue;
     painter.setPen(QPen(ToQColor(line.Colour), 1));

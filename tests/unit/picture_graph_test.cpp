@@ -157,13 +157,23 @@ TEST(PictureGraph, QpBarsInTheFrameGraphColours) {
   EXPECT_EQ(graph.AxisMinimum(), 0);
   EXPECT_EQ(graph.AxisMaximum(), 51);
   TPlotScene wide = graph.Scene(400, 52, 30);  // a row per QP step: row = 51 - QP
+  // Grouped by colour, I last: B B, P, I.
   ASSERT_EQ(wide.Bars.size(), 4u);
-  EXPECT_EQ(wide.Bars[0].Colour, kGraphRed);
-  EXPECT_EQ(wide.Bars[0].Top, 51 - 22);
-  EXPECT_EQ(wide.Bars[0].Bottom, 51 - 20);
-  EXPECT_EQ(wide.Bars[1].Colour, kGraphBlue);
-  EXPECT_EQ(wide.Bars[1].Bottom, wide.Bars[1].Top + 1);  // one QP still shows
-  EXPECT_EQ(wide.Bars[2].Colour, kGraphGreen);
+  const TPlotBar& i = wide.Bars[3];
+  EXPECT_EQ(i.Colour, kGraphRed);
+  EXPECT_EQ(i.Left, 0);
+  EXPECT_EQ(i.Right, 98);  // a column of gap before the next picture
+  EXPECT_EQ(i.Top, 51 - 22);
+  EXPECT_EQ(i.Bottom, 51 - 20);
+  EXPECT_EQ(wide.Bars[2].Colour, kGraphBlue);
+  EXPECT_EQ(wide.Bars[2].Left, 100);
+  EXPECT_EQ(wide.Bars[2].Bottom, wide.Bars[2].Top + 1);  // one QP still shows
+  EXPECT_EQ(wide.Bars[0].Colour, kGraphGreen);
+  EXPECT_EQ(wide.Bars[0].Left, 200);
+  EXPECT_EQ(wide.Bars[1].Left, 300);
+  ASSERT_EQ(wide.Averages.size(), 4u);
+  EXPECT_EQ(wide.Averages[0].Top, 51 - 21);
+  EXPECT_EQ(wide.Averages[0].Right, 98);
   // All four in one column: B, P, then I drawn last, on top.
   TPlotScene narrow = graph.Scene(1, 52, 30);
   ASSERT_EQ(narrow.Bars.size(), 3u);

@@ -222,6 +222,7 @@ TPlotScene TPictureGraph::Scene(int32_t Width, int32_t Height, int32_t LabelPixe
   TPlotLine second{kGraphGreen, {}};
   main.Points.reserve(static_cast<size_t>(std::min<int64_t>(span, Width)) * 2);
   second.Points.reserve(main.Points.capacity());
+  std::array<std::vector<TPlotBar>, kTypeSlotColours.size()> slotBars;
   const auto addPair = [](TPlotLine& Line, int32_t X, int32_t First, int32_t Then) {
     Line.Points.push_back({X, First});
     if (Then != First) Line.Points.push_back({X, Then});
@@ -234,7 +235,7 @@ TPlotScene TPictureGraph::Scene(int32_t Width, int32_t Height, int32_t LabelPixe
       for (size_t s = 0; s < kTypeSlotColours.size(); ++s) {
         if (!c.Seen[s]) continue;
         const int32_t top = yOf(c.SlotHigh[s]);
-        scene.Bars.push_back({c.Left, top, right, std::max(yOf(c.SlotLow[s]), top + 1), kTypeSlotColours[s]});
+        slotBars[s].push_back({c.Left, top, right, std::max(yOf(c.SlotLow[s]), top + 1), kTypeSlotColours[s]});
       }
       const int32_t mean = yOf(c.SecondSum / static_cast<double>(c.Count));
       scene.Averages.push_back({c.Left, mean, right, mean, kGraphBlack});
@@ -251,6 +252,8 @@ TPlotScene TPictureGraph::Scene(int32_t Width, int32_t Height, int32_t LabelPixe
   };
 
   for (const TColumn& column : Columns(Width)) flush(column);
+  // One colour after the other (the painter draws each in one batch), I last: on top.
+  for (const std::vector<TPlotBar>& bars : slotBars) scene.Bars.insert(scene.Bars.end(), bars.begin(), bars.end());
   if (!qp) scene.Lines.push_back(std::move(main));
   if (!qp && !cpb) scene.Lines.push_back(std::move(second));
 

@@ -77,7 +77,7 @@ TPictureGraphData BuildBitrateGraph(const TPictureTimelineBuilder& Timeline, dou
   SetRange(data);
   const TBitrateLimits limits = GetBitrateLimits(Timeline);
   if (limits.MaxBR > 0)
-    data.Limits.push_back({limits.MaxBR, kGraphRed, "MaxBR (level " + LevelName(Timeline.Timing()) + ")"});
+    data.Limits.push_back({limits.MaxBR, kGraphRed, "MaxBR (" + LevelName(Timeline.Timing()) + ")"});
   if (limits.HrdBitRate > 0) data.Limits.push_back({limits.HrdBitRate, kGraphOrange, "HRD bit_rate"});
   for (const TGraphLimit& limit : data.Limits) data.Note += limit.Label + " " + GroupedNumber(limit.Value) + " bit/s; ";
   data.Note += "per " + GroupedNumber(WindowSeconds) + " s window (navy) and per GOP (green)";
