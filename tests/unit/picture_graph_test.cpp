@@ -180,6 +180,13 @@ TEST(PictureGraph, QpBarsInTheFrameGraphColours) {
   EXPECT_EQ(narrow.Bars[0].Colour, kGraphGreen);
   EXPECT_EQ(narrow.Bars[0].Top, 51 - 31);
   EXPECT_EQ(narrow.Bars[2].Colour, kGraphRed);
+  // A damaged stream's QP far below 0 widens the scale and spaces its labels.
+  data.Points[1].Low = -2e9f;
+  data.DataMin = -2e9;
+  graph.SetData(data);
+  const TPlotScene damaged = graph.Scene(400, 52, 30);
+  EXPECT_GE(damaged.ValueTicks.size(), 2u);
+  EXPECT_LE(damaged.ValueTicks.size(), 16u);
   EXPECT_EQ(PictureFrameType(1 | 4), 2);  // a picture of I and B slices is a B picture
   EXPECT_EQ(PictureFrameType(1), 0);
   EXPECT_EQ(PictureFrameType(0), 7);

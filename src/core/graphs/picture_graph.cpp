@@ -16,6 +16,8 @@ namespace {
 constexpr double kLimitScaleFactor = 4.0;
 constexpr double kHeadroom = 1.1;
 constexpr double kMaxQP = 51;
+constexpr double kQPStep = 10;
+constexpr int32_t kMaxValueTicks = 16;
 
 // The frame graph's colours, one slot each; drawn in this order, so that the
 // I pictures of a dense column stay visible on top.
@@ -200,8 +202,11 @@ TPlotScene TPictureGraph::Scene(int32_t Width, int32_t Height, int32_t LabelPixe
     const double f = std::clamp((v - low) / (high - low), 0.0, 1.0);
     return Height - 1 - static_cast<int32_t>(std::lround(f * (Height - 1)));
   };
-  const double step = FData.Kind == TPictureGraphKind::QP ? 10.0 : NiceAxisStep(high - low, 4);
-  for (double v = std::ceil(low / step) * step; v <= high; v += step)
+  // QP every 10 (more apart when a damaged stream's QPs reach far below 0).
+  const double step = FData.Kind == TPictureGraphKind::QP ? std::max(kQPStep, NiceAxisStep(high - low, 5))
+                                                          : NiceAxisStep(high - low, 4);
+  double v = std::ceil(low / step) * step;
+  for (int32_t n = 0; v <= high && n < kMaxValueTicks; ++n, v += step)
     scene.ValueTicks.push_back({yOf(v), GroupedNumber(v)});
   for (const TGraphLimit& limit : FData.Limits)
     if (limit.Value >= low && limit.Value <= high)
