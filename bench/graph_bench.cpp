@@ -7,7 +7,12 @@
 //      several scroll positions), and one key press (Page Down) with its
 //      redraw; target: a redraw under 16 ms whatever the number of bars;
 //   4. the reference in the same run: QCustomPlot given the same bars, with
-//      the same 120-bar range (setting the data, one replot).
+//      the same 120-bar range (setting the data, one replot);
+//   5. the bitrate, CPB buffer and QP graphs of the same stream: building the
+//      picture timeline as the window does, then one redraw with every
+//      picture in view (per-pixel-column minimum and maximum) and with 40,
+//      target under 16 ms; beside QCustomPlot drawing the same values as a
+//      line over the whole stream.
 // Usage: graph_bench [STREAM]
 #include <QApplication>
 #include <QImage>
@@ -28,6 +33,7 @@
 #include "frame_chart.h"
 #include "frame_diagram_form.h"
 #include "index/h264_mapper_thread.h"
+#include "picture_chart.h"
 #include "stream_graph_commands.h"
 #ifdef VELARIN_BENCH_QCUSTOMPLOT
 #include <qcustomplot.h>
@@ -174,5 +180,68 @@ int main(int argc, char** argv) {
   std::printf("reference QCustomPlot, set %d bars: %8.1f ms\n", bars, qcp_add_ms);
   std::printf("reference QCustomPlot, replot, 120 bars: %6.3f ms\n", Median(replots));
 #endif
+
+  // 5. The picture graphs.
+  struct TPictureGraph {
+    int32_t Type;
+    const char* Name;
+  };
+  for (const TPictureGraph graph :
+       {TPictureGraph{2, "bitrate"}, TPictureGraph{3, "CPB buffer"}, TPictureGraph{4, "QP"}}) {
+    start = Clock::now();
+    velarin::gui::OpenStreamGraph(form, graph.Type, &mapper, nullptr, std::nullopt, list_type);
+    while (form.Timeline() != nullptr && !form.Timeline()->Ready()) QApplication::processEvents();
+    const double build_ms = Milliseconds(start);
+    QWidget& pictures = *form.PictureChart();
+    const int64_t count = form.PictureGraph().Count();
+    std::printf("%s graph: timeline and graph data of %lld pictures: %10.1f ms\n", graph.Name,
+                static_cast<long long>(count), build_ms);
+    std::printf("%s graph: redraw, all %lld pictures:     %10.3f ms\n", graph.Name, static_cast<long long>(count),
+                RedrawMilliseconds(pictures));
+    // Redraws after the view changed, the columns gathered from the pictures
+    // again: half of them ("+"), then all of them ("-").
+    QWidget& zoom_in = *form.findChild<QWidget*>("btnZoomIn");
+    QWidget& zoom_out = *form.findChild<QWidget*>("btnZoomOut");
+    std::vector<double> rebuilt;
+    for (int i = 0; i < kRedraws / 10; ++i) {
+      const auto redraw_start = Clock::now();
+      QMetaObject::invokeMethod(&zoom_in, "click");
+      pictures.render(&image);
+      QMetaObject::invokeMethod(&zoom_out, "click");
+      pictures.render(&image);
+      rebuilt.push_back(Milliseconds(redraw_start));
+    }
+    std::printf("%s graph: \"+\" and redraw, \"-\" and redraw (columns rebuilt): %8.3f ms\n", graph.Name,
+                Median(rebuilt));
+    for (int i = 0; i < 20; ++i) QMetaObject::invokeMethod(&zoom_in, "click");
+    for (int64_t at : {int64_t{0}, count / 2, count - 1}) {
+      form.SelectFrameFromIndex(static_cast<int32_t>(at), 0);
+      std::printf("%s graph: redraw, %lld pictures at %7lld: %10.3f ms\n", graph.Name,
+                  static_cast<long long>(form.PictureGraph().Span()), static_cast<long long>(at),
+                  RedrawMilliseconds(pictures));
+    }
+#ifdef VELARIN_BENCH_QCUSTOMPLOT
+    QCustomPlot line;
+    line.resize(pictures.size());
+    QCPGraph* values = line.addGraph();
+    const auto& points = form.PictureGraph().Data().Points;
+    QVector<double> xs(static_cast<int>(points.size())), ys(static_cast<int>(points.size()));
+    for (size_t i = 0; i < points.size(); ++i) {
+      xs[static_cast<int>(i)] = static_cast<double>(i);
+      ys[static_cast<int>(i)] = points[i].High;
+    }
+    values->setData(xs, ys, true);
+    line.xAxis->setRange(0, static_cast<double>(points.size()));
+    line.yAxis->setRange(form.PictureGraph().AxisMinimum(), form.PictureGraph().AxisMaximum());
+    std::vector<double> lines;
+    for (int i = 0; i < kRedraws / 10; ++i) {
+      const auto replot_start = Clock::now();
+      line.replot(QCustomPlot::rpImmediateRefresh);
+      line.render(&image);
+      lines.push_back(Milliseconds(replot_start));
+    }
+    std::printf("%s graph: reference QCustomPlot line, all pictures: %8.3f ms\n", graph.Name, Median(lines));
+#endif
+  }
   return 0;
 }

@@ -1,8 +1,9 @@
 // Random bytes as a stream file, mapped by the window scanner, then the picture
 // timeline built in two passes (the map half done, then complete), the CPB
-// model of every schedule and the bit rates. Nothing may crash, hang or divide
-// by zero, and the timeline must stay sound: pictures in file order without
-// overlap, display order a permutation of decode order.
+// model of every schedule, the bit rates, and the scenes of the bitrate, CPB
+// buffer and QP graphs. Nothing may crash, hang or divide by zero, the
+// timeline must stay sound (pictures in file order without overlap, display
+// order a permutation of decode order) and every point drawn inside its plot.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "analysis/bitrate.h"
 #include "analysis/hrd_model.h"
 #include "analysis/picture_timeline.h"
+#include "graphs/picture_graph.h"
 #include "index/window_scanner.h"
 #include "io/read_only_file.h"
 
@@ -33,6 +35,30 @@ struct TCollect : velarin::TUnitSink {
 int MemoryFile() {
   static const int fd = memfd_create("velarin_fuzz_timeline", 0);
   return fd;
+}
+
+bool Inside(int32_t X, int32_t Y, int32_t Width, int32_t Height) { return X >= 0 && X < Width && Y >= 0 && Y < Height; }
+
+// The whole stream and then the 40 pictures around the middle, in a plot of odd size.
+void CheckGraphs(const velarin::TPictureTimelineBuilder& Builder) {
+  constexpr int32_t kWidth = 97, kHeight = 53;
+  for (const auto kind :
+       {velarin::TPictureGraphKind::Bitrate, velarin::TPictureGraphKind::CpbBuffer, velarin::TPictureGraphKind::QP}) {
+    velarin::TPictureGraph graph;
+    graph.SetData(velarin::BuildPictureGraph(kind, Builder, 0));
+    for (int zoom = 0; zoom < 2; ++zoom) {
+      const velarin::TPlotScene scene = graph.Scene(kWidth, kHeight, 20);
+      for (const velarin::TPlotLine& line : scene.Lines)
+        for (const velarin::TPlotPoint& p : line.Points)
+          if (!Inside(p.X, p.Y, kWidth, kHeight)) std::abort();
+      for (const velarin::TPlotBar& bar : scene.Bars)
+        if (!Inside(bar.Left, bar.Top, kWidth, kHeight) || bar.Right >= kWidth || bar.Bottom > kHeight) std::abort();
+      for (const velarin::TPlotMark& mark : scene.Marks)
+        if (!Inside(mark.X, mark.Y, kWidth, kHeight)) std::abort();
+      for (int i = 0; i < 8; ++i) graph.ZoomIn();
+      graph.SelectFromIndex(graph.Count() / 2, 0);
+    }
+  }
 }
 
 void CheckTimeline(const velarin::TPictureTimelineBuilder& Builder, int64_t FileSize) {
@@ -80,5 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (trace.Pictures.size() != builder.Pictures().size()) std::abort();
   }
   if (velarin::ComputeBitrates(builder, window).size() != builder.Pictures().size()) std::abort();
+  CheckGraphs(builder);
   return 0;
 }

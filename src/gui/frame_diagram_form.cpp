@@ -1,5 +1,6 @@
 #include "frame_diagram_form.h"
 
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include "frame_chart.h"
 #include "graphs/graph_fields.h"
 #include "log.h"
+#include "picture_chart.h"
 
 namespace velarin::gui {
 namespace {
@@ -26,6 +28,12 @@ constexpr int kOffsetFieldWidth = 125;
 constexpr int kFirstRow = 262;
 constexpr int kSecondRow = 292;
 constexpr int kFontPixels = 11;
+constexpr int kScheduleFieldWidth = 160;
+constexpr int kMinValueFieldWidth = 120;
+// Map units the picture timeline takes in per timer tick: a window opened on a
+// large indexed file catches up in steps, between which it stays responsive.
+constexpr int64_t kUnitsPerStep = 100000;
+constexpr int kTimerInterval = 1000;
 
 struct TKeyBinding {
   int Key;
@@ -61,6 +69,8 @@ TFrameDiagramFrm::TFrameDiagramFrm(QWidget* Parent) : QWidget(Parent, Qt::Tool) 
   setFont(small);
 
   Chart1 = new TFrameChart(FDiagram, this);
+  Chart2 = new TPictureChart(FPictureGraph, this);
+  Chart2->hide();
   ScrollBar1 = new QScrollBar(Qt::Horizontal, this);
   ScrollBar1->setObjectName("ScrollBar1");
   ScrollBar1->setRange(0, 0);
@@ -87,31 +97,50 @@ TFrameDiagramFrm::TFrameDiagramFrm(QWidget* Parent) : QWidget(Parent, Qt::Tool) 
   edGOPFrameIdx = AddField("edGOPFrameIdx");
   lbGOPFrameCount = AddLabel("lbGOPFrameCount", "Frame Count");
   edGOPFrameCount = AddField("edGOPFrameCount");
+  lbValue = AddLabel("lbValue", "Value");
+  edValue = AddField("edValue");
+  lbSchedule = AddLabel("lbSchedule", "SchedSelIdx");
+  cbSchedule = new QComboBox(this);
+  cbSchedule->setObjectName("cbSchedule");
   QFont type_font = edType->font();
   type_font.setPixelSize(33);
   edType->setFont(type_font);
   edType->setAlignment(Qt::AlignCenter);
 
-  FFormTimer.setInterval(1000);
+  FFormTimer.setInterval(kTimerInterval);
   connect(&FFormTimer, &QTimer::timeout, this, [this] {
-    SetTimer(FDiagram.TimerTick());
+    SetTimer(ShowsPictures() ? RefreshPictures() : FDiagram.TimerTick());
     ShowState();
   });
   connect(Chart1, &TFrameChart::Clicked, this, [this](double x) {
     FDiagram.ClickAt(x);
     ShowState();
   });
+  connect(Chart2, &TPictureChart::Clicked, this,
+          [this](int64_t Index) { PictureSelected(FPictureGraph.SelectFromIndex(Index, 0)); });
   connect(ScrollBar1, &QScrollBar::valueChanged, this, [this](int position) {
-    FDiagram.ScrollTo(position);
+    if (ShowsPictures())
+      FPictureGraph.ScrollTo(position);
+    else
+      FDiagram.ScrollTo(position);
     ShowState();
   });
   connect(btnZoomIn, &QPushButton::clicked, this, [this] {
-    FDiagram.ZoomIn();
+    if (ShowsPictures())
+      FPictureGraph.ZoomIn();
+    else
+      FDiagram.ZoomIn();
     ShowState();
   });
   connect(btnZoomOut, &QPushButton::clicked, this, [this] {
-    FDiagram.ZoomOut();
+    if (ShowsPictures())
+      FPictureGraph.ZoomOut();
+    else
+      FDiagram.ZoomOut();
     ShowState();
+  });
+  connect(cbSchedule, &QComboBox::currentIndexChanged, this, [this](int Index) {
+    if (Index >= 0) SetSchedule(Index);
   });
 
   // One key handler for the window and all its controls, and the wheel as keys.
@@ -140,9 +169,10 @@ QLineEdit* TFrameDiagramFrm::AddField(const char* Name) {
 
 void TFrameDiagramFrm::ArrangeFields(int32_t FormType) {
   const QFontMetrics metrics(font());
-  const TGraphLabelWidths widths{metrics.horizontalAdvance(lbFrame->text()), metrics.horizontalAdvance(lbGOP->text()),
-                                 metrics.horizontalAdvance(lbGOPFrameIdx->text()),
-                                 metrics.horizontalAdvance(lbGOPFrameCount->text())};
+  const TGraphLabelWidths widths{
+      metrics.horizontalAdvance(lbFrame->text()),       metrics.horizontalAdvance(lbGOP->text()),
+      metrics.horizontalAdvance(lbGOPFrameIdx->text()), metrics.horizontalAdvance(lbGOPFrameCount->text()),
+      metrics.horizontalAdvance(lbValue->text()),       metrics.horizontalAdvance(lbSchedule->text())};
   const TGraphFieldLayout layout = ArrangeGraphFields(FormType, widths);
   struct TPlaced {
     QWidget* Widget;
@@ -153,7 +183,8 @@ void TFrameDiagramFrm::ArrangeFields(int32_t FormType) {
   const int label_width = 0;  // labels take the width of their text
   // Wide enough for "0x" and 16 digits in the font in use.
   const int offset_width = std::max(kOffsetFieldWidth, metrics.horizontalAdvance("0x0000000000000000") + 8);
-  const std::array<TPlaced, 14> placed{{
+  const int value_width = std::max(kMinValueFieldWidth, width() - layout.edValue.X - 8);
+  const std::array<TPlaced, 18> placed{{
       {lbOffset, layout.lbOffset, kFirstRow, label_width},
       {edOffset, layout.edOffset, kFirstRow, offset_width},
       {lbSize, layout.lbSize, kSecondRow, label_width},
@@ -168,6 +199,10 @@ void TFrameDiagramFrm::ArrangeFields(int32_t FormType) {
       {edGOPFrameIdx, layout.edGOPFrameIdx, kFirstRow, kGraphNumberFieldWidth},
       {lbGOPFrameCount, layout.lbGOPFrameCount, kSecondRow, label_width},
       {edGOPFrameCount, layout.edGOPFrameCount, kSecondRow, kGraphNumberFieldWidth},
+      {lbValue, layout.lbValue, kFirstRow, label_width},
+      {edValue, layout.edValue, kFirstRow, value_width},
+      {lbSchedule, layout.lbSchedule, kSecondRow, label_width},
+      {cbSchedule, layout.cbSchedule, kSecondRow, kScheduleFieldWidth},
   }};
   const int bottom = height() - kDefaultHeight;
   for (const TPlaced& p : placed) {
@@ -182,19 +217,26 @@ void TFrameDiagramFrm::PlaceControls() {
   const int dw = width() - kDefaultWidth;
   const int dh = height() - kDefaultHeight;
   Chart1->setGeometry(8, 8, 638 + dw, 220 + dh);
+  Chart2->setGeometry(Chart1->geometry());
+  Chart1->setVisible(!ShowsPictures());
+  Chart2->setVisible(ShowsPictures());
   btnZoomIn->setGeometry(652 + dw, 8, 25, 25);
   btnZoomOut->setGeometry(652 + dw, 38, 25, 25);
   const int bar_height = ScrollBar1->sizeHint().height();
   lbStart->setGeometry(4, 234 + dh, 48, bar_height);
   ScrollBar1->setGeometry(56, 234 + dh, 571 + dw, bar_height);
   lbEnd->setGeometry(631 + dw, 234 + dh, 52, bar_height);
-  ArrangeFields(FDiagram.FormType());
+  ArrangeFields(FFormType);
 }
 
 bool TFrameDiagramFrm::SetFrameDiagramForm(std::unique_ptr<TGraphList> List, TFrameDiagram::TSelectFunc SelectFunc,
                                            int32_t FormType, const QString& FormCaption, const QString& FrameString) {
   try {
     FDiagram.SetFrameDiagramForm(std::move(List), std::move(SelectFunc), FormType);
+    FFormType = FormType;
+    FTimeline.reset();
+    FPictureGraph.Clear();
+    FFormTimer.setInterval(kTimerInterval);
     setWindowTitle(FormCaption);
     lbFrame->setText(FormType == 0 ? FrameString : QString("GOP #"));
     try {
@@ -203,32 +245,149 @@ bool TFrameDiagramFrm::SetFrameDiagramForm(std::unique_ptr<TGraphList> List, TFr
       Log(FormType == 0 ? "Error in TFrameDiagramFrm.ViewAsVideoForm call..."
                         : "Error in TFrameDiagramFrm.ViewAsCustomForm call...");
     }
+    PlaceControls();
     return true;
   } catch (...) {
     return false;
   }
 }
 
+bool TFrameDiagramFrm::SetPictureGraphForm(std::unique_ptr<TGraphTimeline> Timeline,
+                                           TFrameDiagram::TSelectFunc SelectFunc, int32_t FormType,
+                                           const QString& FormCaption) {
+  try {
+    FDiagram.SetList(nullptr);  // the frame and GOP lists are not needed meanwhile
+    FFormType = FormType;
+    FPictureSelect = std::move(SelectFunc);
+    SetTimeline(std::move(Timeline));
+    setWindowTitle(FormCaption);
+    lbFrame->setText(QStringLiteral("Picture #"));
+    PlaceControls();
+    // Shown already (the same graph chosen again): the new timeline starts now.
+    if (isVisible()) RefreshForm();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void TFrameDiagramFrm::SetTimeline(std::unique_ptr<TGraphTimeline> Timeline) {
+  FTimeline = std::move(Timeline);
+  FPictureGraph.Clear();
+  FPicturesBuilt = 0;
+  FReadyBuilt = false;
+  FSchedule = 0;
+  const QSignalBlocker blocker(cbSchedule);
+  cbSchedule->clear();
+}
+
 void TFrameDiagramFrm::SetList(std::unique_ptr<TGraphList> List) { FDiagram.SetList(std::move(List)); }
 
 void TFrameDiagramFrm::RefreshForm() {
-  SetTimer(FDiagram.RefreshForm());
+  if (ShowsPictures()) {
+    FPictureGraph.Clear();
+    FPicturesBuilt = 0;
+    FReadyBuilt = false;
+    SetTimer(RefreshPictures());
+  } else {
+    SetTimer(FDiagram.RefreshForm());
+  }
   ShowState();
 }
 
 void TFrameDiagramFrm::ClearForm() {
   FDiagram.ClearForm();
+  FPictureGraph.Clear();
   ShowState();
 }
 
 void TFrameDiagramFrm::SelectFrameIndex(int64_t Offset) {
-  FDiagram.SelectFrameIndex(Offset);
+  if (ShowsPictures()) {
+    if (const std::optional<int64_t> index = FPictureGraph.IndexOfOffset(Offset))
+      FPictureGraph.SelectFromIndex(*index, 0);
+  } else {
+    FDiagram.SelectFrameIndex(Offset);
+  }
   ShowState();
 }
 
 void TFrameDiagramFrm::SelectFrameFromIndex(int32_t Index, int32_t Interval) {
+  if (ShowsPictures()) {
+    PictureSelected(FPictureGraph.SelectFromIndex(Index, Interval));
+    return;
+  }
   FDiagram.SelectFrameFromIndex(Index, Interval);
   ShowState();
+}
+
+std::optional<TGraphTarget> TFrameDiagramFrm::PictureTarget(int32_t Index) const {
+  if (!ShowsPictures() || Index < 0 || Index >= FPictureGraph.Count()) return std::nullopt;
+  const TGraphPoint& point = FPictureGraph.Data().Points[static_cast<size_t>(Index)];
+  return TGraphTarget{point.Offset, point.Size};
+}
+
+void TFrameDiagramFrm::SetSchedule(int32_t Schedule) {
+  if (Schedule == FSchedule) return;
+  FSchedule = Schedule;
+  if (FFormType == static_cast<int32_t>(TPictureGraphKind::CpbBuffer)) RebuildPictures();
+  ShowState();
+}
+
+bool TFrameDiagramFrm::RefreshPictures() {
+  if (FTimeline == nullptr) return false;
+  const bool behind = FTimeline->Update(kUnitsPerStep);
+  if (FTimeline->PictureCount() != FPicturesBuilt || FTimeline->Ready() != FReadyBuilt) RebuildPictures();
+  FFormTimer.setInterval(behind ? 0 : kTimerInterval);
+  return !FTimeline->Ready();
+}
+
+void TFrameDiagramFrm::RebuildPictures() {
+  const TPictureTimelineBuilder* builder = FTimeline != nullptr ? FTimeline->Builder() : nullptr;
+  if (builder == nullptr) return;
+  QStringList names;
+  for (const THrdSchedule& schedule : GetHrdSchedules(*builder))
+    names << QString::fromStdString(ScheduleName(schedule, builder->Timing()));
+  QStringList shown;
+  for (int i = 0; i < cbSchedule->count(); ++i) shown << cbSchedule->itemText(i);
+  if (names != shown) {
+    const QSignalBlocker blocker(cbSchedule);
+    cbSchedule->clear();
+    cbSchedule->addItems(names);
+    if (FSchedule >= names.size()) FSchedule = 0;
+    cbSchedule->setCurrentIndex(FSchedule);
+  }
+  FPictureGraph.SetData(
+      BuildPictureGraph(static_cast<TPictureGraphKind>(FFormType), *builder, static_cast<size_t>(FSchedule)));
+  FPicturesBuilt = FTimeline->PictureCount();
+  FReadyBuilt = FTimeline->Ready();
+  // Like the frame graph, the first picture is selected once there is one.
+  if (!FPictureGraph.HasSelection()) FPictureGraph.SelectFromIndex(0, 0);
+}
+
+void TFrameDiagramFrm::PictureSelected(bool Selected) {
+  if (Selected && FPictureSelect && FTimeline != nullptr)
+    FPictureSelect(static_cast<int32_t>(std::min<int64_t>(FPictureGraph.LastIndex(), INT32_MAX)));
+  ShowState();
+}
+
+void TFrameDiagramFrm::ShowPictureState() {
+  {
+    const QSignalBlocker blocker(ScrollBar1);
+    ScrollBar1->setRange(0, static_cast<int>(std::clamp<int64_t>(FPictureGraph.ScrollMax(), 0, INT32_MAX)));
+    ScrollBar1->setValue(static_cast<int>(std::min<int64_t>(FPictureGraph.First(), INT32_MAX)));
+  }
+  lbStart->setText(QString::number(FPictureGraph.First()));
+  lbEnd->setText(QString::number(std::max<int64_t>(FPictureGraph.First() + FPictureGraph.Span() - 1, 0)));
+  const TGraphDetails details = FPictureGraph.Details();
+  edOffset->setText(QString::fromStdString(details.Offset));
+  edSize->setText(QString::fromStdString(details.Size));
+  edFrame->setText(QString::fromStdString(details.Frame));
+  edType->setText(QString::fromStdString(details.Type));
+  QPalette type_palette = edType->palette();
+  type_palette.setColor(QPalette::Text, ToQColor(details.TypeColour));
+  edType->setPalette(type_palette);
+  edValue->setText(QString::fromStdString(FPictureGraph.ValueText()));
+  Chart2->update();
 }
 
 void TFrameDiagramFrm::SetTimer(bool Running) {
@@ -237,6 +396,10 @@ void TFrameDiagramFrm::SetTimer(bool Running) {
 }
 
 void TFrameDiagramFrm::ShowState() {
+  if (ShowsPictures()) {
+    ShowPictureState();
+    return;
+  }
   const TGraphView& view = FDiagram.View();
   {
     const QSignalBlocker blocker(ScrollBar1);
@@ -262,7 +425,16 @@ void TFrameDiagramFrm::ShowState() {
 void TFrameDiagramFrm::showEvent(QShowEvent* Event) {
   QWidget::showEvent(Event);
   if (Event->spontaneous()) return;  // restored from minimised: nothing new to show
-  SetTimer(FDiagram.FormShow());
+  SetTimer(ShowsPictures() ? RefreshPictures() : FDiagram.FormShow());
+  ShowState();
+}
+
+void TFrameDiagramFrm::GraphKeyDown(TGraphKey Key) {
+  if (ShowsPictures()) {
+    PictureSelected(FPictureGraph.KeyDown(Key));
+    return;
+  }
+  FDiagram.KeyDown(Key);
   ShowState();
 }
 
@@ -275,14 +447,12 @@ bool TFrameDiagramFrm::eventFilter(QObject* Watched, QEvent* Event) {
   if (Event->type() == QEvent::KeyPress) {
     const std::optional<TGraphKey> key = GraphKeyOf(static_cast<QKeyEvent*>(Event)->key());
     if (!key.has_value()) return false;
-    FDiagram.KeyDown(*key);
-    ShowState();
+    GraphKeyDown(*key);
     return true;
   }
   if (Event->type() == QEvent::Wheel) {
     const auto* wheel = static_cast<QWheelEvent*>(Event);
-    FDiagram.KeyDown(WheelToGraphKey(wheel->angleDelta().y(), wheel->modifiers().testFlag(Qt::ControlModifier)));
-    ShowState();
+    GraphKeyDown(WheelToGraphKey(wheel->angleDelta().y(), wheel->modifiers().testFlag(Qt::ControlModifier)));
     return true;
   }
   return QWidget::eventFilter(Watched, Event);

@@ -1,7 +1,9 @@
 // TFrameDiagramFrm: the floating tool window of the main window (above it,
 // never above dialogs or other programs) with the frame graph or the GOP
-// graph of the open stream. It holds a TFrameDiagram (all decisions)
-// and only lays out, draws and turns events into calls on it: clicks, keys
+// graph of the open stream, or one of the picture graphs (bitrate, CPB
+// buffer, QP) of its picture timeline. It holds a TFrameDiagram and a
+// TPictureGraph (all decisions) and only lays out, draws and turns events
+// into calls on the one shown: clicks, keys
 // (shared by every control of the window), the mouse wheel (as Up/Down, Page
 // Up/Page Down with Ctrl), the zoom buttons, the scroll bar and the one-second
 // timer that appends bars while the list is still growing.
@@ -11,9 +13,13 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "graphs/frame_diagram.h"
+#include "graphs/graph_timeline.h"
+#include "graphs/picture_graph.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -22,6 +28,7 @@ class QScrollBar;
 namespace velarin::gui {
 
 class TFrameChart;
+class TPictureChart;
 
 class TFrameDiagramFrm : public QWidget {
   Q_OBJECT
@@ -35,6 +42,12 @@ class TFrameDiagramFrm : public QWidget {
   bool SetFrameDiagramForm(std::unique_ptr<TGraphList> List, TFrameDiagram::TSelectFunc SelectFunc, int32_t FormType,
                            const QString& FormCaption, const QString& FrameString);
   void SetList(std::unique_ptr<TGraphList> List);
+  // The picture graphs: FormType 2 "Bitrate Graph", 3 "CPB Buffer Graph", 4
+  // "QP Graph" of Timeline (null for none); SelectFunc is called with the
+  // index of the picture selected. False only when something failed.
+  bool SetPictureGraphForm(std::unique_ptr<TGraphTimeline> Timeline, TFrameDiagram::TSelectFunc SelectFunc,
+                           int32_t FormType, const QString& FormCaption);
+  void SetTimeline(std::unique_ptr<TGraphTimeline> Timeline);
   void RefreshForm();
   void ClearForm();
   // Selects the bar of the frame (GOP) holding byte Offset, without calling back.
@@ -45,6 +58,15 @@ class TFrameDiagramFrm : public QWidget {
   const TFrameDiagram& Diagram() const { return FDiagram; }
   TGraphList* List() const { return FDiagram.List(); }
   TFrameChart* Chart() const { return Chart1; }
+  int32_t FormType() const { return FFormType; }
+  bool ShowsPictures() const { return IsPictureGraph(FFormType); }
+  const TPictureGraph& PictureGraph() const { return FPictureGraph; }
+  const TGraphTimeline* Timeline() const { return FTimeline.get(); }
+  TPictureChart* PictureChart() const { return Chart2; }
+  // Where picture Index of the picture graph shown sends the main window.
+  std::optional<TGraphTarget> PictureTarget(int32_t Index) const;
+  // The CPB graph's schedule (index into the stream's schedules).
+  void SetSchedule(int32_t Schedule);
   bool TimerActive() const { return FFormTimer.isActive(); }
 
  protected:
@@ -60,9 +82,24 @@ class TFrameDiagramFrm : public QWidget {
   // Brings every control in line with the diagram.
   void ShowState();
   void SetTimer(bool Running);
+  // Picture graphs: takes in one more step of the timeline, rebuilding the
+  // graph when it has new pictures; answers whether the timer must run on.
+  bool RefreshPictures();
+  void RebuildPictures();
+  void PictureSelected(bool Selected);
+  void ShowPictureState();
+  void GraphKeyDown(TGraphKey Key);
 
   TFrameDiagram FDiagram;
+  TPictureGraph FPictureGraph;
+  std::unique_ptr<TGraphTimeline> FTimeline;
+  TFrameDiagram::TSelectFunc FPictureSelect;
+  int32_t FFormType = 0;
+  int32_t FSchedule = 0;
+  size_t FPicturesBuilt = 0;
+  bool FReadyBuilt = false;
   TFrameChart* Chart1;
+  TPictureChart* Chart2;
   QScrollBar* ScrollBar1;
   QLabel* lbStart;
   QLabel* lbEnd;
@@ -70,6 +107,9 @@ class TFrameDiagramFrm : public QWidget {
   QPushButton* btnZoomOut;
   QLabel *lbOffset, *lbSize, *lbFrame, *lbGOP, *lbType, *lbGOPFrameIdx, *lbGOPFrameCount;
   QLineEdit *edOffset, *edSize, *edFrame, *edGOP, *edType, *edGOPFrameIdx, *edGOPFrameCount;
+  QLabel *lbValue, *lbSchedule;
+  QLineEdit* edValue;
+  QComboBox* cbSchedule;
   QTimer FFormTimer;
 };
 

@@ -1,7 +1,9 @@
 #include "stream_graph_commands.h"
 
+#include <array>
 #include <memory>
 
+#include "index/h264_mapper_thread.h"
 #include "log.h"
 
 namespace velarin::gui {
@@ -11,35 +13,62 @@ std::unique_ptr<TGraphList> ListOf(TH264MapperThread& Mapper, int32_t ListType) 
   return std::make_unique<TGraphList>(ListType == 1 ? TGraphList::GOPsOf(Mapper) : TGraphList::FramesOf(Mapper));
 }
 
+std::unique_ptr<TGraphTimeline> TimelineOf(const TH264MapperThread& Mapper) {
+  return std::make_unique<TGraphTimeline>(Mapper.FileName(), Mapper);
+}
+
+// Captions of the graphs by list type, and the log line of a command that failed.
+struct TGraphCommand {
+  const char* Caption;
+  const char* Failure;
+};
+constexpr std::array<TGraphCommand, 5> kGraphCommands{{
+    {"Stream Frame Graph", "Error in TForm1.FrameInspector1Click call..."},
+    {"Stream GOP Graph", "Error in TForm1.GOPInspector1Click call..."},
+    {"Bitrate Graph", "Error in TForm1.BitrateGraph1Click call..."},
+    {"CPB Buffer Graph", "Error in TForm1.CPBBufferGraph1Click call..."},
+    {"QP Graph", "Error in TForm1.QPGraph1Click call..."},
+}};
+
 }  // namespace
 
 void OpenStreamGraph(TFrameDiagramFrm& Form, int32_t ListType, TH264MapperThread* Mapper,
                      TFrameDiagram::TSelectFunc SelectByOffsetFunc, std::optional<int64_t> SelectedRowOffset,
                      int32_t& FrameDiagramListType) {
+  if (ListType < 0 || ListType >= static_cast<int32_t>(kGraphCommands.size())) return;
+  const TGraphCommand& command = kGraphCommands[static_cast<size_t>(ListType)];
   try {
-    std::unique_ptr<TGraphList> list = Mapper != nullptr ? ListOf(*Mapper, ListType) : nullptr;
     if (FrameDiagramListType != ListType) Form.close();
-    Form.SetFrameDiagramForm(std::move(list), std::move(SelectByOffsetFunc), ListType,
-                             ListType == 1 ? "Stream GOP Graph" : "Stream Frame Graph", "Frame #");
+    if (IsPictureGraph(ListType))
+      Form.SetPictureGraphForm(Mapper != nullptr ? TimelineOf(*Mapper) : nullptr, std::move(SelectByOffsetFunc),
+                               ListType, command.Caption);
+    else
+      Form.SetFrameDiagramForm(Mapper != nullptr ? ListOf(*Mapper, ListType) : nullptr, std::move(SelectByOffsetFunc),
+                               ListType, command.Caption, "Frame #");
     FrameDiagramListType = ListType;
     if (!Form.isVisible()) Form.show();
     if (SelectedRowOffset.has_value()) Form.SelectFrameIndex(*SelectedRowOffset);
   } catch (...) {
-    Log(ListType == 1 ? "Error in TForm1.GOPInspector1Click call..." : "Error in TForm1.FrameInspector1Click call...");
+    Log(command.Failure);
   }
 }
 
 void ReloadStreamGraph(TFrameDiagramFrm& Form, TH264MapperThread& Mapper, int32_t FrameDiagramListType) {
-  Form.SetList(ListOf(Mapper, FrameDiagramListType));
+  if (IsPictureGraph(FrameDiagramListType))
+    Form.SetTimeline(TimelineOf(Mapper));
+  else
+    Form.SetList(ListOf(Mapper, FrameDiagramListType));
   Form.RefreshForm();
 }
 
 void ClearStreamGraph(TFrameDiagramFrm& Form) {
   Form.SetList(nullptr);
+  Form.SetTimeline(nullptr);
   Form.ClearForm();
 }
 
 std::optional<TGraphTarget> StreamGraphTarget(const TFrameDiagramFrm& Form, int32_t Index) {
+  if (Form.ShowsPictures()) return Form.PictureTarget(Index);
   TGraphList* list = Form.List();
   if (list == nullptr) return std::nullopt;
   return list->Target(Index);

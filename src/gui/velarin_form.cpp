@@ -332,6 +332,12 @@ void TVelarinForm::BuildMenus() {
           &QAction::triggered, this, [this] { ShowStreamGraph(0); });
   connect(AddAction(graph, QStringLiteral("Stream GOP Graph"), QStringLiteral("StreamGOPGraph1")), &QAction::triggered,
           this, [this] { ShowStreamGraph(1); });
+  connect(AddAction(graph, QStringLiteral("Bitrate Graph"), QStringLiteral("BitrateGraph1")), &QAction::triggered, this,
+          [this] { ShowStreamGraph(2); });
+  connect(AddAction(graph, QStringLiteral("CPB Buffer Graph"), QStringLiteral("CPBBufferGraph1")), &QAction::triggered,
+          this, [this] { ShowStreamGraph(3); });
+  connect(AddAction(graph, QStringLiteral("QP Graph"), QStringLiteral("QPGraph1")), &QAction::triggered, this,
+          [this] { ShowStreamGraph(4); });
   connect(AddAction(tools, QStringLiteral("Picture Timeline"), QStringLiteral("PictureTimeline1")), &QAction::triggered,
           this, [this] { ShowPictureTimeline(true); });
   tools->addSeparator();
@@ -455,6 +461,13 @@ void TVelarinForm::LoadSettings() {
                                 FSettings.FrameInspectorHeight.value_or(FFrameDiagramForm->height()));
     if (const std::optional<int32_t> listType = GraphListTypeToOpen(FSettings.FrameInspectorShowing))
       ShowStreamGraph(*listType);
+    // The picture timeline window opens where it was when it is next shown.
+    if (FSettings.PictureTimelineLeft || FSettings.PictureTimelineTop)
+      FPictureTimelineForm->move(FSettings.PictureTimelineLeft.value_or(FPictureTimelineForm->x()),
+                                 FSettings.PictureTimelineTop.value_or(FPictureTimelineForm->y()));
+    if (FSettings.PictureTimelineWidth || FSettings.PictureTimelineHeight)
+      FPictureTimelineForm->resize(FSettings.PictureTimelineWidth.value_or(FPictureTimelineForm->width()),
+                                   FSettings.PictureTimelineHeight.value_or(FPictureTimelineForm->height()));
   } catch (...) {
     Log("Error in TForm1.LoadRegistrySettings call...");
   }
@@ -499,6 +512,10 @@ void TVelarinForm::SaveSettings() {
     FSettings.FrameInspectorHeight = FFrameDiagramForm->height();
     FSettings.FrameInspectorWidth = FFrameDiagramForm->width();
     FSettings.FrameInspectorShowing = GraphShowingValue(FFrameDiagramForm->isVisible(), FFrameDiagramListType);
+    FSettings.PictureTimelineTop = FPictureTimelineForm->y();
+    FSettings.PictureTimelineLeft = FPictureTimelineForm->x();
+    FSettings.PictureTimelineHeight = FPictureTimelineForm->height();
+    FSettings.PictureTimelineWidth = FPictureTimelineForm->width();
     TQtSettingsStore store;
     SaveViewerSettings(store, FSettings);
     QStringList recent;

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QCoreApplication>
 #include <QTest>
 #include <chrono>
 #include <memory>
@@ -20,6 +20,7 @@
 #include "picture_timeline_form.h"
 #include "scripted_prompt.h"
 #include "velarin_form.h"
+#include "window_fixture.h"
 
 namespace velarin::gui {
 namespace {
@@ -107,6 +108,28 @@ TEST_F(PictureTimelineWindow, SelectionFollowsBothWays) {
   QTest::keyClick(Form->ListView(), Qt::Key_Down);
   const int64_t unit = Form->Document().Page().Packs[Form->ListView()->SelectedRow()].Offset;
   EXPECT_EQ(RowPicture(window, window.Table()->currentIndex().row()), FindPictureAt(pictures, unit));
+}
+
+// The window's place and size are kept from one run to the next.
+class PictureTimelinePlace : public TWindowFixture {};
+
+TEST_F(PictureTimelinePlace, KeptInTheSettings) {
+  {
+    TVelarinForm& form = Start();
+    form.findChild<QAction*>("PictureTimeline1")->trigger();
+    form.PictureTimelineForm()->move(150, 90);
+    form.PictureTimelineForm()->resize(777, 333);
+    form.close();
+    Form.reset();
+  }
+  QSettings stored("Torvane", "Carnoval");
+  EXPECT_EQ(stored.value("PictureTimelineLeft").toInt(), 150);
+  EXPECT_EQ(stored.value("PictureTimelineTop").toInt(), 90);
+  EXPECT_EQ(stored.value("PictureTimelineWidth").toInt(), 777);
+  EXPECT_EQ(stored.value("PictureTimelineHeight").toInt(), 333);
+  TVelarinForm& form = Start();
+  EXPECT_EQ(form.PictureTimelineForm()->pos(), QPoint(150, 90));
+  EXPECT_EQ(form.PictureTimelineForm()->size(), QSize(777, 333));
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Shows the frame graph and then the GOP graph of a stream and saves each
 // window as it appears on the screen: graph-frames.png and graph-gops.png in
-// OUT_DIR (scripts/graph-screenshot.sh runs it on a virtual display).
-// Usage: velarin-graph-shot STREAM OUT_DIR
+// OUT_DIR (scripts/graph-screenshot.sh runs it on a virtual display); with
+// HRD_STREAM also its bitrate, CPB buffer and QP graphs (graph-bitrate.png,
+// graph-cpb.png, graph-qp.png) and STREAM's CPB graph on the level's assumed
+// buffer (graph-cpb-assumed.png).
+// Usage: velarin-graph-shot STREAM OUT_DIR [HRD_STREAM]
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
@@ -17,6 +20,23 @@
 
 namespace {
 
+bool Index(velarin::TH264MapperThread& Mapper, const char* Path) {
+  if (!Mapper.SetH264MapperFile(Path, 0, 0)) {
+    std::fprintf(stderr, "cannot open %s\n", Path);
+    return false;
+  }
+  while (!Mapper.Finished() && Mapper.Running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return true;
+}
+
+// Opens picture graph ListType and waits until it has taken in the whole stream.
+void OpenPictureGraph(velarin::gui::TFrameDiagramFrm& Form, int32_t ListType, velarin::TH264MapperThread& Mapper,
+                      int32_t& Shown) {
+  velarin::gui::OpenStreamGraph(Form, ListType, &Mapper, nullptr, std::nullopt, Shown);
+  QTest::qWaitFor([&] { return Form.Timeline() == nullptr || Form.Timeline()->Ready(); }, 30000);
+  QTest::qWait(50);  // the tick that found the timeline ready drew it
+}
+
 bool Save(velarin::gui::TFrameDiagramFrm& Form, const QString& Path) {
   QTest::qWait(300);  // let the window manager and the first paint settle
   const QPixmap shot = Form.screen()->grabWindow(Form.winId());
@@ -27,16 +47,12 @@ bool Save(velarin::gui::TFrameDiagramFrm& Form, const QString& Path) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: velarin-graph-shot STREAM OUT_DIR\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: velarin-graph-shot STREAM OUT_DIR [HRD_STREAM]\n");
     return 2;
   }
   velarin::TH264MapperThread mapper;
-  if (!mapper.SetH264MapperFile(argv[1], 0, 0)) {
-    std::fprintf(stderr, "cannot open %s\n", argv[1]);
-    return 1;
-  }
-  while (!mapper.Finished() && mapper.Running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (!Index(mapper, argv[1])) return 1;
   const QDir out(argv[2]);
 
   velarin::gui::TFrameDiagramFrm form;
@@ -54,5 +70,22 @@ int main(int argc, char** argv) {
   form.SelectFrameFromIndex(1, 0);
   if (!Save(form, out.filePath("graph-gops.png"))) return 1;
   std::printf("%s\n%s\n", qPrintable(out.filePath("graph-frames.png")), qPrintable(out.filePath("graph-gops.png")));
+  if (argc < 4) return 0;
+
+  OpenPictureGraph(form, 3, mapper, list_type);
+  form.SelectFrameFromIndex(60, 0);
+  if (!Save(form, out.filePath("graph-cpb-assumed.png"))) return 1;
+  velarin::TH264MapperThread hrd;
+  if (!Index(hrd, argv[3])) return 1;
+  const struct {
+    int32_t ListType;
+    const char* File;
+  } kShots[] = {{2, "graph-bitrate.png"}, {3, "graph-cpb.png"}, {4, "graph-qp.png"}};
+  for (const auto& shot : kShots) {
+    OpenPictureGraph(form, shot.ListType, hrd, list_type);
+    form.SelectFrameFromIndex(100, 0);
+    if (!Save(form, out.filePath(shot.File))) return 1;
+    std::printf("%s\n", qPrintable(out.filePath(shot.File)));
+  }
   return 0;
 }

@@ -100,7 +100,13 @@ TEST(GraphSettings, ShowingValueBothWays) {
   EXPECT_EQ(GraphShowingValue(true, 1), 2);
   EXPECT_EQ(GraphListTypeToOpen(1), 0);
   EXPECT_EQ(GraphListTypeToOpen(2), 1);
-  for (int64_t other : {int64_t{0}, int64_t{3}, int64_t{-1}, int64_t{0x100000001}})
+  // The bitrate, CPB buffer and QP graphs (list types 2 to 4) are 3 to 5.
+  for (int32_t listType = 2; listType <= 4; ++listType) {
+    EXPECT_EQ(GraphShowingValue(true, listType), listType + 1);
+    EXPECT_EQ(GraphShowingValue(false, listType), 0);
+    EXPECT_EQ(GraphListTypeToOpen(listType + 1), listType);
+  }
+  for (int64_t other : {int64_t{0}, int64_t{6}, int64_t{-1}, int64_t{0x100000001}, int64_t{0x100000003}})
     EXPECT_FALSE(GraphListTypeToOpen(other).has_value()) << other;
 }
 

@@ -29,8 +29,9 @@ TSpsFields HrdSps() {
 // Access units padded to exact sizes: 2000 bytes for the first (parameter
 // sets and buffering period included), 250 for the others, and 2500 for two
 // big pictures at 5 and 6.
-std::vector<uint8_t> HrdStream(std::vector<int64_t>& Sizes) {
-  const TSpsFields sps = HrdSps();
+std::vector<uint8_t> HrdStream(std::vector<int64_t>& Sizes, bool LowDelay = false) {
+  TSpsFields sps = HrdSps();
+  sps.low_delay_hrd = LowDelay;
   std::vector<uint8_t> stream;
   const std::vector<int64_t> target = {2000, 250, 250, 250, 250, 2500, 2500, 250};
   for (size_t n = 0; n < target.size(); ++n) {
@@ -84,6 +85,33 @@ TEST(HrdModel, UnderflowAtTheFirstBigPictureThatArrivesLate) {
   EXPECT_NEAR(trace.Pictures[0].FullnessAfter, 16000, 1e-6);
   EXPECT_EQ(trace.Underflows, 2);
   EXPECT_EQ(trace.Overflows, 0);
+}
+
+TEST(HrdModel, LowDelayBigPicturesAreRemovedLateWithoutUnderflow) {
+  // The same stream with low_delay_hrd_flag 1 (H.264 C.1.2): a picture still
+  // arriving at its nominal removal time t_r,n is removed at
+  // t_r,n + t_c * Ceil((t_af - t_r,n) / t_c), t_c = 1/50 s. AU 6 arrives
+  // 0.6875 .. 1.0 (its arrival is unchanged: it waits for t_r,n - 0.5), due
+  // at 0.74: removed at 0.74 + 13 t_c = 1.0. AU 7, 1.0 .. 1.03125, due at
+  // 0.78: 0.78 + 13 t_c = 1.04.
+  std::vector<int64_t> sizes;
+  TTimelineRun run(WriteFixture("hrd-low-delay.264", HrdStream(sizes, true)));
+  const std::vector<THrdSchedule> schedules = GetHrdSchedules(run.builder);
+  ASSERT_EQ(schedules.size(), 1u);
+  EXPECT_TRUE(schedules[0].LowDelay);
+  const THrdTrace trace = RunHrdModel(run.builder, schedules[0]);
+  ASSERT_EQ(trace.Pictures.size(), sizes.size());
+  const double removal[] = {0.5, 0.54, 0.58, 0.62, 0.66, 0.70, 1.0, 1.04};
+  for (size_t n = 0; n < sizes.size(); ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_NEAR(trace.Pictures[n].Removal, removal[n], 1e-9);
+    EXPECT_EQ(trace.Pictures[n].Late, n >= 6);
+    EXPECT_EQ(trace.Pictures[n].Event, THrdEvent::None);
+  }
+  EXPECT_NEAR(trace.Pictures[7].ArrivalEnd, 1.03125, 1e-9);
+  EXPECT_EQ(trace.Underflows, 0);
+  // Just before AU 6 leaves at 1.0 it is the only one in the buffer, whole.
+  EXPECT_NEAR(trace.Pictures[6].FullnessBefore, 20000, 1e-6);
 }
 
 TEST(HrdModel, OverflowWhenTheBufferIsSmallerThanTheInitialDelayFills) {

@@ -82,10 +82,16 @@ TEST(SettingsValues, RoundTripKeepsEveryValue) {
   written.FrameInspectorHeight = 300;
   written.FrameInspectorWidth = 400;
   written.FrameInspectorShowing = 2;
+  written.PictureTimelineTop = 30;
+  written.PictureTimelineLeft = -40;  // on a screen left of the main one
+  written.PictureTimelineHeight = 500;
+  written.PictureTimelineWidth = 1000;
   TMapStore store;
   SaveViewerSettings(store, written);
   EXPECT_EQ(store.Order[16], "FrameInspectorLeft");
   EXPECT_EQ(store.Order[17], "FrameInspectorWidth");
+  EXPECT_EQ(store.Order[19], "PictureTimelineTop");
+  EXPECT_EQ(store.Order[22], "PictureTimelineHeight");
   EXPECT_EQ(store.Order.back(), "FrameInspectorShowing");
   TViewerSettings read;
   LoadViewerSettings(store, read);
@@ -101,6 +107,10 @@ TEST(SettingsValues, RoundTripKeepsEveryValue) {
   EXPECT_TRUE(read.VideoPreviewShowing);
   EXPECT_EQ(read.FrameInspectorWidth, 400);
   EXPECT_EQ(read.FrameInspectorShowing, 2);
+  EXPECT_EQ(read.PictureTimelineTop, 30);
+  EXPECT_EQ(read.PictureTimelineLeft, -40);
+  EXPECT_EQ(read.PictureTimelineHeight, 500);
+  EXPECT_EQ(read.PictureTimelineWidth, 1000);
 }
 
 TEST(SettingsValues, ValuesOfTheWrongKindAreIgnored) {
@@ -115,7 +125,7 @@ TEST(SettingsValues, ValuesOfTheWrongKindAreIgnored) {
   store.Number("DemuxFolder", 12);  // a number where a folder belongs
   store.Text("CheckForUpdates", "true");
   store.Text("MaxSearchBackSize", "");
-  store.Number("FrameInspectorShowing", 3);
+  store.Number("FrameInspectorShowing", 6);  // 1 to 5 name a graph
   store.Text("LastUsedModules", "4294967295");
   TViewerSettings settings;
   settings.DemuxFolder = "/kept/";

@@ -39,6 +39,7 @@ struct TSpsFields {
   uint32_t hrd_bit_rate_value = 0;
   uint32_t hrd_cpb_size_value = 0;
   bool hrd_cbr = false;
+  bool low_delay_hrd = false;
 };
 
 inline std::vector<uint8_t> WriteSps(const TSpsFields& f) {
@@ -65,8 +66,8 @@ inline std::vector<uint8_t> WriteSps(const TSpsFields& f) {
       w.ue(0).u(4, 0).u(4, 0).ue(f.hrd_bit_rate_value - 1).ue(f.hrd_cpb_size_value - 1).flag(f.hrd_cbr);
       w.u(5, 23).u(5, 23).u(5, 23).u(5, 24);
     }
-    w.flag(false);              // VCL HRD
-    if (hrd) w.flag(false);     // low_delay_hrd_flag
+    w.flag(false);  // VCL HRD
+    if (hrd) w.flag(f.low_delay_hrd);
     w.flag(false).flag(false);  // pic_struct, bitstream restriction
   }
   return MakeNAL(0x67, w.trailing().data());

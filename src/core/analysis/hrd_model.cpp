@@ -1,6 +1,7 @@
 #include "analysis/hrd_model.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "analysis/level_limits.h"
 #include "syntax/seq_parameter_set_data.h"
@@ -11,6 +12,8 @@ namespace {
 constexpr double k90kHz = 90000.0;
 // Without timing in the stream the assumed model runs at 25 frames a second.
 constexpr double kAssumedTick = 1.0 / 50;
+// Times compared in seconds: what double arithmetic on ticks may leave over.
+constexpr double kTolerance = 1e-9;
 
 const TBufferingPeriodRecord* FirstBufferingPeriod(const TPictureTimelineBuilder& Timeline) {
   for (const TBufferingPeriodRecord& bp : Timeline.BufferingPeriods())
@@ -70,7 +73,7 @@ std::vector<THrdSchedule> GetHrdSchedules(const TPictureTimelineBuilder& Timelin
       if (IsCut_hrd_parameters(hrd)) continue;
       for (uint32_t i = 0; i <= hrd.cpb_cnt_minus1 && i < kMaxCpbCount; ++i)
         schedules.push_back({nal, false, i, static_cast<double>(HrdBitRate(hrd, i)),
-                             static_cast<double>(HrdCpbSize(hrd, i)), hrd.cbr_flag[i] != 0, tick});
+                             static_cast<double>(HrdCpbSize(hrd, i)), hrd.cbr_flag[i] != 0, tick, bp->LowDelay});
     }
   }
   if (!schedules.empty() || !timing.Known) return schedules;
@@ -118,12 +121,21 @@ THrdTrace RunHrdModel(const TPictureTimelineBuilder& Timeline, const THrdSchedul
     }
     h.ArrivalEnd = h.ArrivalStart + static_cast<double>(h.Bits) / Schedule.BitRate;
     previousEnd = h.ArrivalEnd;
+    h.Late = false;
+    // H.264 C.1.2: with low_delay_hrd_flag a picture still arriving at its
+    // nominal removal time is removed at the first tick after it arrived.
+    if (Schedule.LowDelay && h.ArrivalEnd > h.Removal + kTolerance) {
+      const double ticks = std::ceil((h.ArrivalEnd - h.Removal) / Schedule.DefaultTick - kTolerance);
+      h.Removal += ticks * Schedule.DefaultTick;
+      h.Late = true;
+    }
+    // Pictures leave in decode order, also when one before was removed late.
+    if (Schedule.LowDelay && n > 0) h.Removal = std::max(h.Removal, trace.Pictures[n - 1].Removal);
   }
 
   // Fullness just before each removal: what has arrived by then, less what was removed.
   size_t arrived = 0;
   double arrivedBits = 0, removedBits = 0;
-  const double tolerance = 1e-9;
   for (THrdPicture& h : trace.Pictures) {
     while (arrived < trace.Pictures.size() && trace.Pictures[arrived].ArrivalEnd <= h.Removal) {
       arrivedBits += static_cast<double>(trace.Pictures[arrived].Bits);
@@ -136,10 +148,10 @@ THrdTrace RunHrdModel(const TPictureTimelineBuilder& Timeline, const THrdSchedul
     removedBits += static_cast<double>(h.Bits);
     h.FullnessAfter = h.FullnessBefore - static_cast<double>(h.Bits);
     h.Event = THrdEvent::None;
-    if (h.ArrivalEnd > h.Removal + tolerance) {
+    if (h.ArrivalEnd > h.Removal + kTolerance) {
       h.Event = THrdEvent::Underflow;
       ++trace.Underflows;
-    } else if (h.FullnessBefore > Schedule.CpbSize * (1 + tolerance) + 1) {
+    } else if (h.FullnessBefore > Schedule.CpbSize * (1 + kTolerance) + 1) {
       h.Event = THrdEvent::Overflow;
       ++trace.Overflows;
     }

@@ -23,6 +23,9 @@ struct THrdSchedule {
   double CpbSize;  // bits
   bool Cbr;
   double DefaultTick;  // seconds per field when the stream has no timing (then assumed too)
+  // low_delay_hrd_flag: an access unit complete after its nominal removal time
+  // (a big picture) is removed at the next tick after it arrived, which is no underflow.
+  bool LowDelay = false;
 };
 
 // "NAL 0", "VCL 1", or "assumed (level 3.1)".
@@ -37,6 +40,7 @@ struct THrdPicture {
   double ArrivalStart;    // t_ai(n), seconds
   double ArrivalEnd;      // t_af(n)
   double Removal;         // t_r(n)
+  bool Late;              // a big picture of a low-delay HRD: removed after its nominal time
   double FullnessBefore;  // bits in the buffer just before the removal
   double FullnessAfter;
   THrdEvent Event;

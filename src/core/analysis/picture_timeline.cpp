@@ -173,6 +173,7 @@ void TPictureTimelineBuilder::TakeSEI() {
       bp.Picture = -1;
       bp.NalHrd = vuiPresent && vui.nal_hrd_parameters_present_flag != 0;
       bp.VclHrd = vuiPresent && vui.vcl_hrd_parameters_present_flag != 0;
+      bp.LowDelay = (bp.NalHrd || bp.VclHrd) && vui.low_delay_hrd_flag != 0;
       bp.Nal = vui.hrd_parameters_nal;
       bp.Vcl = vui.hrd_parameters_vcl;
       const Tbuffering_period& b = *m.buffering_period;

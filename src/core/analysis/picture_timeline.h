@@ -67,6 +67,7 @@ struct TBufferingPeriodRecord {
   int64_t Picture;  // index of the picture it belongs to
   bool NalHrd;      // VUI nal_hrd_parameters_present_flag
   bool VclHrd;
+  bool LowDelay;  // VUI low_delay_hrd_flag: big pictures may be removed late
   Thrd_parameters Nal;
   Thrd_parameters Vcl;
   uint32_t InitialDelayNal[kMaxCpbCount];

@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "graphs/graph_settings.h"
 #include "log.h"
 
 namespace velarin {
@@ -39,11 +40,16 @@ const TSettingEntry kSettings[] = {
     {"FrameInspectorLeft", TRule::Position, &S::FrameInspectorLeft},
     {"FrameInspectorHeight", TRule::Size, &S::FrameInspectorHeight},
     {"FrameInspectorWidth", TRule::Size, &S::FrameInspectorWidth},
+    {"PictureTimelineTop", TRule::Position, &S::PictureTimelineTop},
+    {"PictureTimelineLeft", TRule::Position, &S::PictureTimelineLeft},
+    {"PictureTimelineHeight", TRule::Size, &S::PictureTimelineHeight},
+    {"PictureTimelineWidth", TRule::Size, &S::PictureTimelineWidth},
     {"FrameInspectorShowing", TRule::GraphShowing, &S::FrameInspectorShowing},
 };
 
 // The order they are written in: the graph window's width before its height,
-// and whether it shows last.
+// the picture timeline window's place after the graph window's, and whether
+// the graph window shows last.
 const char* const kWriteOrder[] = {
     "FormTop",
     "FormLeft",
@@ -64,6 +70,10 @@ const char* const kWriteOrder[] = {
     "FrameInspectorLeft",
     "FrameInspectorWidth",
     "FrameInspectorHeight",
+    "PictureTimelineTop",
+    "PictureTimelineLeft",
+    "PictureTimelineWidth",
+    "PictureTimelineHeight",
     "FrameInspectorShowing",
 };
 
@@ -91,8 +101,9 @@ bool Accepts(TRule Rule, int32_t Value) {
     case TRule::Size:
       return Value > 0;
     case TRule::State:
-    case TRule::GraphShowing:
       return Value >= 0 && Value <= 2;
+    case TRule::GraphShowing:
+      return Value >= 0 && Value <= kGraphKinds;
     default:
       return true;
   }

@@ -46,7 +46,9 @@ struct TViewerSettings {
   bool VideoPreviewShowing = false;
   // The graph window's place; unset until it was stored or the window existed.
   std::optional<int32_t> FrameInspectorTop, FrameInspectorLeft, FrameInspectorHeight, FrameInspectorWidth;
-  int32_t FrameInspectorShowing = 0;  // 0 hidden, 1 frame graph, 2 GOP graph
+  // The "Picture Timeline" window's place, likewise.
+  std::optional<int32_t> PictureTimelineTop, PictureTimelineLeft, PictureTimelineHeight, PictureTimelineWidth;
+  int32_t FrameInspectorShowing = 0;  // 0 hidden, 1 frame, 2 GOP, 3 bitrate, 4 CPB buffer, 5 QP graph
 };
 
 void LoadViewerSettings(TSettingsStore& Store, TViewerSettings& Settings);

@@ -67,6 +67,8 @@ class TH264MapperThread {
   uint8_t MapHeaderByte(int64_t Index) const;
   // Size of the file when it was opened.
   int64_t FileSize() const { return FFileSize; }
+  // The file being indexed (empty before SetH264MapperFile).
+  const std::string& FileName() const { return FFileName; }
   // Where the file ended while it was indexed, when it had shrunk below the
   // range to index; -1 otherwise. Set before the scan stops running, so a
   // waiter that sees Running() false may read it.
