@@ -9,6 +9,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
+#include <libavutil/log.h>
 }
 
 namespace zeb {
@@ -19,7 +20,11 @@ constexpr size_t kMaxAccessUnit = 256u << 20;
 
 }  // namespace
 
-TAvcEngine::TAvcEngine() = default;
+TAvcEngine::TAvcEngine() {
+  // Damaged streams make libavcodec talk on standard error; the engine reports
+  // damage through its corrupted-frame list instead.
+  av_log_set_level(AV_LOG_FATAL);
+}
 
 TAvcEngine::~TAvcEngine() { Close(); }
 

@@ -1,5 +1,7 @@
 #include "halvern_control.h"
 
+#include <dlfcn.h>
+
 #include <array>
 
 #include "halvern_settings.h"
@@ -22,6 +24,15 @@ const std::array<std::u16string, kCheckGroupCount>& GroupNames() {
 
 // The module's findings concern the one video stream of the file.
 constexpr int32_t kStreamID = 0;
+
+// The folder this module was loaded from, where the decoder library lies too.
+std::string ModuleFolder() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<const void*>(&ModuleFolder), &info) == 0 || info.dli_fname == nullptr) return {};
+  const std::string path = info.dli_fname;
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
 
 }  // namespace
 
@@ -86,7 +97,8 @@ HRESULT THalvernControl::StartValidation() {
   if (FFileName.empty()) return E_FAIL_RESULT;
   Join();
   FStop = false;
-  FChecker = std::make_unique<TStreamChecker>(FFileName, FGroups.load(), static_cast<TCheckSink&>(*this));
+  FChecker =
+      std::make_unique<TStreamChecker>(FFileName, FGroups.load(), static_cast<TCheckSink&>(*this), ModuleFolder());
   FRunning = true;
   FThread = std::thread([this] {
     if (!FChecker->Run(FStop)) Send(TCheckType::Error, "The file cannot be checked: " + FChecker->Failure());

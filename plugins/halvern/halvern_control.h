@@ -17,8 +17,8 @@
 namespace velarin {
 
 constexpr int32_t kHalvernKind = 0x200;
-// Every group is on until the host narrows the mask.
-constexpr uint32_t kHalvernDefaultGroups = kAllCheckGroups;
+// Every group but the slow decode check is on until the host changes the mask.
+constexpr uint32_t kHalvernDefaultGroups = kAllCheckGroups & ~CheckGroupBit(TCheckGroup::Decode);
 
 class THalvernControl : public ICalvexControl,
                         public ICalvexReportSet,

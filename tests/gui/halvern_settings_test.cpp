@@ -42,7 +42,8 @@ TEST(HalvernSettings, TheDialogShowsTheGroupsAndOkTakesThem) {
           buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
         });
     EXPECT_EQ(control.ShowSettings(0), S_OK_RESULT);
-    EXPECT_EQ(shown, (std::vector<std::string>{"nal+", "sps_pps+", "level+", "slice+", "au_order+", "sei+", "hrd+"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"nal+", "sps_pps+", "level+", "slice+", "au_order+", "sei+", "hrd+",
+                                               "decode-"}));
     EXPECT_EQ(GroupsOf(control), ok ? 0x5Fu : 0x7Fu);
   }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include "fixtures.h"
@@ -103,20 +104,68 @@ TEST(HalvernModule, CheckGroupsNameTheGroupsAndNarrowTheRun) {
     ASSERT_NE(groups, nullptr);
     uint32_t mask = 0;
     EXPECT_EQ(groups->GetCheckGroups(&mask), S_OK_RESULT);
-    EXPECT_EQ(mask, 0x7Fu);
+    EXPECT_EQ(mask, 0x7Fu);  // all but the slow decode check
     std::vector<std::string> names;
     const char16_t* name = nullptr;
     for (int32_t i = 0; groups->GetCheckGroupName(i, &name) == S_OK_RESULT; ++i) names.push_back(FromUtf16(name));
-    EXPECT_EQ(names, (std::vector<std::string>{"nal", "sps_pps", "level", "slice", "au_order", "sei", "hrd"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"nal", "sps_pps", "level", "slice", "au_order", "sei", "hrd", "decode"}));
     EXPECT_EQ(groups->GetCheckGroupName(-1, &name), E_FAIL_RESULT);
     // Without the "nal" group the forbidden bit goes unreported.
     EXPECT_EQ(groups->SetCheckGroups(0xFFFFFFFEu), S_OK_RESULT);
     EXPECT_EQ(groups->GetCheckGroups(&mask), S_OK_RESULT);
-    EXPECT_EQ(mask, 0x7Eu);
+    EXPECT_EQ(mask, 0xFEu);
+    // The decoder would refuse the damaged SPS too: the run leaves it out as well.
+    EXPECT_EQ(groups->SetCheckGroups(0x7Eu), S_OK_RESULT);
     groups->Release();
   });
   EXPECT_EQ(Count(run.Reports, 3), 0);
   EXPECT_GE(Count(run.Reports, 1), 2);
+}
+
+// Damage inside a slice's data breaks no syntax rule the other groups read:
+// only decoding the picture finds it, and the decoder library beside the
+// module names the access unit.
+TEST(HalvernModule, DecodeCheckReportsTheDamagedPictureAtItsSlice) {
+  const std::string clean = CleanStream();
+  if (clean.empty()) GTEST_SKIP() << "x264 or ffmpeg is missing";
+  std::vector<uint8_t> bytes = test::ReadWholeFile(clean);
+  // x264 codes one slice per picture: the n-th slice is picture n in decoding order.
+  std::vector<size_t> starts, slices;
+  for (size_t i = 0; i + 3 < bytes.size(); ++i)
+    if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1) {
+      starts.push_back(i > 0 && bytes[i - 1] == 0 ? i - 1 : i);
+      const int type = bytes[i + 3] & 0x1F;
+      if (type == 1 || type == 5) slices.push_back(starts.size() - 1);
+      i += 2;
+    }
+  ASSERT_GT(slices.size(), 8u);
+  const size_t unit = slices[7];
+  ASSERT_LT(unit + 1, starts.size());
+  const size_t begin = starts[unit], end = starts[unit + 1];
+  ASSERT_GT(end - begin, 200u);
+  std::vector<uint8_t> damaged = bytes;
+  for (size_t i = (begin + end) / 2; i < (begin + end) / 2 + 60; ++i) damaged[i] = static_cast<uint8_t>(i * 37);
+  const std::string file = test::WriteFixture("halvern-decode.264", damaged);
+
+  const auto withDecode = [](ICalvexControl& Control) {
+    ICalvexCheckGroups* groups = CheckGroupsOf(Control);
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(groups->SetCheckGroups(0xFFu), S_OK_RESULT);
+    groups->Release();
+  };
+  // Off by default: the damage goes unseen.
+  EXPECT_EQ(Count(RunHalvern(file).Reports, 3), 0);
+  const TRun run = RunHalvern(file, withDecode);
+  std::vector<std::string> errors;
+  for (const TCustomReport& r : run.Reports)
+    if (r.ReportType == 3) errors.push_back(r.ReportMessage);
+  ASSERT_FALSE(errors.empty());
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "0x%016zX, frame 7, H.264 8: the decoder ", begin);
+  EXPECT_EQ(errors[0].rfind(expected, 0), 0u) << errors[0];
+  // The clean stream decodes without a finding.
+  EXPECT_EQ(Count(RunHalvern(clean, withDecode).Reports, 3), 0);
 }
 
 TEST(HalvernModule, StopEndsTheRunWithoutTheSummary) {

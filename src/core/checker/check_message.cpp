@@ -19,6 +19,7 @@ constexpr TGroupNames kGroups[kCheckGroupCount] = {
     {"au_order", "Order of NAL units in access units"},
     {"sei", "SEI messages: payload sizes, buffering period, picture timing"},
     {"hrd", "Hypothetical reference decoder: CPB underflow and overflow"},
+    {"decode", "Decoding: pictures the decoder finds damaged or refuses (slow)"},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "checker/check_context.h"
+#include "checker/decode_checks.h"
 #include "checker/hrd_checks.h"
 #include "checker/stream_walk.h"
 #include "index/window_scanner.h"
@@ -10,21 +11,29 @@
 
 namespace velarin {
 
-TStreamChecker::TStreamChecker(std::string FileName, uint32_t Groups, TCheckSink& Sink)
-    : FFileName(std::move(FileName)), FGroups(Groups & kAllCheckGroups), FSink(Sink) {}
+TStreamChecker::TStreamChecker(std::string FileName, uint32_t Groups, TCheckSink& Sink, std::string DecoderFolder)
+    : FFileName(std::move(FileName)),
+      FGroups(Groups & kAllCheckGroups & (DecoderFolder.empty() ? ~CheckGroupBit(TCheckGroup::Decode) : ~0u)),
+      FDecoderFolder(std::move(DecoderFolder)),
+      FSink(Sink),
+      FDecoding((FGroups & CheckGroupBit(TCheckGroup::Decode)) != 0) {}
 TStreamChecker::~TStreamChecker() = default;
 
 double TStreamChecker::Progress() const {
   if (FFinished.load()) return 100;
   const int64_t size = FSize.load();
   if (size <= 0) return 0;
-  // The walk's last unit is not the end of the work: the summary and the HRD follow.
-  return std::min(99.0, 100.0 * static_cast<double>(FDone.load()) / static_cast<double>(size));
+  // The walk's last unit is not the end of the work: the summary and the HRD
+  // follow. Decoding, when asked for, takes the second half.
+  const double done = static_cast<double>(FDone.load() + FDecoded.load());
+  const double work = static_cast<double>(FDecoding ? 2 * size : size);
+  return std::min(99.0, 100.0 * done / work);
 }
 
 bool TStreamChecker::Run(const std::atomic<bool>& Stop) {
   FFinished = false;
   FDone = 0;
+  FDecoded = 0;
   const std::string unreadable = DescribeUnreadable(FFileName);
   TReadOnlyFile file;
   if (!unreadable.empty() || !file.Open(FFileName)) {
@@ -48,6 +57,7 @@ bool TStreamChecker::Run(const std::atomic<bool>& Stop) {
     if (context.On(TCheckGroup::Hrd) && !walk.UnitsComplete())
       context.ReportAt(TCheckGroup::Hrd, TCheckType::Warning, "C.3",
                        "the stream has more units than the HRD check keeps; the HRD was not checked", 0, 0);
+    if (FDecoding) CheckDecoding(context, file, FDecoderFolder, walk.PictureOffsets(), FDecoded, Stop);
     context.ReportLeftOut();
   }
   FErrors = context.Errors();

@@ -16,7 +16,9 @@ namespace velarin {
 
 class TStreamChecker {
  public:
-  TStreamChecker(std::string FileName, uint32_t Groups, TCheckSink& Sink);
+  // DecoderFolder holds the decoder library for the decode group; without one
+  // that group does not run.
+  TStreamChecker(std::string FileName, uint32_t Groups, TCheckSink& Sink, std::string DecoderFolder = {});
   ~TStreamChecker();
   TStreamChecker(const TStreamChecker&) = delete;
   TStreamChecker& operator=(const TStreamChecker&) = delete;
@@ -34,9 +36,12 @@ class TStreamChecker {
  private:
   std::string FFileName;
   uint32_t FGroups;
+  std::string FDecoderFolder;
   TCheckSink& FSink;
   std::string FFailure;
   std::atomic<int64_t> FDone{0};
+  std::atomic<int64_t> FDecoded{0};  // bytes given to the decoder
+  bool FDecoding = false;            // the decode check follows the walk
   std::atomic<int64_t> FSize{0};
   std::atomic<bool> FFinished{false};
   int64_t FErrors = 0;

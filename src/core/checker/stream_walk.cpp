@@ -311,6 +311,7 @@ void TStreamWalk::TakeSlice() {
                              !FPreviousSecondField && FPreviousPicture.bottom_field_flag != h.bottom_field_flag &&
                              FPreviousPicture.frame_num == h.frame_num;
     FContext.Frame = FContext.Pictures++;
+    if (FContext.On(TCheckGroup::Decode)) FPictureOffsets.push_back(FUnit.Map.Offset);
     if (!secondField) ++FContext.Frames;
     FPreviousSecondField = secondField;
     FPreviousPicture = key;

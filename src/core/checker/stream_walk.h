@@ -27,6 +27,9 @@ class TStreamWalk : public TUnitSink {
   // After the walk: the stream's summary.
   void Finish(int64_t FileSize);
   const std::vector<TH264Map>& Units() const { return FUnits; }
+  // The offset of each primary picture's first slice, in decoding order
+  // (kept for the decode check only).
+  const std::vector<int64_t>& PictureOffsets() const { return FPictureOffsets; }
   bool UnitsComplete() const { return FUnitsComplete; }
 
  private:
@@ -55,6 +58,7 @@ class TStreamWalk : public TUnitSink {
   TAccessUnitOrderChecks FOrderChecks;
   TSeiChecks FSeiChecks;
 
+  std::vector<int64_t> FPictureOffsets;
   bool FFirstMbZeroSeen = false;  // the open picture has a slice at macroblock 0
   TSliceKey FPreviousPicture{};   // for telling second fields
   bool FPreviousSecondField = false;
