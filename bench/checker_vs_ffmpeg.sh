@@ -1,5 +1,5 @@
 #!/bin/sh
-# The Halvern conformance checker (every check group; it has no decode check)
+# The Halvern conformance checker (its default check groups: all but the decode check)
 # over a stream of at least 1 GiB, against ffmpeg decoding the same file with
 # every error check on (-err_detect +crccheck+bitstream+buffer+explode, frames
 # to the null muxer) and against indexing it (velarin-cli nals), from a warm
@@ -20,15 +20,8 @@ cmake --build "$here/build/bench" -j2 --target velarin-cli checker_bench >/dev/n
 cli="$here/build/bench/velarin-cli"
 checker="$here/build/bench/bench/checker_bench"
 
-if [ ! -s "$stream" ]; then
-  piece="$stream.piece"
-  ffmpeg -v error -f lavfi -i testsrc2=size=1280x720:rate=25 -frames:v 250 -pix_fmt yuv420p -f yuv4mpegpipe - |
-    x264 --quiet --demuxer y4m -o "$piece" - 2>/dev/null
-  : >"$stream.tmp"
-  while [ "$(stat -c %s "$stream.tmp")" -lt 1073741824 ]; do cat "$piece" >>"$stream.tmp"; done
-  mv "$stream.tmp" "$stream"
-  rm -f "$piece"
-fi
+. "$here/bench/bench_stream.sh"
+make_bench_stream "$stream"
 
 seconds() {  # command...: wall seconds of one run, output discarded
   start=$(date +%s.%N)

@@ -19,15 +19,8 @@ if [ -z "$cli" ]; then
   cli="$here/build/bench/velarin-cli"
 fi
 
-if [ ! -s "$stream" ]; then
-  piece="$stream.piece"
-  ffmpeg -v error -f lavfi -i testsrc2=size=1280x720:rate=25 -frames:v 250 -pix_fmt yuv420p -f yuv4mpegpipe - |
-    x264 --quiet --demuxer y4m -o "$piece" - 2>/dev/null
-  : >"$stream.tmp"
-  while [ "$(stat -c %s "$stream.tmp")" -lt 1073741824 ]; do cat "$piece" >>"$stream.tmp"; done
-  mv "$stream.tmp" "$stream"
-  rm -f "$piece"
-fi
+. "$here/bench/bench_stream.sh"
+make_bench_stream "$stream"
 
 seconds() {  # command...: wall seconds of one run, output discarded
   start=$(date +%s.%N)

@@ -77,23 +77,6 @@ const char* const kWriteOrder[] = {
     "FrameInspectorShowing",
 };
 
-// A stored 32-bit number: a number in 0..0xFFFFFFFF, or a text of decimal digits
-// in that range.
-std::optional<uint32_t> StoredDWord(const TStoredValue& Value) {
-  int64_t number = 0;
-  if (Value.IsNumber) {
-    number = Value.Number;
-  } else {
-    if (Value.Text.empty() || Value.Text.size() > 10) return std::nullopt;
-    for (const char c : Value.Text) {
-      if (c < '0' || c > '9') return std::nullopt;
-      number = number * 10 + (c - '0');
-    }
-  }
-  if (number < 0 || number > 0xFFFFFFFFLL) return std::nullopt;
-  return static_cast<uint32_t>(number);
-}
-
 // Whether a stored number is a value of the rule; positions are signed
 // (windows may sit left of or above the main screen).
 bool Accepts(TRule Rule, int32_t Value) {
@@ -151,6 +134,21 @@ void WriteOne(TSettingsStore& Store, const TSettingEntry& Entry, const S& Settin
 }
 
 }  // namespace
+
+std::optional<uint32_t> StoredDWord(const TStoredValue& Value) {
+  int64_t number = 0;
+  if (Value.IsNumber) {
+    number = Value.Number;
+  } else {
+    if (Value.Text.empty() || Value.Text.size() > 10) return std::nullopt;
+    for (const char c : Value.Text) {
+      if (c < '0' || c > '9') return std::nullopt;
+      number = number * 10 + (c - '0');
+    }
+  }
+  if (number < 0 || number > 0xFFFFFFFFLL) return std::nullopt;
+  return static_cast<uint32_t>(number);
+}
 
 void LoadViewerSettings(TSettingsStore& Store, TViewerSettings& Settings) {
   try {

@@ -20,6 +20,10 @@ struct TStoredValue {
   std::string Text;
 };
 
+// A stored 32-bit number: a number in 0..0xFFFFFFFF, or a text of decimal
+// digits in that range.
+std::optional<uint32_t> StoredDWord(const TStoredValue& Value);
+
 class TSettingsStore {
  public:
   virtual ~TSettingsStore() = default;

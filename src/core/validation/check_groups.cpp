@@ -40,22 +40,6 @@ std::string Folded(const std::string& Text) {
   return out;
 }
 
-// A stored mask: a number in 0..0xFFFFFFFF or a text of decimal digits.
-std::optional<uint32_t> StoredMask(const TStoredValue& Value) {
-  int64_t number = 0;
-  if (Value.IsNumber) {
-    number = Value.Number;
-  } else {
-    if (Value.Text.empty() || Value.Text.size() > 10) return std::nullopt;
-    for (const char c : Value.Text) {
-      if (c < '0' || c > '9') return std::nullopt;
-      number = number * 10 + (c - '0');
-    }
-  }
-  if (number < 0 || number > 0xFFFFFFFFll) return std::nullopt;
-  return static_cast<uint32_t>(number);
-}
-
 }  // namespace
 
 std::optional<TCheckGroups> GetCheckGroups(ICalvexControl* Control) {
@@ -89,7 +73,7 @@ void LoadCheckGroupsSettings(TSettingsStore& Store, TValidationSession& Session)
     if (!GetCheckGroups(control)) continue;
     const std::optional<TStoredValue> stored = Store.Read(CheckGroupsSettingName(entry.Module->Name()));
     if (!stored) continue;
-    if (const std::optional<uint32_t> mask = StoredMask(*stored)) SetCheckGroups(control, *mask);
+    if (const std::optional<uint32_t> mask = StoredDWord(*stored)) SetCheckGroups(control, *mask);
   }
 }
 
