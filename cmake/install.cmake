@@ -9,7 +9,7 @@ set(VELARIN_INSTALLED_PROGRAMS velarin-cli)
 if(TARGET velarin)
   list(APPEND VELARIN_INSTALLED_PROGRAMS velarin)
 endif()
-# Plug-in libraries built here are to be installed into the same folder.
+# The plug-in libraries install themselves into the same folder.
 install(TARGETS ${VELARIN_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${VELARIN_PROGRAM_DIR})
 install(DIRECTORY DESTINATION ${CMAKE_INSTALL_BINDIR})
 foreach(program IN LISTS VELARIN_INSTALLED_PROGRAMS)
