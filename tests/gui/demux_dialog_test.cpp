@@ -76,6 +76,15 @@ class DemuxDialog : public ::testing::Test {
   }
   void TearDown() override { SetDemuxLibraryFolder(""); }
 
+  // The dialog over Demux's streams of Container, saving into the test's
+  // folder, shown; false when it never appeared.
+  bool Show(TZebDemuxStreamForm& Form, TZebDemuxEx* Demux, const std::string& Container) {
+    Form.SetDemux(Demux);
+    Form.SetFileNameIn(Container);
+    Form.SetSaveFolder(FFolder);
+    Form.show();
+    return QTest::qWaitForWindowExposed(&Form);
+  }
   std::unique_ptr<TZebDemuxEx> Demux(const std::string& Container) {
     auto demux = TZebDemuxEx::Create(VELARIN_PLUGIN_DIR);
     EXPECT_TRUE(demux && demux->LoadFile(Container)) << Container;
@@ -114,11 +123,7 @@ TEST_F(DemuxDialog, AnMpeg2OnlyContainerCannotBeExtracted) {
   auto demux = Demux(ts);
   ASSERT_TRUE(demux);
   TZebDemuxStreamForm form(nullptr, FPrompt);
-  form.SetDemux(demux.get());
-  form.SetFileNameIn(ts);
-  form.SetSaveFolder(FFolder);
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ASSERT_TRUE(Show(form, demux.get(), ts));
   ASSERT_EQ(form.ListViewStreamInfo->rowCount(), 1);
   EXPECT_EQ(form.ListViewStreamInfo->item(0, 2)->text(), "MPEG-2 video");
   EXPECT_EQ(form.leOutputFileName->text().toStdString(), FFolder + "demux_mpeg2_0000.m2v");
@@ -142,11 +147,7 @@ TEST_F(DemuxDialog, MoreThan128StreamsListTheFirst128) {
   ASSERT_TRUE(demux->GetStreamsCount(&count));
   EXPECT_EQ(count, 130);
   TZebDemuxStreamForm form(nullptr, FPrompt);
-  form.SetDemux(demux.get());
-  form.SetFileNameIn(mkv);
-  form.SetSaveFolder(FFolder);
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ASSERT_TRUE(Show(form, demux.get(), mkv));
   EXPECT_EQ(form.ListViewStreamInfo->rowCount(), 128);
   EXPECT_EQ(form.ListViewStreamInfo->item(127, 2)->text(), "PCM audio");
 }
@@ -187,11 +188,7 @@ TEST_F(DemuxDialog, SelectingTheAudioStreamDisablesTheButton) {
   if (mp4.empty()) GTEST_SKIP() << "x264 or ffmpeg missing";
   auto demux = Demux(mp4);
   TZebDemuxStreamForm form(nullptr, FPrompt);
-  form.SetDemux(demux.get());
-  form.SetFileNameIn(mp4);
-  form.SetSaveFolder(FFolder);
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ASSERT_TRUE(Show(form, demux.get(), mp4));
   ASSERT_EQ(form.ListViewStreamInfo->rowCount(), 2);
   EXPECT_EQ(form.ListViewStreamInfo->item(1, 2)->text(), "AAC audio");
   form.ListViewStreamInfo->selectRow(1);
@@ -212,11 +209,7 @@ TEST_F(DemuxDialog, ChoosingAnExistingFileDeletesItOnceConfirmed) {
   for (const auto answer : {QMessageBox::Cancel, QMessageBox::Ok}) {
     { std::ofstream(existing) << "old"; }
     TZebDemuxStreamForm form(nullptr, FPrompt);
-    form.SetDemux(demux.get());
-    form.SetFileNameIn(mp4);
-    form.SetSaveFolder(FFolder);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(Show(form, demux.get(), mp4));
     test::TDialogAnswerer answerer(existing, [&](const QString&) { return answer; });
     form.btnSaveFile->click();
     ASSERT_EQ(answerer.Asked.size(), 1u);
@@ -233,11 +226,7 @@ TEST_F(DemuxDialog, ChoosingAnExistingFileDeletesItOnceConfirmed) {
   }
   // The container itself is refused as the output.
   TZebDemuxStreamForm form(nullptr, FPrompt);
-  form.SetDemux(demux.get());
-  form.SetFileNameIn(mp4);
-  form.SetSaveFolder(FFolder);
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ASSERT_TRUE(Show(form, demux.get(), mp4));
   const auto before = test::ReadWholeFile(mp4);
   test::TDialogAnswerer answerer(mp4, [](const QString&) { return QMessageBox::Ok; });
   form.btnSaveFile->click();

@@ -97,6 +97,13 @@ std::string WriteFixture(const std::string& Name, const std::vector<uint8_t>& By
   return path;
 }
 
+fs::path FreshFolder(const std::string& Name) {
+  const fs::path folder = fs::path(FixtureDir()) / (std::to_string(::getpid()) + "-" + Name + ".d");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
+}
+
 std::vector<uint8_t> ReadWholeFile(const std::string& Path) {
   std::ifstream in(Path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ std::string FfmpegFixture(const std::string& Name, const std::string& Arguments)
 // Writes Bytes to a fresh file in the fixture folder and answers its path.
 std::string WriteFixture(const std::string& Name, const std::vector<uint8_t>& Bytes);
 std::vector<uint8_t> ReadWholeFile(const std::string& Path);
+// An empty folder of its own (this process's) in the fixture folder; its path.
+std::filesystem::path FreshFolder(const std::string& Name);
 // Runs a shell command; answers its exit status and standard output.
 int RunCommand(const std::string& Command, std::string* Output = nullptr);
 

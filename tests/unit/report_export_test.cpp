@@ -21,13 +21,6 @@ namespace velarin {
 namespace {
 namespace fs = std::filesystem;
 
-fs::path FreshFolder(const std::string& Name) {
-  const fs::path folder = fs::path(test::WriteFixture(Name, {})).string() + ".d";
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
-}
-
 std::string ReadText(const fs::path& Path) {
   std::ifstream in(Path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -51,7 +44,7 @@ const std::vector<TCustomReport> kReports = {
 };
 
 TEST(ReportExport, XmlIsExactlyTheFormatsLines) {
-  const fs::path out = FreshFolder("xml") / "report.xml";
+  const fs::path out = test::FreshFolder("xml") / "report.xml";
   ASSERT_TRUE(SaveReport(TReportFormat::XML, kMediaFile, out, kReports));
   EXPECT_EQ(ReadText(out),
             CrLf({"<?xml version=\"1.0\" encoding=\"utf-8\"?>",
@@ -96,7 +89,7 @@ TEST(ReportExport, XmlIsExactlyTheFormatsLines) {
 }
 
 TEST(ReportExport, CsvQuotesOnlyTheFieldsThatNeedIt) {
-  const fs::path out = FreshFolder("csv") / "report.csv";
+  const fs::path out = test::FreshFolder("csv") / "report.csv";
   ASSERT_TRUE(SaveReport(TReportFormat::CSV, kMediaFile, out, kReports));
   EXPECT_EQ(ReadText(out),
             CrLf({"#,Module,Stream,Type,Message", "1,Halvern,,Info,\"Profile: Main, Level: 3.1\"",
@@ -106,7 +99,7 @@ TEST(ReportExport, CsvQuotesOnlyTheFieldsThatNeedIt) {
 }
 
 TEST(ReportExport, TxtPadsColumnsAndNeverCutsAMessage) {
-  const fs::path out = FreshFolder("txt") / "report.txt";
+  const fs::path out = test::FreshFolder("txt") / "report.txt";
   ASSERT_TRUE(SaveReport(TReportFormat::TXT, kMediaFile, out, kReports));
   const std::string text = ReadText(out);
   EXPECT_EQ(text,
@@ -132,7 +125,7 @@ TEST(ReportExport, TxtPadsColumnsAndNeverCutsAMessage) {
 }
 
 TEST(ReportExport, HtmlInWindows1251WithReferencesForTheRest) {
-  const fs::path out = FreshFolder("html") / "report.html";
+  const fs::path out = test::FreshFolder("html") / "report.html";
   ASSERT_TRUE(SaveReport(TReportFormat::HTML, kMediaFile, out, kReports));
   const std::string style = "{font-family:\"Lucida Sans Unicode\", \"Lucida Grande\", Sans-Serif;font-size:11px;";
   const std::string rest = "border-collapse:collapse;margin:20px;}";
@@ -213,7 +206,7 @@ TEST(ReportExport, SharedRulesOfEveryWriter) {
        {TReportFormat::XML, TReportFormat::CSV, TReportFormat::TXT, TReportFormat::HTML, TReportFormat::PDF}) {
     const std::string name = ReportFormatName(format);
     const std::string kind = "TZebReportExport" + name;
-    const fs::path folder = FreshFolder("rules-" + name);
+    const fs::path folder = test::FreshFolder("rules-" + name);
     const fs::path existing = folder / "existing";
     std::ofstream(existing) << "keep me";
     test::TLogCapture log;
@@ -242,7 +235,7 @@ TEST(ReportExport, SharedRulesOfEveryWriter) {
 }
 
 TEST(ReportExport, AWriterFreedWhileOpenCompletesItsFile) {
-  const fs::path out = FreshFolder("freed") / "report.xml";
+  const fs::path out = test::FreshFolder("freed") / "report.xml";
   {
     TZebReportExportXML exporter;
     ASSERT_TRUE(exporter.OpenReportExport("clip.264", out));
@@ -287,7 +280,7 @@ TEST(ReportExport, PdfHasTitleOutlinePagesAndEveryRow) {
   std::string longMessage;
   for (int i = 0; i < 80; ++i) longMessage += "word ";
   reports.push_back({0x200, 3, longMessage + "finalword", 1});
-  const fs::path out = FreshFolder("pdf") / "report.pdf";
+  const fs::path out = test::FreshFolder("pdf") / "report.pdf";
   // Latin and Cyrillic letters and markup characters: the fonts of any machine have them.
   const std::string media = "/streams/a<b>&c \xD0\x96.264";
   ASSERT_TRUE(SaveReport(TReportFormat::PDF, media, out, reports));

@@ -19,15 +19,6 @@ std::string ReadText(const fs::path& Path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// An empty folder of its own among the test fixtures.
-fs::path FreshFolder(const std::string& Name) {
-  const fs::path fixtures = fs::path(test::WriteFixture(Name + ".anchor", {})).parent_path();
-  const fs::path folder = fixtures / (std::to_string(::getpid()) + "-" + Name);
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
-}
-
 size_t FilesIn(const fs::path& Folder) {
   size_t count = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(Folder)) ++count;
@@ -41,7 +32,7 @@ TEST(ReportReplace, ProposesTheStreamsNameAsHtml) {
 }
 
 TEST(ReportReplace, ReplacesOnlyWhenTheNewReportIsComplete) {
-  const fs::path folder = FreshFolder("report-replace");
+  const fs::path folder = test::FreshFolder("report-replace");
   const std::vector<TCustomReport> reports = {{0x200, 3, "a, \"quoted\" message", 4}, {0x200, 1, "info", -1}};
   const fs::path target = folder / "report.csv";
   std::ofstream(target) << "old";
@@ -63,7 +54,7 @@ TEST(ReportReplace, ReplacesOnlyWhenTheNewReportIsComplete) {
 }
 
 TEST(ReportReplace, AFolderIsNoReportFile) {
-  const fs::path folder = FreshFolder("report-replace-dir");
+  const fs::path folder = test::FreshFolder("report-replace-dir");
   fs::create_directories(folder / "sub.xml");
   EXPECT_EQ(SaveReportReplacing(TReportFormat::XML, "/clip.264", (folder / "sub.xml").string(), {}),
             TReportSaveResult::Failed);

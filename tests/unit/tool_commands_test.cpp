@@ -111,14 +111,6 @@ TBytes StreamBytes(int AccessUnits, TBytes* WithoutSei = nullptr) {
   return all;
 }
 
-std::string FreshFolder(const std::string& Name) {
-  const fs::path folder =
-      fs::path(test::WriteFixture(Name + ".marker", {})).parent_path() / (std::to_string(::getpid()) + "-" + Name);
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder.string();
-}
-
 std::vector<std::string> FolderEntries(const std::string& Folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(Folder)) names.push_back(entry.path().filename().string());
@@ -133,7 +125,7 @@ struct TOpenStream {
 };
 
 void OpenStream(TOpenStream& Stream, const std::string& Name, int AccessUnits = 400) {
-  Stream.Folder = FreshFolder(Name);
+  Stream.Folder = test::FreshFolder(Name).string();
   Stream.Path = Stream.Folder + "/stream.264";
   Stream.Bytes = StreamBytes(AccessUnits, &Stream.WithoutSei);
   std::ofstream(Stream.Path, std::ios::binary)
@@ -367,7 +359,7 @@ TEST(ExtractSelectedAU, WritesExactlyTheSelectedUnit) {
 }
 
 TEST(ExtractSelectedAU, ExactlyOneHundredMebibytesIsExtracted) {
-  const std::string folder = FreshFolder("extract-100");
+  const std::string folder = test::FreshFolder("extract-100").string();
   const std::string path = folder + "/big.264";
   {
     std::ofstream file(path, std::ios::binary);

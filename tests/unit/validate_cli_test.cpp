@@ -36,15 +36,6 @@ int Validate(const std::string& Types, const std::string& Arguments, std::string
 
 std::string Stream() { return test::WriteFixture("validate-cli.264", {0, 0, 0, 1, 0x09, 0xF0}); }
 
-// An empty folder of its own among the test fixtures.
-fs::path FreshFolder(const std::string& Name) {
-  const fs::path fixtures = fs::path(test::WriteFixture(Name + ".anchor", {})).parent_path();
-  const fs::path folder = fixtures / (std::to_string(::getpid()) + "-" + Name);
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
-}
-
 std::string ReadText(const std::string& Path) {
   const std::vector<uint8_t> bytes = test::ReadWholeFile(Path);
   return std::string(bytes.begin(), bytes.end());
@@ -52,7 +43,7 @@ std::string ReadText(const std::string& Path) {
 
 TEST(ValidateCli, ExitsByTheReportsOrWhyNothingRan) {
   const std::string stream = Stream();
-  const std::string emptyFolder = FreshFolder("validate-no-modules").string();
+  const std::string emptyFolder = test::FreshFolder("validate-no-modules").string();
   struct TCase {
     const char* Name;
     std::string Types;
@@ -146,7 +137,7 @@ TEST(ValidateCli, OnlyRunsTheNamedCheckGroups) {
 
 TEST(ValidateCli, WritesTheReportFileInEachFormatAndReplacesAnOldOne) {
   const std::string stream = Stream();
-  const fs::path folder = FreshFolder("validate-reports");
+  const fs::path folder = test::FreshFolder("validate-reports");
   struct TCase {
     const char* Name;
     std::vector<std::string> Holds;
@@ -189,7 +180,7 @@ TEST(ValidateCli, AnyModuleExitsByItsErrorRowsAndWritesEachFormat) {
   if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg is missing";
   std::vector<std::string> folders = {kModules};
   if (fs::exists(std::string(VELARIN_PLUGIN_DIR) + "Halvern.zebl")) folders.push_back(VELARIN_PLUGIN_DIR);
-  const fs::path reports = FreshFolder("validate-any-module");
+  const fs::path reports = test::FreshFolder("validate-any-module");
   for (const std::string& folder : folders) {
     std::string csv;
     const int exit = Validate("12", stream + " --modules " + folder + " --format csv 2>/dev/null", &csv);
