@@ -14,12 +14,6 @@
 namespace velarin {
 namespace {
 
-constexpr int32_t kParameterSetBytes = 65536;
-// A slice header nearly always fits the first bytes; only one that runs past
-// them (long memory management or weight tables) is read again, up to 64 KiB.
-constexpr int32_t kSliceHeaderFirstBytes = 1024;
-constexpr int32_t kSliceHeaderBytes = 65536;
-constexpr int32_t kSEIBytes = 1 << 20;
 constexpr double k90kHz = 90000.0;
 
 // Units that open a new access unit when they follow a coded picture.
@@ -131,7 +125,7 @@ void TPictureTimelineBuilder::TakeUnit(const TH264Map& Unit, int64_t Index) {
   if (type == 20 && s.Open) ++s.Current.OtherLayerUnits;
   if ((type == 3 || type == 4 || type == 12) && s.Open) s.Current.VclBytes += Unit.NALUnitSize - Unit.NALByteIdx;
   if (type != 6 && type != 7 && type != 8) return;
-  if (!FReader.Read(Unit, type == 6 ? kSEIBytes : kParameterSetBytes) || FReader.Size() < 2) return;
+  if (!FReader.Read(Unit, type == 6 ? kSEIReadBytes : kParameterSetReadBytes) || FReader.Size() < 2) return;
   TBitStream4 reader;
   if (reader.SetData(FReader.Data() + 1, FReader.Size() - 1) != S_OK) return;
   if (type == 6) {
@@ -221,7 +215,7 @@ void TPictureTimelineBuilder::TakeSlice(const TH264Map& Unit, int64_t Index) {
   const int64_t accessUnitStart = s.AccessUnitStart;
   const int64_t accessUnitStartIndex = s.AccessUnitStartIndex;
   s.AccessUnitStart = -1;
-  if (!FReader.Read(Unit, kSliceHeaderFirstBytes) || FReader.Size() < 2) return;
+  if (!FReader.Read(Unit, kSliceHeaderFirstReadBytes) || FReader.Size() < 2) return;
   const uint8_t header = FReader.Data()[0];
   const uint32_t nal_ref_idc = (header >> 5) & 3;
   const uint32_t nal_unit_type = header & 0x1F;
@@ -239,8 +233,8 @@ void TPictureTimelineBuilder::TakeSlice(const TH264Map& Unit, int64_t Index) {
   Tslice_header& h = s.Slice;
   bool complete = Parse_slice_header(reader, nal_unit_type, nal_ref_idc, h, pps, spsRbsp);
   const bool cut = reader.EndOfStream() || reader.RemainBits() < 0;
-  if (cut && Unit.NALUnitSize - Unit.NALByteIdx > kSliceHeaderFirstBytes) {
-    if (!FReader.Read(Unit, kSliceHeaderBytes) || reader.SetData(FReader.Data() + 1, FReader.Size() - 1) != S_OK)
+  if (cut && Unit.NALUnitSize - Unit.NALByteIdx > kSliceHeaderFirstReadBytes) {
+    if (!FReader.Read(Unit, kSliceHeaderReadBytes) || reader.SetData(FReader.Data() + 1, FReader.Size() - 1) != S_OK)
       return;
     complete = Parse_slice_header(reader, nal_unit_type, nal_ref_idc, h, pps, spsRbsp);
   }

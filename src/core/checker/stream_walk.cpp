@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "analysis/unit_reader.h"
 #include "bitstream/bit_stream4.h"
 #include "bitstream/emulation_prevention.h"
 #include "checker/level_checks.h"
@@ -14,13 +15,6 @@
 namespace velarin {
 namespace {
 
-// How much of a unit the parsers read: a slice header nearly always fits the
-// first KiB (one that runs on is read again up to 64 KiB); parameter sets and
-// SEI are read whole up to these sizes.
-constexpr int64_t kSliceHeaderFirstBytes = 1024;
-constexpr int64_t kSliceHeaderBytes = 65536;
-constexpr int64_t kParameterSetBytes = 65536;
-constexpr int64_t kSEIBytes = 1 << 20;
 constexpr int64_t kScanPiece = 4 << 20;
 
 int64_t ParseLimit(uint32_t Type) {
@@ -28,11 +22,11 @@ int64_t ParseLimit(uint32_t Type) {
     case 1:
     case 2:
     case 5:
-      return kSliceHeaderFirstBytes;
+      return kSliceHeaderFirstReadBytes;
     case 6:
-      return kSEIBytes;
+      return kSEIReadBytes;
     default:
-      return kParameterSetBytes;
+      return kParameterSetReadBytes;
   }
 }
 
@@ -279,7 +273,7 @@ void TStreamWalk::TakeSlice() {
   Parse_slice_header(reader, FUnit.nal_unit_type, FUnit.nal_ref_idc, h, pps, spsRbsp);
   bool cut = reader.EndOfStream() || reader.RemainBits() < 0;
   if (cut && !FUnit.RbspComplete) {
-    MakeRbsp(std::min(FDataEnd - (FUnit.Map.Offset + FUnit.Map.NALByteIdx), kSliceHeaderBytes));
+    MakeRbsp(std::min<int64_t>(FDataEnd - (FUnit.Map.Offset + FUnit.Map.NALByteIdx), kSliceHeaderReadBytes));
     if (reader.SetData(FUnit.Rbsp + 1, FUnit.RbspSize - 1) == S_OK) {
       h = Tslice_header{};
       Parse_slice_header(reader, FUnit.nal_unit_type, FUnit.nal_ref_idc, h, pps, spsRbsp);
