@@ -1,8 +1,9 @@
 // Measures the indexer against the cost of merely reading the file:
 //   1. a stream of at least 1 GiB (an x264 stream repeated; generated when
 //      absent) is indexed and read with 20 MiB reads, alternating, from the page
-//      cache; the indexer reads ahead on a second thread while it scans, so the
-//      ratio of the medians should stay at or below 1.1;
+//      cache; the indexer reads on two threads (a reader thread and the walk,
+//      which scans what both read), so the ratio of the medians should stay at
+//      or below 1.1;
 //   2. the resident memory the map adds for a stream of 5.5 million tiny units,
 //      per unit (target: at most 40 bytes).
 // Usage: index_bench [BIG_STREAM] [TINY_UNITS_STREAM]
@@ -61,7 +62,9 @@ double IndexSeconds(const std::string& path, int64_t& units) {
   const auto start = Clock::now();
   TH264MapperThread mapper;
   if (!mapper.SetH264MapperFile(path, 0, 0)) return -1;
-  while (!mapper.Finished()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  // A millisecond, as a caller would poll: waking more often takes the core
+  // the indexer's two threads share with this one.
+  while (!mapper.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   units = mapper.MapCount();
   return std::chrono::duration<double>(Clock::now() - start).count();
 }

@@ -8,14 +8,10 @@
 namespace velarin {
 namespace {
 
-// On demand, a piece is what one search step needs at most, and is scanned
-// while it is still in the cache.
-constexpr int64_t kDemandPieceBytes = int64_t{1} << 22;
-// Ahead, the reader publishes its progress after every piece and looks at
-// the stop flag before each. Scanning is faster than reading, so the walk
-// mostly waits for the reader: larger pieces mean fewer wake-ups, each of
-// which costs a trip through the scheduler on a busy machine.
-constexpr int64_t kAheadPieceBytes = int64_t{1} << 22;
+// A piece is small enough that the walk scans the pieces it read itself while
+// they are in its core's cache, and large enough that claiming one and
+// publishing its progress cost nothing beside the copy.
+constexpr int64_t kPieceBytes = int64_t{1} << 20;
 // A waiting walk looks at the stop flag at least this often.
 constexpr auto kStopPoll = std::chrono::milliseconds(20);
 
@@ -40,7 +36,6 @@ void TChunkReader::Start(int64_t Offset, int64_t End) {
   FSlots[1] = TSlot{};
   FWalkChunk = 0;
   FQuit = false;
-  FReaderEnded = false;
   if (FThreaded) FThread = std::thread([this] { Run(); });
 }
 
@@ -61,91 +56,87 @@ void TChunkReader::BeginChunk(TSlot& Slot, int64_t K) const {
   Slot.Done = Slot.Progress.Want == 0;
 }
 
-int64_t TChunkReader::ReadPiece(const TSlot& Slot, int64_t Piece) const {
-  const int64_t filled = Slot.Progress.Filled;
-  return FFile.ReadAt(ChunkOffset(Slot.Chunk) + filled, ChunkData(Slot.Chunk) + filled, Piece);
+bool TChunkReader::Claim(TSlot& Slot, TClaimer Who, TClaim& Piece) const {
+  if (Slot.Failed || Slot.Claimed >= Slot.Progress.Want) return false;
+  Piece = {Slot.Claimed, std::min(Slot.Progress.Want - Slot.Claimed, kPieceBytes)};
+  Slot.Claimed += Piece.Bytes;
+  Slot.Reading[Who] = Piece;
+  return true;
 }
 
-void TChunkReader::Account(TSlot& Slot, int64_t Piece, int64_t Got) {
+int64_t TChunkReader::ReadPiece(int64_t Chunk, const TClaim& Piece) const {
+  return FFile.ReadAt(ChunkOffset(Chunk) + Piece.Start, ChunkData(Chunk) + Piece.Start, Piece.Bytes);
+}
+
+void TChunkReader::Account(TSlot& Slot, TClaimer Who, int64_t Got) {
+  const TClaim piece = Slot.Reading[Who];
+  Slot.Reading[Who] = TClaim{};
   if (Got < 0) {
     Slot.Failed = Slot.Done = true;
     return;
   }
-  Slot.Progress.Filled += Got;
+  TProgress& progress = Slot.Progress;
   // A short read: the file ends here, whatever its size was.
-  if (Got < Piece) Slot.Progress.Want = Slot.Progress.Filled;
-  Slot.Done = Slot.Progress.Filled >= Slot.Progress.Want;
+  if (Got < piece.Bytes) progress.Want = std::min(progress.Want, piece.Start + Got);
+  int64_t filled = Slot.Claimed;
+  for (const TClaim& other : Slot.Reading)
+    if (other.Start >= 0) filled = std::min(filled, other.Start);
+  progress.Filled = std::min(filled, progress.Want);
+  Slot.Done = progress.Filled >= progress.Want;
 }
 
 void TChunkReader::Run() {
   for (int64_t k = 0; ChunkOffset(k) < FEnd; ++k) {
-    TSlot& slot = FSlots[k & 1];
-    {
-      // The buffer is free once the walk has moved past the chunk it held.
-      std::unique_lock lock(FLock);
-      FChanged.wait(lock, [&] { return FQuit || FWalkChunk >= k - 1; });
-      if (FQuit) break;
-      BeginChunk(slot, k);
-    }
-    bool done = slot.Done;
-    while (!done && !Stopped()) {
-      // Only this thread changes the slot's progress, so it may read it unlocked.
-      const int64_t piece = std::min(slot.Progress.Want - slot.Progress.Filled, kAheadPieceBytes);
-      const int64_t got = ReadPiece(slot, piece);
-      {
-        std::lock_guard lock(FLock);
-        if (FQuit) break;
-        Account(slot, piece, got);
-        done = slot.Done;
-      }
+    std::unique_lock lock(FLock);
+    // The buffer is free once the walk has moved past the chunk it held.
+    FChanged.wait(lock, [&] { return FQuit || FWalkChunk >= k - 1; });
+    if (FQuit) return;
+    // The walk read the chunks it has passed by itself.
+    k = std::max(k, FWalkChunk);
+    if (ChunkOffset(k) >= FEnd) return;
+    TSlot& slot = SlotOf(k);
+    if (slot.Chunk != k) BeginChunk(slot, k);
+    for (TClaim piece; !Stopped() && Claim(slot, kReaderThread, piece);) {
+      lock.unlock();
+      const int64_t got = ReadPiece(k, piece);
+      lock.lock();
+      if (FQuit) return;
+      Account(slot, kReaderThread, got);
       FChanged.notify_all();
     }
-    if (!done || slot.Failed || slot.Progress.Want < FChunkSize) break;
+    // The walk reads the rest of a chunk that ended early (or failed) itself
+    // and asks for no chunk after it.
+    if (Stopped() || slot.Failed || slot.Progress.Want < FChunkSize) return;
   }
-  {
-    std::lock_guard lock(FLock);
-    FReaderEnded = true;
-  }
-  FChanged.notify_all();
 }
 
 TScanResult TChunkReader::Fill(int64_t K, int64_t Upto, TProgress& Progress) {
-  return FThreaded ? FillThreaded(K, Upto, Progress) : FillHere(K, Upto, Progress);
-}
-
-TScanResult TChunkReader::FillThreaded(int64_t K, int64_t Upto, TProgress& Progress) {
   std::unique_lock lock(FLock);
   if (FWalkChunk != K) {
     FWalkChunk = K;
     FChanged.notify_all();
   }
-  const TSlot& slot = FSlots[K & 1];
+  TSlot& slot = SlotOf(K);
+  if (slot.Chunk != K) BeginChunk(slot, K);
   while (true) {
     if (Stopped()) return TScanResult::Cancelled;
-    const bool mine = slot.Chunk == K;
-    if (mine && slot.Failed) return TScanResult::ReadError;
-    if (mine && (slot.Done || slot.Progress.Filled >= Upto)) {
+    if (slot.Failed) return TScanResult::ReadError;
+    if (slot.Done || slot.Progress.Filled >= Upto) {
       Progress = slot.Progress;
       return TScanResult::Completed;
     }
-    // The walk asks only for chunks that exist, so a reader that ended
-    // without this one was stopped.
-    if (FReaderEnded) return TScanResult::Cancelled;
+    TClaim piece;
+    if (Claim(slot, kWalk, piece)) {
+      lock.unlock();
+      const int64_t got = ReadPiece(K, piece);
+      lock.lock();
+      Account(slot, kWalk, got);
+      FChanged.notify_all();
+      continue;
+    }
+    // The rest is being read by the reader thread.
     FChanged.wait_for(lock, kStopPoll);
   }
-}
-
-TScanResult TChunkReader::FillHere(int64_t K, int64_t Upto, TProgress& Progress) {
-  TSlot& slot = FSlots[0];
-  if (slot.Chunk != K) BeginChunk(slot, K);
-  while (!slot.Done && slot.Progress.Filled < Upto) {
-    if (Stopped()) return TScanResult::Cancelled;
-    const int64_t piece = std::min(slot.Progress.Want - slot.Progress.Filled, kDemandPieceBytes);
-    Account(slot, piece, ReadPiece(slot, piece));
-  }
-  if (slot.Failed) return TScanResult::ReadError;
-  Progress = slot.Progress;
-  return TScanResult::Completed;
 }
 
 }  // namespace velarin

@@ -124,7 +124,7 @@ class TH264MapperThread {
   std::atomic<bool> FRunning{false};
   TReadOnlyFile FFileStream;       // indexer thread only
   TReadOnlyFile FReserveFS;        // direct scans only
-  TWindowScanner FScanner;         // the indexer's windows, read ahead on a second thread
+  TWindowScanner FScanner;         // the indexer's windows, read on two threads
   TWindowScanner FReserveScanner;  // the direct scans' window (FReserveBuffer)
   std::mutex FReserveLock;         // the direct scans' window and FTempMapperList
   std::thread FThread;

@@ -13,7 +13,7 @@
 // The forward walk reads through a TChunkReader: a window is the tail of the
 // previous one (a cut unit, or the last bytes of a stretch without a code)
 // followed by the next chunk of the file, so with read-ahead the next chunk is
-// read while the current one is scanned. A read that comes back short ends the
+// read while the current one is scanned, and both threads read. A read that comes back short ends the
 // walk there, however large the file was when the walk began.
 //
 // Every search stops at the window's data: nothing reads past it, and the
@@ -33,7 +33,7 @@ namespace velarin {
 
 enum class TReadAhead {
   Off,     // read as the walk needs it (short direct scans)
-  Thread,  // read the next chunk on a thread of its own (the indexer)
+  Thread,  // read on a thread of its own as well as the walk's (the indexer)
 };
 
 enum class TScanResult {
