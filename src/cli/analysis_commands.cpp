@@ -100,15 +100,16 @@ int RunHrd(const TOptions& Options) {
   }
   TTableWriter table(stdout, Options.Format,
                      {"schedule", "bit_rate", "cpb_size", "cbr", "decode_order", "bits", "arrival_start", "arrival_end",
-                      "removal", "fullness_before", "fullness_after", "event"},
-                     {22, 11, 11, 3, 12, 10, 13, 13, 13, 15, 15, 9});
+                      "removal", "fullness_before", "fullness_after", "event", "late"},
+                     {22, 11, 11, 3, 12, 10, 13, 13, 13, 15, 15, 9, 4});
   for (const THrdSchedule& schedule : schedules) {
     const THrdTrace trace = RunHrdModel(builder, schedule);
     const std::string name = ScheduleName(schedule, builder.Timing());
     for (const THrdPicture& h : trace.Pictures)
       table.Row({name, Number(schedule.BitRate, 0), Number(schedule.CpbSize, 0), schedule.Cbr ? "1" : "0",
                  std::to_string(h.Picture), std::to_string(h.Bits), Number(h.ArrivalStart, 6), Number(h.ArrivalEnd, 6),
-                 Number(h.Removal, 6), Number(h.FullnessBefore, 0), Number(h.FullnessAfter, 0), HrdEventName(h.Event)});
+                 Number(h.Removal, 6), Number(h.FullnessBefore, 0), Number(h.FullnessAfter, 0), HrdEventName(h.Event),
+                 h.Late ? "1" : "0"});
   }
   return 0;
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,14 @@
 
 namespace velarin::test {
 namespace {
+
+std::vector<std::string> SplitCsv(const std::string& Row) {
+  std::vector<std::string> cells;
+  std::istringstream in(Row);
+  for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
+  if (!Row.empty() && Row.back() == ',') cells.emplace_back();
+  return cells;
+}
 
 // BitRate 64000 bits/s (999 + 1 << 6), CpbSize 40000 bits (2499 + 1 << 4),
 // variable rate, 25 frames a second (tick 1/50), initial delay 0.5 s.
@@ -95,7 +105,8 @@ TEST(HrdModel, LowDelayBigPicturesAreRemovedLateWithoutUnderflow) {
   // at 0.74: removed at 0.74 + 13 t_c = 1.0. AU 7, 1.0 .. 1.03125, due at
   // 0.78: 0.78 + 13 t_c = 1.04.
   std::vector<int64_t> sizes;
-  TTimelineRun run(WriteFixture("hrd-low-delay.264", HrdStream(sizes, true)));
+  const std::string path = WriteFixture("hrd-low-delay.264", HrdStream(sizes, true));
+  TTimelineRun run(path);
   const std::vector<THrdSchedule> schedules = GetHrdSchedules(run.builder);
   ASSERT_EQ(schedules.size(), 1u);
   EXPECT_TRUE(schedules[0].LowDelay);
@@ -112,6 +123,27 @@ TEST(HrdModel, LowDelayBigPicturesAreRemovedLateWithoutUnderflow) {
   EXPECT_EQ(trace.Underflows, 0);
   // Just before AU 6 leaves at 1.0 it is the only one in the buffer, whole.
   EXPECT_NEAR(trace.Pictures[6].FullnessBefore, 20000, 1e-6);
+
+  // The command line shows the same removals, with the late ones marked.
+  std::string out;
+  ASSERT_EQ(RunCommand(std::string(VELARIN_CLI_PATH) + " hrd " + path + " --format csv", &out), 0) << out;
+  std::istringstream rows(out);
+  std::string row;
+  std::getline(rows, row);
+  const std::vector<std::string> header = SplitCsv(row);
+  const auto column = [&](const char* Name) { return std::find(header.begin(), header.end(), Name) - header.begin(); };
+  ASSERT_EQ(column("late"), static_cast<ptrdiff_t>(header.size()) - 1) << row;
+  size_t n = 0;
+  for (; std::getline(rows, row); ++n) {
+    SCOPED_TRACE(row);
+    ASSERT_LT(n, sizes.size());
+    const std::vector<std::string> cells = SplitCsv(row);
+    ASSERT_EQ(cells.size(), header.size());
+    EXPECT_NEAR(std::stod(cells[column("removal")]), removal[n], 1e-6);
+    EXPECT_EQ(cells[column("event")], "");
+    EXPECT_EQ(cells[column("late")], n >= 6 ? "1" : "0");
+  }
+  EXPECT_EQ(n, sizes.size());
 }
 
 TEST(HrdModel, OverflowWhenTheBufferIsSmallerThanTheInitialDelayFills) {
