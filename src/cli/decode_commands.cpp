@@ -15,6 +15,7 @@
 #include "decoder/preview_decoder.h"
 #include "decoder/raw_picture_writer.h"
 #include "decoder/zeb_val_avc.h"
+#include "io/dynamic_library.h"
 #include "document/nal_page.h"
 #include "document/velarin_document.h"
 #include "document_access.h"
@@ -30,16 +31,6 @@ struct TFourCCName {
   uint32_t FourCC;
 };
 constexpr TFourCCName kFourCCs[] = {{"bgra", kFourCCBGRA}, {"yuy2", kFourCCYUY2}};
-
-// The folder of the running program, where the decoder library lies.
-std::string ProgramFolder() {
-  char path[4096];
-  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
-  if (length <= 0) return ".";
-  const std::string exe(path, static_cast<size_t>(length));
-  const size_t slash = exe.rfind('/');
-  return slash == std::string::npos ? "." : exe.substr(0, slash);
-}
 
 // Loads the decoder library and sets up its preview decoder, or says why not.
 bool LoadDecoder(Tzeb_val_avc_class& Binding, uint32_t FourCC, uint32_t FrameReordering) {

@@ -8,7 +8,7 @@
 #include "demux/demux_extraction.h"
 #include "demux/demux_media_types.h"
 #include "demux/demux_stream_list.h"
-#include "demux/dynamic_library.h"
+#include "io/dynamic_library.h"
 #include "io/read_only_file.h"
 #include "log.h"
 #include "tools/output_file.h"

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <set>
 
 #include "document_access.h"
+#include "io/dynamic_library.h"
 #include "table_writer.h"
 #include "tools/output_file.h"
 #include "validation/check_groups.h"
@@ -24,12 +24,6 @@ constexpr int kExitErrors = 1;
 constexpr int kExitNotRun = 2;
 
 // The modules live next to the program, as the window finds them.
-std::string ProgramFolder() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string("./") : program.parent_path().string() + "/";
-}
-
 std::string ModulesFolder(const TOptions& Options) {
   if (!Options.Has("modules")) return ProgramFolder();
   std::string folder = Options.Values.at("modules");

@@ -1,19 +1,11 @@
 #include "decoder/zeb_val_avc.h"
 
-#include <sys/stat.h>
-
 #include <type_traits>
 
-#include "decoder/library_loader.h"
 #include "log.h"
 
 namespace velarin {
 namespace {
-
-bool FileExists(const std::string& Path) {
-  struct stat info {};
-  return ::stat(Path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 // Calls Entry with Arguments, or logs why it cannot; -1 when nothing was called.
 template <typename TEntry, typename... TArgs>
@@ -84,17 +76,14 @@ Tzeb_val_avc_class::~Tzeb_val_avc_class() {
 
 int32_t Tzeb_val_avc_class::InitializeLib(const std::string& ModulePath) {
   try {
-    FValidationLibPath = ModulePath;
-    if (FValidationLibPath.empty() || FValidationLibPath.back() != TLibraryLoader::Separator())
-      FValidationLibPath += TLibraryLoader::Separator();
-    const std::string library = FValidationLibPath + TLibraryLoader::FileName("zeb_val_avc");
-    if (!FileExists(library) || !FileExists(FValidationLibPath + TLibraryLoader::FileName("mc_bc_dec_avc"))) {
+    FValidationLibPath = InFolder(ModulePath, "");
+    const std::string library = FValidationLibPath + LibraryFileName("zeb_val_avc");
+    if (!RegularFileExists(library) || !RegularFileExists(FValidationLibPath + LibraryFileName("mc_bc_dec_avc"))) {
       Log("tsv: Error in Tzeb_val_avc_class.InitializeLib - Validation modules not found.");
       return -1;
     }
     FValidationLibName = library;
-    FValidationLibHandle = TLibraryLoader::Open(library);
-    if (FValidationLibHandle == nullptr) {
+    if (!FValidationLib.Load(library, TDynamicLibrary::kKeepLoaded)) {
       Log("tsv: Error in Tzeb_val_avc_class.InitializeLib - Validation module cannot be loaded.");
       FValidationLibName.clear();
       return -1;
@@ -108,7 +97,7 @@ int32_t Tzeb_val_avc_class::InitializeLib(const std::string& ModulePath) {
 
 int32_t Tzeb_val_avc_class::BindExports() {
   for (const TExport& entry : kExports) {
-    void* address = TLibraryLoader::Symbol(FValidationLibHandle, entry.Name);
+    void* address = FValidationLib.Symbol(entry.Name);
     if (address == nullptr) {
       Log(entry.Message);
       UninitializeLib();
@@ -122,8 +111,7 @@ int32_t Tzeb_val_avc_class::BindExports() {
 int32_t Tzeb_val_avc_class::UninitializeLib() {
   try {
     for (const TExport& entry : kExports) entry.Assign(*this, nullptr);
-    TLibraryLoader::Close(FValidationLibHandle);
-    FValidationLibHandle = nullptr;
+    FValidationLib.Release();
     FValidationLibName.clear();
     return 0;
   } catch (...) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "decoder/decoder_library_types.h"
+#include "io/dynamic_library.h"
 
 namespace velarin {
 
@@ -48,7 +49,7 @@ class Tzeb_val_avc_class {
 
   const std::string& ValidationLibPath() const { return FValidationLibPath; }
   const std::string& ValidationLibName() const { return FValidationLibName; }
-  bool Loaded() const { return FValidationLibHandle != nullptr; }
+  bool Loaded() const { return FValidationLib.IsLoaded(); }
   // How many of the sixteen entry points are bound (0 or 16 outside InitializeLib).
   int32_t BoundEntryPoints() const;
 
@@ -59,7 +60,7 @@ class Tzeb_val_avc_class {
 
   std::string FValidationLibPath;
   std::string FValidationLibName;
-  void* FValidationLibHandle = nullptr;
+  TDynamicLibrary FValidationLib;
   TInitializeValidatorFunction FInitializeValidatorFunction = nullptr;
   TResetValidatorFunction FResetValidatorFunction = nullptr;
   TUninitializeValidatorFunction FUninitializeValidatorFunction = nullptr;

@@ -10,7 +10,7 @@
 
 #include "demux/demux_media_types.h"
 #include "demux/demux_stream_list.h"
-#include "demux/dynamic_library.h"
+#include "io/dynamic_library.h"
 #include "log.h"
 
 namespace velarin {

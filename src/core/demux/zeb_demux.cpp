@@ -28,11 +28,6 @@ bool CallExport(TFunc Func, const char* Operation, const char* Field, TCall Call
   }
 }
 
-std::string InFolder(std::string Folder, const std::string& Name) {
-  if (!Folder.empty() && Folder.back() != '/') Folder += '/';
-  return Folder + Name;
-}
-
 }  // namespace
 
 TZebDemux::TZebDemux(std::string ZebDemuxLibraryName, std::string MCDemuxLibraryName)

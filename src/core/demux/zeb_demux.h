@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "demux/dynamic_library.h"
+#include "io/dynamic_library.h"
 #include "demux/zeb_demux_exports.h"
 
 namespace velarin {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "demux/dynamic_library.h"
+#include "io/dynamic_library.h"
 #include "validation/calvex_interfaces.h"
 
 namespace velarin {

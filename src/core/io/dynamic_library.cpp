@@ -1,4 +1,4 @@
-#include "demux/dynamic_library.h"
+#include "io/dynamic_library.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -8,10 +8,10 @@
 
 namespace velarin {
 
-bool TDynamicLibrary::Load(const std::string& Path) {
-  Release();
+bool TDynamicLibrary::Load(const std::string& Path, TRelease Release) {
+  this->Release();
   // Each library keeps its exports to itself: all of them export the same names.
-  FHandle = ::dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  FHandle = ::dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL | (Release == kKeepLoaded ? RTLD_NODELETE : 0));
   return FHandle != nullptr;
 }
 
@@ -34,9 +34,17 @@ bool RegularFileExists(const std::string& Path) {
 std::string ProgramFolder() {
   char path[PATH_MAX];
   const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return "";
+  if (length <= 0) return "./";
   const std::string program(path, static_cast<size_t>(length));
-  return program.substr(0, program.rfind('/') + 1);
+  const size_t slash = program.rfind('/');
+  return slash == std::string::npos ? "./" : program.substr(0, slash + 1);
 }
+
+std::string InFolder(std::string Folder, const std::string& Name) {
+  if (!Folder.empty() && Folder.back() != '/') Folder += '/';
+  return Folder + Name;
+}
+
+std::string LibraryFileName(const std::string& Base) { return Base + ".so"; }
 
 }  // namespace velarin
