@@ -25,7 +25,7 @@ namespace {
 using velarin::TH264Map;
 
 struct TCollect : velarin::TUnitSink {
-  bool OnUnit(const TH264Map& Unit, uint8_t /*Header*/) override {
+  bool OnUnit(const TH264Map& Unit, uint8_t /*Header*/, const uint8_t* /*Whole*/) override {
     Units.push_back(Unit);
     return true;
   }

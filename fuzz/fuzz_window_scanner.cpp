@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -44,11 +45,17 @@ std::vector<TPlainUnit> PlainSplit(const uint8_t* d, size_t n) {
   return units;
 }
 
+// Collects the units; the bytes handed over with one must be the stream's.
 struct TCollect : velarin::TUnitSink {
-  bool OnUnit(const TH264Map& Unit, uint8_t /*Header*/) override {
+  explicit TCollect(const uint8_t* Stream) : Stream(Stream) {}
+  bool OnUnit(const TH264Map& Unit, uint8_t Header, const uint8_t* Whole) override {
+    if (Header != Stream[Unit.Offset + Unit.NALByteIdx]) std::abort();
+    if (Whole != nullptr && (Unit.NALUnitSize < 0 || std::memcmp(Whole, Stream + Unit.Offset, static_cast<size_t>(Unit.NALUnitSize)) != 0))
+      std::abort();
     Units.push_back(Unit);
     return true;
   }
+  const uint8_t* Stream;
   std::vector<TH264Map> Units;
 };
 
@@ -84,14 +91,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int64_t end = static_cast<int64_t>(size);
   const std::vector<TPlainUnit> plain = PlainSplit(data, size);
 
-  TCollect forward;
+  TCollect forward(data);
   if (scanner.WalkForward(0, end, forward) != velarin::TScanResult::Completed) std::abort();
   if (forward.Units.size() != plain.size()) std::abort();
   for (size_t i = 0; i < plain.size(); ++i) {
     if (!Same(forward.Units[i], plain[i])) std::abort();
   }
 
-  TCollect backward;
+  TCollect backward(data);
   int64_t next_start = -1;
   for (int64_t hi = end; hi > 0;) {
     const int64_t lo = std::max<int64_t>(0, hi - scanner.BackwardSpan());

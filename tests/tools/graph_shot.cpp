@@ -29,12 +29,17 @@ bool Index(velarin::TH264MapperThread& Mapper, const char* Path) {
   return true;
 }
 
-// Opens picture graph ListType and waits until it has taken in the whole stream.
-void OpenPictureGraph(velarin::gui::TFrameDiagramFrm& Form, int32_t ListType, velarin::TH264MapperThread& Mapper,
+// Opens picture graph ListType and waits until it has taken in the whole
+// stream; false (with a message) when it has not within 30 s.
+bool OpenPictureGraph(velarin::gui::TFrameDiagramFrm& Form, int32_t ListType, velarin::TH264MapperThread& Mapper,
                       int32_t& Shown) {
   velarin::gui::OpenStreamGraph(Form, ListType, &Mapper, nullptr, std::nullopt, Shown);
-  QTest::qWaitFor([&] { return Form.Timeline() == nullptr || Form.Timeline()->Ready(); }, 30000);
+  if (!QTest::qWaitFor([&] { return Form.Timeline() == nullptr || Form.Timeline()->Ready(); }, 30000)) {
+    std::fprintf(stderr, "graph %d did not take in the stream within 30 s\n", ListType);
+    return false;
+  }
   QTest::qWait(50);  // the tick that found the timeline ready drew it
+  return true;
 }
 
 bool Save(velarin::gui::TFrameDiagramFrm& Form, const QString& Path) {
@@ -72,7 +77,7 @@ int main(int argc, char** argv) {
   std::printf("%s\n%s\n", qPrintable(out.filePath("graph-frames.png")), qPrintable(out.filePath("graph-gops.png")));
   if (argc < 4) return 0;
 
-  OpenPictureGraph(form, 3, mapper, list_type);
+  if (!OpenPictureGraph(form, 3, mapper, list_type)) return 1;
   form.SelectFrameFromIndex(60, 0);
   if (!Save(form, out.filePath("graph-cpb-assumed.png"))) return 1;
   velarin::TH264MapperThread hrd;
@@ -82,7 +87,7 @@ int main(int argc, char** argv) {
     const char* File;
   } kShots[] = {{2, "graph-bitrate.png"}, {3, "graph-cpb.png"}, {4, "graph-qp.png"}};
   for (const auto& shot : kShots) {
-    OpenPictureGraph(form, shot.ListType, hrd, list_type);
+    if (!OpenPictureGraph(form, shot.ListType, hrd, list_type)) return 1;
     form.SelectFrameFromIndex(100, 0);
     if (!Save(form, out.filePath(shot.File))) return 1;
     std::printf("%s\n", qPrintable(out.filePath(shot.File)));

@@ -42,7 +42,7 @@ Bytes Prefix(const Bytes& s, int64_t n) { return Bytes(s.begin(), s.begin() + n)
 class TShrinkingSink : public TUnitSink {
  public:
   TShrinkingSink(const std::string& Path, int64_t Mark, int64_t CutTo) : FPath(Path), FMark(Mark), FCutTo(CutTo) {}
-  bool OnUnit(const TH264Map& Unit, uint8_t /*Header*/) override {
+  bool OnUnit(const TH264Map& Unit, uint8_t /*Header*/, const uint8_t* /*Whole*/) override {
     if (!FCut && Unit.Offset > FMark) {
       fs::resize_file(FPath, static_cast<std::uintmax_t>(FCutTo));
       FCut = true;

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "bit_writer.h"
 #include "h264_mapper_test_util.h"
 #include "index/window_scanner.h"
+#include "io/read_only_file.h"
 
 namespace velarin::test {
 namespace {
@@ -142,6 +144,69 @@ TEST(H264MapperScan, RandomStreamsEqualThePlainSplit) {
     const int32_t window = TWindowScanner::kMinWindowSize + static_cast<int32_t>(next() % 40);
     SCOPED_TRACE("round " + std::to_string(round) + ", window " + std::to_string(window));
     ExpectSameUnits(IndexBytes(stream, window), PlainSplit(stream), "window walk");
+  }
+}
+
+// Checks the bytes a walk hands over with each unit against the file's.
+class TWholeUnitCheck : public TUnitSink {
+ public:
+  explicit TWholeUnitCheck(const Bytes& Stream) : FStream(Stream) {}
+  bool OnUnit(const TH264Map& Unit, uint8_t Header, const uint8_t* Whole) override {
+    EXPECT_EQ(Header, FStream[Unit.Offset + Unit.NALByteIdx]) << Unit;
+    if (Whole != nullptr) {
+      EXPECT_GE(Unit.NALUnitSize, 0) << Unit;
+      EXPECT_TRUE(std::equal(Whole, Whole + Unit.NALUnitSize, FStream.begin() + Unit.Offset)) << Unit;
+    }
+    Units.push_back(Unit);
+    Wholes.push_back(Whole != nullptr);
+    return true;
+  }
+  std::vector<TH264Map> Units;
+  std::vector<bool> Wholes;
+
+ private:
+  const Bytes& FStream;
+};
+
+// The forward walk hands every unit that fits its window over with its bytes,
+// at any window edge and with or without the read-ahead thread; the backward
+// walk those whose bytes its window holds.
+TEST(H264MapperScan, UnitBytesHandedOverAreTheFileBytes) {
+  uint32_t seed = 77;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u, seed >> 8; };
+  for (int round = 0; round < 120; ++round) {
+    Bytes stream(next() % 900);
+    for (auto& b : stream) {
+      const uint32_t r = next() % 8;
+      b = r < 3 ? 0 : r == 3 ? 1 : static_cast<uint8_t>(next());
+    }
+    const int32_t window = TWindowScanner::kMinWindowSize + static_cast<int32_t>(next() % 60);
+    TTempFile file(stream);
+    TReadOnlyFile reader(file.path());
+    std::atomic<bool> stop{false};
+    const int64_t end = static_cast<int64_t>(stream.size());
+    for (TReadAhead mode : {TReadAhead::Off, TReadAhead::Thread}) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", window " + std::to_string(window) + ", read-ahead " +
+                   std::to_string(mode == TReadAhead::Thread));
+      TWindowScanner scanner(reader, window, stop, mode);
+      TWholeUnitCheck forward(stream);
+      ASSERT_EQ(scanner.WalkForward(0, end, forward), TScanResult::Completed);
+      ExpectSameUnits(forward.Units, PlainSplit(stream), "forward walk");
+      for (size_t i = 0; i < forward.Units.size(); ++i) {
+        if (forward.Units[i].NALUnitSize + 4 <= window) {
+          EXPECT_TRUE(forward.Wholes[i]) << forward.Units[i];
+        }
+      }
+
+      TWholeUnitCheck backward(stream);
+      int64_t next_start = -1;
+      for (int64_t hi = end; hi > 0;) {
+        const int64_t lo = std::max<int64_t>(0, hi - scanner.BackwardSpan());
+        ASSERT_EQ(scanner.WalkBackward(lo, hi, end, next_start, backward), TScanResult::Completed);
+        hi = lo;
+      }
+      EXPECT_EQ(backward.Units.size(), forward.Units.size());
+    }
   }
 }
 

@@ -85,8 +85,9 @@ bool TStreamWalk::ReadUnit(const TH264Map& Unit) {
   return true;
 }
 
-bool TStreamWalk::OnUnit(const TH264Map& Unit, uint8_t /*Header*/) {
+bool TStreamWalk::OnUnit(const TH264Map& Unit, uint8_t /*Header*/, const uint8_t* Whole) {
   if (FStop.load(std::memory_order_relaxed)) return false;
+  const TUnitBytes::TLoan loan(FBytes, Unit.Offset, Whole, Unit.NALUnitSize);
   FDone.store(Unit.Offset + Unit.NALUnitSize, std::memory_order_relaxed);
   if (FUnitsComplete && FContext.On(TCheckGroup::Hrd)) {
     if (FUnits.size() < kMaxKeptUnits)

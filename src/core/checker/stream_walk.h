@@ -23,7 +23,7 @@ class TStreamWalk : public TUnitSink {
 
   TStreamWalk(const TReadOnlyFile& File, TCheckContext& Context, std::atomic<int64_t>& Done,
               const std::atomic<bool>& Stop);
-  bool OnUnit(const TH264Map& Unit, uint8_t Header) override;
+  bool OnUnit(const TH264Map& Unit, uint8_t Header, const uint8_t* Whole) override;
   // After the walk: the stream's summary.
   void Finish(int64_t FileSize);
   const std::vector<TH264Map>& Units() const { return FUnits; }

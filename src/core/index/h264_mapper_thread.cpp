@@ -18,7 +18,7 @@ void LogCallError(const char* Operation) { Log(std::string("Error in TH264Mapper
 class TFirstMatch : public TUnitSink {
  public:
   TFirstMatch(int32_t NALUnitType, int64_t SkipOffset) : FType(NALUnitType), FSkip(SkipOffset) {}
-  bool OnUnit(const TH264Map& Unit, uint8_t /*Header*/) override {
+  bool OnUnit(const TH264Map& Unit, uint8_t /*Header*/, const uint8_t* /*Whole*/) override {
     if (!TypeMatches(Unit, FType) || Unit.Offset == FSkip) return true;
     Result = Unit;
     Found = true;
@@ -35,7 +35,7 @@ class TFirstMatch : public TUnitSink {
 class TNearestSPSAndPPS : public TUnitSink {
  public:
   TNearestSPSAndPPS(TH264Map& SPS, TH264Map& PPS) : FSPS(SPS), FPPS(PPS) {}
-  bool OnUnit(const TH264Map& Unit, uint8_t /*Header*/) override {
+  bool OnUnit(const TH264Map& Unit, uint8_t /*Header*/, const uint8_t* /*Whole*/) override {
     if (Unit.NALUnitType == 7 && !HaveSPS) FSPS = Unit, HaveSPS = true;
     if (Unit.NALUnitType == 8 && !HavePPS) FPPS = Unit, HavePPS = true;
     return !(HaveSPS && HavePPS);
@@ -51,7 +51,7 @@ class TNearestSPSAndPPS : public TUnitSink {
 class TCollect : public TUnitSink {
  public:
   TCollect(std::vector<TH264Map>& List, size_t Wanted) : FList(List), FWanted(Wanted) {}
-  bool OnUnit(const TH264Map& Unit, uint8_t /*Header*/) override {
+  bool OnUnit(const TH264Map& Unit, uint8_t /*Header*/, const uint8_t* /*Whole*/) override {
     FList.push_back(Unit);
     return FList.size() < FWanted;
   }
@@ -67,7 +67,7 @@ class TCollect : public TUnitSink {
 class TH264MapperThread::TMapAppender : public TUnitSink {
  public:
   explicit TMapAppender(TH264MapperThread& Owner) : FOwner(Owner) {}
-  bool OnUnit(const TH264Map& Unit, uint8_t Header) override {
+  bool OnUnit(const TH264Map& Unit, uint8_t Header, const uint8_t* /*Whole*/) override {
     if (!FOwner.FMapperList.Append(Unit, Header)) return false;
     FOwner.FLastOffset.store(Unit.Offset, std::memory_order_release);
     return true;
@@ -201,8 +201,8 @@ bool TH264MapperThread::GetH264PrevSPSAndPPSMapRecord(int64_t Offset, TH264Map& 
     // The nearest before Offset; one still missing then is taken from the
     // first at or after Offset.
     bool more = true;
-    for (int64_t i = bound - 1; i >= 0 && more; --i) more = nearest.OnUnit(FMapperList.At(i), FMapperList.HeaderAt(i));
-    for (int64_t i = bound; i < count && more; ++i) more = nearest.OnUnit(FMapperList.At(i), FMapperList.HeaderAt(i));
+    for (int64_t i = bound - 1; i >= 0 && more; --i) more = nearest.OnUnit(FMapperList.At(i), FMapperList.HeaderAt(i), nullptr);
+    for (int64_t i = bound; i < count && more; ++i) more = nearest.OnUnit(FMapperList.At(i), FMapperList.HeaderAt(i), nullptr);
     return nearest.HaveSPS && nearest.HavePPS;
   } catch (...) {
     LogCallError("GetH264PrevSPSAndPPSMapRecord");

@@ -168,7 +168,7 @@ TScanResult TWindowScanner::WalkLongUnit(const TWindowFill& Window, int64_t Q, i
   const TScanResult step = FindCodeFrom(Window.Offset + Window.Filled - kCarryBytes, End, end, found);
   if (step != TScanResult::Completed) return step;
   unit.NALUnitSize = end - unit.Offset;
-  if (!Sink.OnUnit(unit, header)) return TScanResult::Stopped;
+  if (!Sink.OnUnit(unit, header, nullptr)) return TScanResult::Stopped;
   if (found) Next = end;
   return TScanResult::Completed;
 }
@@ -222,7 +222,8 @@ TScanResult TWindowScanner::WalkForward(int64_t Start, int64_t End, TUnitSink& S
         break;
       }
       const int64_t size = e < 0 ? window.Filled - q : e - q;
-      if (!Sink.OnUnit(MakeUnit(data, window.Offset, q, code_length, size, window.Filled - q), data[q + code_length]))
+      if (!Sink.OnUnit(MakeUnit(data, window.Offset, q, code_length, size, window.Filled - q), data[q + code_length],
+                       data + q))
         return TScanResult::Stopped;
       if (e < 0) return TScanResult::Completed;
       p = e;
@@ -291,8 +292,9 @@ TScanResult TWindowScanner::WalkBackward(int64_t Lo, int64_t Hi, int64_t End, in
         size = data_end - start;
     }
     NextStart = start;
+    const bool whole = size >= 0 && start + size <= data_end;
     if (!Sink.OnUnit(MakeUnit(data, base, start - base, code_length, size, data_end - start),
-                     data[start - base + code_length]))
+                     data[start - base + code_length], whole ? data + (start - base) : nullptr))
       return TScanResult::Stopped;
   }
   return TScanResult::Completed;

@@ -47,7 +47,9 @@ class TUnitSink {
  public:
   virtual ~TUnitSink() = default;
   // One unit, peeked, with its header byte; answers false to end the walk.
-  virtual bool OnUnit(const TH264Map& Unit, uint8_t Header) = 0;
+  // Whole is the unit's NALUnitSize bytes from its start code when the window
+  // holds all of them (null otherwise), valid during the call only.
+  virtual bool OnUnit(const TH264Map& Unit, uint8_t Header, const uint8_t* Whole) = 0;
 };
 
 class TWindowScanner {
