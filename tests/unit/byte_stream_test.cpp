@@ -89,6 +89,25 @@ TEST(StartCode, FastScansEqualTheByteRule) {
   }
 }
 
+// Buffers long enough for the 64-byte blocks, with zeros from rare to dense:
+// the first zero pair (or a zero at the end) from every start, as the plain
+// rule finds it.
+TEST(StartCode, ZeroPairSearchEqualsTheByteRule) {
+  uint32_t seed = 4242;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0xFFFF; };
+  for (int round = 0; round < 400; ++round) {
+    std::vector<uint8_t> d(next() % 300);
+    const uint32_t zeroIn = 2 + next() % 200;  // one byte in zeroIn is zero
+    for (auto& b : d) b = next() % zeroIn == 0 ? 0 : static_cast<uint8_t>(1 + next() % 255);
+    const int64_t n = static_cast<int64_t>(d.size());
+    for (int64_t from = 0; from <= n; ++from) {
+      int64_t expected = from;
+      while (expected < n && !(d[expected] == 0 && (expected + 1 == n || d[expected + 1] == 0))) ++expected;
+      ASSERT_EQ(FindZeroPair(d.data(), n, from), expected) << "round " << round << ", from " << from;
+    }
+  }
+}
+
 TEST(StartCode, LengthAtPosition) {
   const uint8_t four[] = {0, 0, 0, 1};
   const uint8_t three[] = {0, 0, 1, 0x67};

@@ -26,6 +26,12 @@ struct TByteMasks {
   uint64_t Ones;
 };
 
+// Bit i set where a pair of zero bytes begins at At + i, from the zero bytes
+// among the 64 at At; At + 64 must be readable.
+inline uint64_t ZeroPairStarts(const uint8_t* At, uint64_t Zeros) {
+  return Zeros & (Zeros >> 1 | uint64_t{At[64] == 0} << 63);
+}
+
 // Bit i set where a start code begins at At + i; At + 66 must be readable.
 inline uint64_t CodeStarts(const uint8_t* At, TByteMasks m) {
   const uint64_t z64 = At[64] == 0, z65 = At[65] == 0;
@@ -37,36 +43,48 @@ inline uint64_t CodeStarts(const uint8_t* At, TByteMasks m) {
   return m.Zeros & z1 & (o2 | (z2 & o3));
 }
 
-__attribute__((target("avx2"))) uint64_t CodeStartsAvx2(const uint8_t* At) {
-  const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi8(1);
+// Bit i set where At[i] == Value, for the 64 bytes at At.
+__attribute__((target("avx2"))) inline uint64_t ByteMaskAvx2(const uint8_t* At, uint8_t Value) {
+  const __m256i value = _mm256_set1_epi8(static_cast<char>(Value));
   const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(At));
   const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(At + 32));
-  const uint64_t zeros = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, zero))) |
-                         uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, zero)))} << 32;
+  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, value))) |
+         uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, value)))} << 32;
+}
+
+inline uint64_t ByteMaskSse2(const uint8_t* At, uint8_t Value) {
+  const __m128i value = _mm_set1_epi8(static_cast<char>(Value));
+  uint64_t mask = 0;
+  for (int offset = 0; offset < 64; offset += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At + offset));
+    mask |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, value)))) << offset;
+  }
+  return mask;
+}
+
+__attribute__((target("avx2"))) uint64_t CodeStartsAvx2(const uint8_t* At) {
+  const uint64_t zeros = ByteMaskAvx2(At, 0);
   // Coded data has few zero pairs: most blocks end here.
-  if ((zeros & (zeros >> 1 | uint64_t{At[64] == 0} << 63)) == 0) return 0;
-  const uint64_t ones = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, one))) |
-                        uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, one)))} << 32;
-  return CodeStarts(At, {zeros, ones});
+  if (ZeroPairStarts(At, zeros) == 0) return 0;
+  return CodeStarts(At, {zeros, ByteMaskAvx2(At, 1)});
 }
 
 uint64_t CodeStartsSse2(const uint8_t* At) {
-  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
-  TByteMasks m{0, 0};
-  for (int offset = 0; offset < 64; offset += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At + offset));
-    m.Zeros |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)))) << offset;
-  }
-  if ((m.Zeros & (m.Zeros >> 1 | uint64_t{At[64] == 0} << 63)) == 0) return 0;
-  for (int offset = 0; offset < 64; offset += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At + offset));
-    m.Ones |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, one)))) << offset;
-  }
-  return CodeStarts(At, m);
+  const uint64_t zeros = ByteMaskSse2(At, 0);
+  if (ZeroPairStarts(At, zeros) == 0) return 0;
+  return CodeStarts(At, {zeros, ByteMaskSse2(At, 1)});
 }
 
-using TCodeStarts = uint64_t (*)(const uint8_t*);
-const TCodeStarts kCodeStarts = __builtin_cpu_supports("avx2") ? CodeStartsAvx2 : CodeStartsSse2;
+__attribute__((target("avx2"))) uint64_t ZeroPairsAvx2(const uint8_t* At) {
+  return ZeroPairStarts(At, ByteMaskAvx2(At, 0));
+}
+
+uint64_t ZeroPairsSse2(const uint8_t* At) { return ZeroPairStarts(At, ByteMaskSse2(At, 0)); }
+
+using TBlockMask = uint64_t (*)(const uint8_t*);
+const bool kAvx2 = __builtin_cpu_supports("avx2");
+const TBlockMask kCodeStarts = kAvx2 ? CodeStartsAvx2 : CodeStartsSse2;
+const TBlockMask kZeroPairs = kAvx2 ? ZeroPairsAvx2 : ZeroPairsSse2;
 #endif
 
 }  // namespace
@@ -74,7 +92,7 @@ const TCodeStarts kCodeStarts = __builtin_cpu_supports("avx2") ? CodeStartsAvx2 
 int64_t FindStartCode(const uint8_t* Data, int64_t Length, int64_t from) {
   int64_t k = from < 0 ? 0 : from;
 #if defined(__x86_64__)
-  const TCodeStarts codeStarts = kCodeStarts;
+  const TBlockMask codeStarts = kCodeStarts;
   for (; k + 66 < Length; k += 64) {
     const uint64_t starts = codeStarts(Data + k);
     if (starts != 0) return k + __builtin_ctzll(starts);
@@ -83,6 +101,20 @@ int64_t FindStartCode(const uint8_t* Data, int64_t Length, int64_t from) {
   for (; k + 2 < Length; ++k)
     if (Data[k] == 0 && Data[k + 1] == 0 && CodeAt(Data, Length, k) != 0) return k;
   return -1;
+}
+
+int64_t FindZeroPair(const uint8_t* Data, int64_t Length, int64_t From) {
+  int64_t k = From < 0 ? 0 : From;
+#if defined(__x86_64__)
+  const TBlockMask zeroPairs = kZeroPairs;
+  for (; k + 64 < Length; k += 64) {
+    const uint64_t pairs = zeroPairs(Data + k);
+    if (pairs != 0) return k + __builtin_ctzll(pairs);
+  }
+#endif
+  for (; k < Length; ++k)
+    if (Data[k] == 0 && (k + 1 == Length || Data[k + 1] == 0)) return k;
+  return Length;
 }
 
 TStartCodeSearch FindNextStartCode(const uint8_t* Data, int32_t Length) {

@@ -30,6 +30,12 @@ struct TStartCodeSearch {
 // 00 00 00 00 01 keeps one trailing zero.
 TStartCodeSearch FindNextStartCode(const uint8_t* Data, int32_t Length);
 
+// The first k at or after From where Data[k] and Data[k + 1] are zero, or
+// Data[k] is a zero that ends the data; Length when there is none. Every byte
+// in between is a lone zero or not zero at all: no start code or emulation
+// pattern begins there.
+int64_t FindZeroPair(const uint8_t* Data, int64_t Length, int64_t From);
+
 // Offset of the first start code at or after `from` within [0, Length), or -1.
 // Same rule as FindNextStartCode, used by the window scanners.
 int64_t FindStartCode(const uint8_t* Data, int64_t Length, int64_t from);

@@ -2,7 +2,8 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
+
+#include "bitstream/start_code.h"
 
 namespace velarin {
 namespace {
@@ -65,9 +66,9 @@ void TEmulationScan::Feed(const uint8_t* Data, int64_t Size, int64_t Position) {
   int64_t i = 0;
   while (i < Size) {
     if (FZeros == 0 && !FAfterEscape) {
-      // Runs of non-zero bytes need no look: jump to the next zero.
-      const void* zero = std::memchr(Data + i, 0, static_cast<size_t>(Size - i));
-      const int64_t next = zero == nullptr ? Size : static_cast<const uint8_t*>(zero) - Data;
+      // Up to the next pair of zeros (or a zero that ends the piece) no
+      // pattern begins, and the byte before it is not zero: jump there.
+      const int64_t next = FindZeroPair(Data, Size, i);
       if (next > i) FLastNonZero = Position + next - 1;
       if (next >= Size) return;
       i = next;
