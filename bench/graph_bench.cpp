@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
   form.resize(1200, 500);
   int32_t list_type = 0;
   start = Clock::now();
-  velarin::gui::OpenStreamGraph(form, 0, &mapper, nullptr, std::nullopt, list_type);
+  velarin::gui::OpenStreamGraph(form, 0, &mapper, nullptr, nullptr, std::nullopt, list_type);
   const double show_ms = Milliseconds(start);
   start = Clock::now();
   form.RefreshForm();
@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
   for (const TPictureGraph graph :
        {TPictureGraph{2, "bitrate"}, TPictureGraph{3, "CPB buffer"}, TPictureGraph{4, "QP"}}) {
     start = Clock::now();
-    velarin::gui::OpenStreamGraph(form, graph.Type, &mapper, nullptr, std::nullopt, list_type);
+    velarin::gui::OpenStreamGraph(form, graph.Type, &mapper, nullptr, nullptr, std::nullopt, list_type);
     while (form.Timeline() != nullptr && !form.Timeline()->Ready()) QApplication::processEvents();
     const double build_ms = Milliseconds(start);
     QWidget& pictures = *form.PictureChart();

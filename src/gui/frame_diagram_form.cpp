@@ -30,9 +30,6 @@ constexpr int kSecondRow = 292;
 constexpr int kFontPixels = 11;
 constexpr int kScheduleFieldWidth = 160;
 constexpr int kMinValueFieldWidth = 120;
-// Map units the picture timeline takes in per timer tick: a window opened on a
-// large indexed file catches up in steps, between which it stays responsive.
-constexpr int64_t kUnitsPerStep = 100000;
 constexpr int kTimerInterval = 1000;
 
 struct TKeyBinding {
@@ -252,7 +249,7 @@ bool TFrameDiagramFrm::SetFrameDiagramForm(std::unique_ptr<TGraphList> List, TFr
   }
 }
 
-bool TFrameDiagramFrm::SetPictureGraphForm(std::unique_ptr<TGraphTimeline> Timeline,
+bool TFrameDiagramFrm::SetPictureGraphForm(std::shared_ptr<TStreamTimeline> Timeline,
                                            TFrameDiagram::TSelectFunc SelectFunc, int32_t FormType,
                                            const QString& FormCaption) {
   try {
@@ -271,7 +268,7 @@ bool TFrameDiagramFrm::SetPictureGraphForm(std::unique_ptr<TGraphTimeline> Timel
   }
 }
 
-void TFrameDiagramFrm::SetTimeline(std::unique_ptr<TGraphTimeline> Timeline) {
+void TFrameDiagramFrm::SetTimeline(std::shared_ptr<TStreamTimeline> Timeline) {
   FTimeline = std::move(Timeline);
   FPictureGraph.Clear();
   FPicturesBuilt = 0;
@@ -335,7 +332,7 @@ void TFrameDiagramFrm::SetSchedule(int32_t Schedule) {
 
 bool TFrameDiagramFrm::RefreshPictures() {
   if (FTimeline == nullptr) return false;
-  const bool behind = FTimeline->Update(kUnitsPerStep);
+  const bool behind = FTimeline->Update(TStreamTimeline::kUnitsPerStep);
   if (FTimeline->PictureCount() != FPicturesBuilt || FTimeline->Ready() != FReadyBuilt) RebuildPictures();
   FFormTimer.setInterval(behind ? 0 : kTimerInterval);
   return !FTimeline->Ready();

@@ -16,7 +16,7 @@
 #include <optional>
 
 #include "graphs/frame_diagram.h"
-#include "graphs/graph_timeline.h"
+#include "analysis/stream_timeline.h"
 #include "graphs/picture_graph.h"
 
 class QComboBox;
@@ -45,9 +45,9 @@ class TFrameDiagramFrm : public QWidget {
   // The picture graphs: FormType 2 "Bitrate Graph", 3 "CPB Buffer Graph", 4
   // "QP Graph" of Timeline (null for none); SelectFunc is called with the
   // index of the picture selected. False only when something failed.
-  bool SetPictureGraphForm(std::unique_ptr<TGraphTimeline> Timeline, TFrameDiagram::TSelectFunc SelectFunc,
+  bool SetPictureGraphForm(std::shared_ptr<TStreamTimeline> Timeline, TFrameDiagram::TSelectFunc SelectFunc,
                            int32_t FormType, const QString& FormCaption);
-  void SetTimeline(std::unique_ptr<TGraphTimeline> Timeline);
+  void SetTimeline(std::shared_ptr<TStreamTimeline> Timeline);
   void RefreshForm();
   void ClearForm();
   // Selects the bar of the frame (GOP) holding byte Offset, without calling back.
@@ -61,7 +61,7 @@ class TFrameDiagramFrm : public QWidget {
   int32_t FormType() const { return FFormType; }
   bool ShowsPictures() const { return IsPictureGraph(FFormType); }
   const TPictureGraph& PictureGraph() const { return FPictureGraph; }
-  const TGraphTimeline* Timeline() const { return FTimeline.get(); }
+  const TStreamTimeline* Timeline() const { return FTimeline.get(); }
   TPictureChart* PictureChart() const { return Chart2; }
   // Where picture Index of the picture graph shown sends the main window.
   std::optional<TGraphTarget> PictureTarget(int32_t Index) const;
@@ -92,7 +92,7 @@ class TFrameDiagramFrm : public QWidget {
 
   TFrameDiagram FDiagram;
   TPictureGraph FPictureGraph;
-  std::unique_ptr<TGraphTimeline> FTimeline;
+  std::shared_ptr<TStreamTimeline> FTimeline;
   TFrameDiagram::TSelectFunc FPictureSelect;
   int32_t FFormType = 0;
   int32_t FSchedule = 0;

@@ -9,8 +9,6 @@
 #include <numeric>
 #include <vector>
 
-#include "analysis/mapper_feed.h"
-#include "index/h264_mapper_thread.h"
 
 namespace velarin::gui {
 
@@ -29,8 +27,6 @@ QString SliceTypesText(uint8_t Mask) {
     if ((Mask & (1u << t)) != 0) names << QString::fromLatin1(kNames[t]);
   return names.join(QLatin1Char('+'));
 }
-
-constexpr int64_t kUnitsPerStep = 100000;
 
 QString TimeText(double Seconds) { return HasTime(Seconds) ? QString::number(Seconds, 'f', 6) : QString(); }
 
@@ -186,28 +182,26 @@ TPictureTimelineFrm::TPictureTimelineFrm(QWidget* Parent) : QWidget(Parent, Qt::
 
 TPictureTimelineFrm::~TPictureTimelineFrm() = default;
 
-void TPictureTimelineFrm::SetStream(const std::string& FileName, TH264MapperThread* Mapper, TSelectFunc Select) {
-  FTimer.stop();
-  FModel->SetPictures(nullptr);
-  FBuilder.reset();
-  FFile.Close();
-  FMapper = Mapper;
+void TPictureTimelineFrm::SetStream(std::shared_ptr<TStreamTimeline> Stream, TSelectFunc Select) {
   FSelect = std::move(Select);
-  if (Mapper != nullptr && FFile.Open(FileName)) {
-    FBuilder = std::make_unique<TPictureTimelineBuilder>(FFile);
-    FModel->SetPictures(&FBuilder->Pictures());
-    Refresh();
+  if (Stream != FTimeline) {
+    FTimer.stop();
+    FModel->SetPictures(nullptr);
+    FTimeline = std::move(Stream);
+    if (Timeline() != nullptr) FModel->SetPictures(&Timeline()->Pictures());
   }
-  ShowStatus();
+  if (Timeline() != nullptr)
+    Refresh();
+  else
+    ShowStatus();
 }
 
 void TPictureTimelineFrm::Refresh() {
-  if (!FBuilder || FMapper == nullptr) return;
-  // A window opened on a large indexed file catches up in steps, between which it stays responsive.
-  const bool behind = UpdatePictureTimeline(*FBuilder, *FMapper, kUnitsPerStep);
+  if (Timeline() == nullptr) return;
+  const bool behind = FTimeline->Update(TStreamTimeline::kUnitsPerStep);
   FModel->Grow();
   FTimer.setInterval(behind ? 0 : 1000);
-  if (FBuilder->Ready())
+  if (Timeline()->Ready())
     FTimer.stop();
   else if (!FTimer.isActive())
     FTimer.start();
@@ -215,26 +209,26 @@ void TPictureTimelineFrm::Refresh() {
 }
 
 void TPictureTimelineFrm::ShowStatus() {
-  if (!FBuilder) {
+  if (!Timeline()) {
     FStatus->setText(QString());
     return;
   }
   FStatus->setText(QStringLiteral("%1 pictures%2")
-                       .arg(FBuilder->Pictures().size())
-                       .arg(FBuilder->Ready() ? QString() : QStringLiteral(" (indexing)")));
+                       .arg(Timeline()->Pictures().size())
+                       .arg(Timeline()->Ready() ? QString() : QStringLiteral(" (indexing)")));
 }
 
 void TPictureTimelineFrm::RowClicked(int Row) {
-  if (FSelecting || !FBuilder || !FSelect) return;
+  if (FSelecting || !Timeline() || !FSelect) return;
   const int64_t picture = FModel->PictureOfRow(Row);
   if (picture < 0) return;
-  const TPictureRecord& p = FBuilder->Pictures()[static_cast<size_t>(picture)];
+  const TPictureRecord& p = Timeline()->Pictures()[static_cast<size_t>(picture)];
   FSelect(p.Offset, p.Size);
 }
 
 void TPictureTimelineFrm::SelectPictureAt(int64_t Offset) {
-  if (!FBuilder) return;
-  const int row = FModel->RowOfPicture(FindPictureAt(FBuilder->Pictures(), Offset));
+  if (!Timeline()) return;
+  const int row = FModel->RowOfPicture(FindPictureAt(Timeline()->Pictures(), Offset));
   if (row < 0) return;
   FSelecting = true;
   FTable->selectRow(row);

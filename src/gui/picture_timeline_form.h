@@ -1,6 +1,6 @@
 // TPictureTimelineFrm: the "Picture Timeline" tool window, the table of the
-// open stream's pictures (one row per frame or field) from the core's
-// timeline. A one-second timer extends it while the indexer runs. Clicking
+// open stream's pictures (one row per frame or field) from the stream's
+// shared timeline. A one-second timer extends it while the indexer runs. Clicking
 // "decode_order" or "display_order" in the header sorts by that order; a
 // click on a row selects the picture's first unit in the NAL list, and the
 // list's selection selects the row of its picture.
@@ -13,15 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "analysis/picture_timeline.h"
-#include "io/read_only_file.h"
+#include "analysis/stream_timeline.h"
 
 class QTableView;
 class QLabel;
-
-namespace velarin {
-class TH264MapperThread;
-}
 
 namespace velarin::gui {
 
@@ -38,14 +33,15 @@ class TPictureTimelineFrm : public QWidget {
   explicit TPictureTimelineFrm(QWidget* Parent = nullptr);
   ~TPictureTimelineFrm() override;
 
-  // Starts the timeline of FileName as Mapper indexes it; a null Mapper empties the window.
-  void SetStream(const std::string& FileName, TH264MapperThread* Mapper, TSelectFunc Select);
+  // Shows the Stream's timeline (null empties the window); the same timeline
+  // again keeps the rows and their order.
+  void SetStream(std::shared_ptr<TStreamTimeline> Stream, TSelectFunc Select);
   // Selects the row of the picture holding byte Offset, without calling back.
   void SelectPictureAt(int64_t Offset);
   // Takes in what the indexer has mapped since the last call.
   void Refresh();
 
-  const TPictureTimelineBuilder* Timeline() const { return FBuilder.get(); }
+  const TPictureTimelineBuilder* Timeline() const { return FTimeline ? FTimeline->Builder() : nullptr; }
   QTableView* Table() const { return FTable; }
   bool TimerActive() const { return FTimer.isActive(); }
 
@@ -53,9 +49,7 @@ class TPictureTimelineFrm : public QWidget {
   void RowClicked(int Row);
   void ShowStatus();
 
-  TReadOnlyFile FFile;
-  TH264MapperThread* FMapper = nullptr;
-  std::unique_ptr<TPictureTimelineBuilder> FBuilder;
+  std::shared_ptr<TStreamTimeline> FTimeline;
   TSelectFunc FSelect;
   TPictureTableModel* FModel;
   QTableView* FTable;

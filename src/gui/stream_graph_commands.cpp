@@ -13,8 +13,8 @@ std::unique_ptr<TGraphList> ListOf(TH264MapperThread& Mapper, int32_t ListType) 
   return std::make_unique<TGraphList>(ListType == 1 ? TGraphList::GOPsOf(Mapper) : TGraphList::FramesOf(Mapper));
 }
 
-std::unique_ptr<TGraphTimeline> TimelineOf(const TH264MapperThread& Mapper) {
-  return std::make_unique<TGraphTimeline>(Mapper.FileName(), Mapper);
+std::shared_ptr<TStreamTimeline> TimelineOf(const TH264MapperThread& Mapper, std::shared_ptr<TStreamTimeline> Shared) {
+  return Shared != nullptr ? std::move(Shared) : std::make_shared<TStreamTimeline>(Mapper.FileName(), Mapper);
 }
 
 // Captions of the graphs by list type, and the log line of a command that failed.
@@ -33,15 +33,15 @@ constexpr std::array<TGraphCommand, 5> kGraphCommands{{
 }  // namespace
 
 void OpenStreamGraph(TFrameDiagramFrm& Form, int32_t ListType, TH264MapperThread* Mapper,
-                     TFrameDiagram::TSelectFunc SelectByOffsetFunc, std::optional<int64_t> SelectedRowOffset,
-                     int32_t& FrameDiagramListType) {
+                     std::shared_ptr<TStreamTimeline> Timeline, TFrameDiagram::TSelectFunc SelectByOffsetFunc,
+                     std::optional<int64_t> SelectedRowOffset, int32_t& FrameDiagramListType) {
   if (ListType < 0 || ListType >= static_cast<int32_t>(kGraphCommands.size())) return;
   const TGraphCommand& command = kGraphCommands[static_cast<size_t>(ListType)];
   try {
     if (FrameDiagramListType != ListType) Form.close();
     if (IsPictureGraph(ListType))
-      Form.SetPictureGraphForm(Mapper != nullptr ? TimelineOf(*Mapper) : nullptr, std::move(SelectByOffsetFunc),
-                               ListType, command.Caption);
+      Form.SetPictureGraphForm(Mapper != nullptr ? TimelineOf(*Mapper, std::move(Timeline)) : nullptr,
+                               std::move(SelectByOffsetFunc), ListType, command.Caption);
     else
       Form.SetFrameDiagramForm(Mapper != nullptr ? ListOf(*Mapper, ListType) : nullptr, std::move(SelectByOffsetFunc),
                                ListType, command.Caption, "Frame #");
@@ -53,9 +53,10 @@ void OpenStreamGraph(TFrameDiagramFrm& Form, int32_t ListType, TH264MapperThread
   }
 }
 
-void ReloadStreamGraph(TFrameDiagramFrm& Form, TH264MapperThread& Mapper, int32_t FrameDiagramListType) {
+void ReloadStreamGraph(TFrameDiagramFrm& Form, TH264MapperThread& Mapper, std::shared_ptr<TStreamTimeline> Timeline,
+                       int32_t FrameDiagramListType) {
   if (IsPictureGraph(FrameDiagramListType))
-    Form.SetTimeline(TimelineOf(Mapper));
+    Form.SetTimeline(TimelineOf(Mapper, std::move(Timeline)));
   else
     Form.SetList(ListOf(Mapper, FrameDiagramListType));
   Form.RefreshForm();

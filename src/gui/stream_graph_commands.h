@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "frame_diagram_form.h"
@@ -17,15 +18,19 @@ namespace velarin::gui {
 
 // Opens the frame graph (ListType 0, "Stream Frame Graph"), the GOP graph
 // (1, "Stream GOP Graph"), the "Bitrate Graph" (2), the "CPB Buffer Graph" (3)
-// or the "QP Graph" (4) of Mapper's stream (null: no file open).
+// or the "QP Graph" (4) of Mapper's stream (null: no file open). The picture
+// graphs show Timeline, the stream's shared picture timeline (null: a
+// timeline of the graph's own).
 // Switching from the other graph closes the window first, so it shows afresh
 // with bar 0 selected. FrameDiagramListType remembers the graph shown;
 // SelectedRowOffset is the offset of the NAL list's selected row, if any.
 void OpenStreamGraph(TFrameDiagramFrm& Form, int32_t ListType, TH264MapperThread* Mapper,
-                     TFrameDiagram::TSelectFunc SelectByOffsetFunc, std::optional<int64_t> SelectedRowOffset,
-                     int32_t& FrameDiagramListType);
-// A new stream was loaded: the window takes its list of the kind it shows.
-void ReloadStreamGraph(TFrameDiagramFrm& Form, TH264MapperThread& Mapper, int32_t FrameDiagramListType);
+                     std::shared_ptr<TStreamTimeline> Timeline, TFrameDiagram::TSelectFunc SelectByOffsetFunc,
+                     std::optional<int64_t> SelectedRowOffset, int32_t& FrameDiagramListType);
+// A new stream was loaded: the window takes its list (or Timeline, as above)
+// of the kind it shows.
+void ReloadStreamGraph(TFrameDiagramFrm& Form, TH264MapperThread& Mapper, std::shared_ptr<TStreamTimeline> Timeline,
+                       int32_t FrameDiagramListType);
 // The stream was closed.
 void ClearStreamGraph(TFrameDiagramFrm& Form);
 // Where SelectByOffsetFunc(Index) goes: the offset of the frame (GOP,

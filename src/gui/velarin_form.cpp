@@ -582,7 +582,7 @@ bool TVelarinForm::LoadFile(const std::string& FileName, bool UnsecureLoad) {
     }
     FHexView->OpenFile(QString::fromStdString(FileName));
     if (TH264MapperThread* mapper = FDocument.Mapper())
-      ReloadStreamGraph(*FFrameDiagramForm, *mapper, FFrameDiagramListType);
+      ReloadStreamGraph(*FFrameDiagramForm, *mapper, StreamTimeline(), FFrameDiagramListType);
     if (!FVideoPreview->InitializeH264Decoder(FileName, kModuleKindH264Video, kFourCCBGRA, 0))
       Log("Error in TForm1.LoadFile - cannot initialize H264 decoder.");
     ShowPictureTimeline(false);
@@ -600,7 +600,8 @@ bool TVelarinForm::UnloadFile() {
     FShrinkWatch->Stop();
     FDecoder.ResetParameterSets();
     ClearStreamGraph(*FFrameDiagramForm);  // while the indexer its list refers to still exists
-    FPictureTimelineForm->SetStream({}, nullptr, {});
+    FPictureTimelineForm->SetStream(nullptr, {});
+    FStreamTimeline.reset();
     FDocument.UnloadFile();
     RefreshCaption();
     FNavigator.Reset();
@@ -792,18 +793,25 @@ std::optional<TNALPack> TVelarinForm::SelectedPack() const {
 void TVelarinForm::ShowStreamGraph(int32_t ListType) {
   const std::optional<TNALPack> selected = SelectedPack();
   OpenStreamGraph(
-      *FFrameDiagramForm, ListType, FDocument.IsOpen() ? FDocument.Mapper() : nullptr,
+      *FFrameDiagramForm, ListType, FDocument.IsOpen() ? FDocument.Mapper() : nullptr, StreamTimeline(),
       [this](int32_t Index) { return SelectGraphTarget(Index); },
       selected ? std::optional<int64_t>(selected->Offset) : std::nullopt, FFrameDiagramListType);
 }
 
 void TVelarinForm::ShowPictureTimeline(bool Show) {
   if (!Show && !FPictureTimelineForm->isVisible()) return;
-  FPictureTimelineForm->SetStream(FDocument.FileName(), FDocument.Mapper(), [this](int64_t Offset, int64_t Size) {
+  FPictureTimelineForm->SetStream(StreamTimeline(), [this](int64_t Offset, int64_t Size) {
     return SelectByOffset(Offset, static_cast<int32_t>(std::min<int64_t>(Size, INT32_MAX)));
   });
   if (Show) FPictureTimelineForm->show();
   if (const std::optional<TNALPack> selected = SelectedPack()) FPictureTimelineForm->SelectPictureAt(selected->Offset);
+}
+
+std::shared_ptr<TStreamTimeline> TVelarinForm::StreamTimeline() {
+  const TH264MapperThread* mapper = FDocument.IsOpen() ? FDocument.Mapper() : nullptr;
+  if (mapper == nullptr) return nullptr;
+  if (FStreamTimeline == nullptr) FStreamTimeline = std::make_shared<TStreamTimeline>(FDocument.FileName(), *mapper);
+  return FStreamTimeline;
 }
 
 bool TVelarinForm::SelectGraphTarget(int32_t Index) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/stream_timeline.h"
 #include "document/open_flow.h"
 #include "document/open_generated_file.h"
 #include "document/pack_decoder.h"
@@ -156,8 +157,12 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   bool SelectGraphTarget(int32_t Index);
   // The file shrank while it was indexed: the views show what is left, and the user is told.
   void FileShrank(int64_t OpenedSize);
-  // Shows the "Picture Timeline" window on the open stream (Show false: only restarts a shown one).
+  // Shows the "Picture Timeline" window on the open stream (Show false: only
+  // hands a shown one the stream's timeline).
   void ShowPictureTimeline(bool Show);
+  // The open stream's picture timeline, shared by the picture graphs and the
+  // Picture Timeline window; made on first use, null without a stream.
+  std::shared_ptr<TStreamTimeline> StreamTimeline();
 
   TPrompt& FPrompt;
   TVelarinDocument FDocument;
@@ -195,6 +200,8 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   // indexer goes, and it is destroyed before the document.
   std::unique_ptr<TFrameDiagramFrm> FFrameDiagramForm;
   std::unique_ptr<TPictureTimelineFrm> FPictureTimelineForm;
+  // Refers to the document's indexer like the windows that share it.
+  std::shared_ptr<TStreamTimeline> FStreamTimeline;
   int32_t FFrameDiagramListType = 0;
   std::unique_ptr<TVideoPreview> FVideoPreview;
 };

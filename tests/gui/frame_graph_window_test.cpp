@@ -72,7 +72,7 @@ class FrameGraphWindowTest : public ::testing::Test {
   QString Field(const char* Name) const { return Form.findChild<QLineEdit*>(Name)->text(); }
   QString Label(const char* Name) const { return Form.findChild<QLabel*>(Name)->text(); }
   QScrollBar* ScrollBar() const { return Form.findChild<QScrollBar*>("ScrollBar1"); }
-  void Open(int32_t ListType) { OpenStreamGraph(Form, ListType, &Mapper, Select, std::nullopt, ListTypeShown); }
+  void Open(int32_t ListType) { OpenStreamGraph(Form, ListType, &Mapper, nullptr, Select, std::nullopt, ListTypeShown); }
   void Key(int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
     QTest::keyClick(Form.Chart(), static_cast<Qt::Key>(Key), Modifiers);
   }
@@ -237,7 +237,7 @@ TEST_F(FrameGraphWindowTest, GOPGraphCountsGOPsAndSendsTheListToTheirFirstFrames
 }
 
 TEST_F(FrameGraphWindowTest, WithoutAStreamNothingIsDrawnOrCalled) {
-  OpenStreamGraph(Form, 0, nullptr, Select, std::nullopt, ListTypeShown);
+  OpenStreamGraph(Form, 0, nullptr, nullptr, Select, std::nullopt, ListTypeShown);
   EXPECT_EQ(Form.Diagram().BarCount(), 0);
   for (int key : {Qt::Key_Down, Qt::Key_End, Qt::Key_PageDown}) Key(key);
   QTest::mouseClick(Form.Chart(), Qt::LeftButton, Qt::NoModifier, Form.Chart()->rect().center());
@@ -246,7 +246,7 @@ TEST_F(FrameGraphWindowTest, WithoutAStreamNothingIsDrawnOrCalled) {
   EXPECT_FALSE(Form.TimerActive());
 
   // A stream loaded later, then closed.
-  ReloadStreamGraph(Form, Mapper, ListTypeShown);
+  ReloadStreamGraph(Form, Mapper, nullptr, ListTypeShown);
   EXPECT_EQ(Form.Diagram().BarCount(), kFrames);
   ClearStreamGraph(Form);
   EXPECT_EQ(Form.Diagram().BarCount(), 0);

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "fixtures.h"
+#include "frame_diagram_form.h"
 #include "index/h264_mapper_thread.h"
 #include "nal_list_view.h"
 #include "picture_timeline_form.h"
@@ -108,6 +109,41 @@ TEST_F(PictureTimelineWindow, SelectionFollowsBothWays) {
   QTest::keyClick(Form->ListView(), Qt::Key_Down);
   const int64_t unit = Form->Document().Page().Packs[Form->ListView()->SelectedRow()].Offset;
   EXPECT_EQ(RowPicture(window, window.Table()->currentIndex().row()), FindPictureAt(pictures, unit));
+}
+
+// The picture graphs and the table show one timeline of the stream: opening
+// a graph, switching graphs or choosing the window again parses nothing anew
+// and keeps the table's order; another stream brings a new timeline.
+TEST_F(PictureTimelineWindow, GraphsAndTableShareOneTimeline) {
+  TPictureTimelineFrm& window = Open();
+  const TPictureTimelineBuilder* shared = window.Timeline();
+  ASSERT_NE(shared, nullptr);
+  for (const char* graph : {"BitrateGraph1", "QPGraph1", "CPBBufferGraph1"}) {
+    SCOPED_TRACE(graph);
+    Form->findChild<QAction*>(graph)->trigger();
+    const TStreamTimeline* shown = Form->FrameDiagramForm()->Timeline();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Builder(), shared);
+  }
+  // In display order the second row is a B picture decoded after its P.
+  window.Table()->sortByColumn(1, Qt::AscendingOrder);
+  const int64_t secondShown = RowPicture(window, 1);
+  ASSERT_NE(secondShown, 1);
+  Open();
+  EXPECT_EQ(window.Timeline(), shared);
+  EXPECT_EQ(RowPicture(window, 1), secondShown);
+  EXPECT_EQ(window.Table()->model()->rowCount(), kFrames);
+
+  // The file opened again is a new document: both windows move to its timeline.
+  const std::string file = Form->Document().FileName();
+  ASSERT_TRUE(Form->LoadFile(file, true));
+  TH264MapperThread* mapper = Form->Document().Mapper();
+  ASSERT_NE(mapper, nullptr);
+  while (!mapper->Finished() && mapper->Running()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  window.Refresh();
+  ASSERT_NE(window.Timeline(), nullptr);
+  EXPECT_EQ(Form->FrameDiagramForm()->Timeline()->Builder(), window.Timeline());
+  EXPECT_EQ(window.Table()->model()->rowCount(), kFrames);
 }
 
 // The window's place and size are kept from one run to the next.

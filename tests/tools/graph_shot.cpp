@@ -33,7 +33,7 @@ bool Index(velarin::TH264MapperThread& Mapper, const char* Path) {
 // stream; false (with a message) when it has not within 30 s.
 bool OpenPictureGraph(velarin::gui::TFrameDiagramFrm& Form, int32_t ListType, velarin::TH264MapperThread& Mapper,
                       int32_t& Shown) {
-  velarin::gui::OpenStreamGraph(Form, ListType, &Mapper, nullptr, std::nullopt, Shown);
+  velarin::gui::OpenStreamGraph(Form, ListType, &Mapper, nullptr, nullptr, std::nullopt, Shown);
   if (!QTest::qWaitFor([&] { return Form.Timeline() == nullptr || Form.Timeline()->Ready(); }, 30000)) {
     std::fprintf(stderr, "graph %d did not take in the stream within 30 s\n", ListType);
     return false;
@@ -64,14 +64,14 @@ int main(int argc, char** argv) {
   form.resize(900, 420);
   form.move(20, 20);
   int32_t list_type = 0;
-  velarin::gui::OpenStreamGraph(form, 0, &mapper, nullptr, std::nullopt, list_type);
+  velarin::gui::OpenStreamGraph(form, 0, &mapper, nullptr, nullptr, std::nullopt, list_type);
   QMetaObject::invokeMethod(form.findChild<QWidget*>("btnZoomOut"), "click");
   form.SelectFrameFromIndex(25, 0);  // the second GOP's I frame
   form.SelectFrameFromIndex(0, 0);
   form.SelectFrameIndex(form.List()->Bar(27).Offset);  // a frame inside, as a NAL row would
   if (!Save(form, out.filePath("graph-frames.png"))) return 1;
 
-  velarin::gui::OpenStreamGraph(form, 1, &mapper, nullptr, std::nullopt, list_type);
+  velarin::gui::OpenStreamGraph(form, 1, &mapper, nullptr, nullptr, std::nullopt, list_type);
   form.SelectFrameFromIndex(1, 0);
   if (!Save(form, out.filePath("graph-gops.png"))) return 1;
   std::printf("%s\n%s\n", qPrintable(out.filePath("graph-frames.png")), qPrintable(out.filePath("graph-gops.png")));

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include "index/h264_mapper_thread.h"
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
   velarin::gui::TPictureTimelineFrm form;
   form.resize(1240, 460);
   form.move(20, 20);
-  form.SetStream(argv[1], &mapper, nullptr);
+  form.SetStream(std::make_shared<velarin::TStreamTimeline>(argv[1], mapper), nullptr);
   form.show();
   form.Table()->sortByColumn(1, Qt::AscendingOrder);
   form.Table()->selectRow(3);
