@@ -50,7 +50,8 @@ struct TCollect : velarin::TUnitSink {
   explicit TCollect(const uint8_t* Stream) : Stream(Stream) {}
   bool OnUnit(const TH264Map& Unit, uint8_t Header, const uint8_t* Whole) override {
     if (Header != Stream[Unit.Offset + Unit.NALByteIdx]) std::abort();
-    if (Whole != nullptr && (Unit.NALUnitSize < 0 || std::memcmp(Whole, Stream + Unit.Offset, static_cast<size_t>(Unit.NALUnitSize)) != 0))
+    if (Whole != nullptr &&
+        (Unit.NALUnitSize < 0 || std::memcmp(Whole, Stream + Unit.Offset, static_cast<size_t>(Unit.NALUnitSize)) != 0))
       std::abort();
     Units.push_back(Unit);
     return true;

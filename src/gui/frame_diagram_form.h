@@ -15,8 +15,8 @@
 #include <memory>
 #include <optional>
 
-#include "graphs/frame_diagram.h"
 #include "analysis/stream_timeline.h"
+#include "graphs/frame_diagram.h"
 #include "graphs/picture_graph.h"
 
 class QComboBox;

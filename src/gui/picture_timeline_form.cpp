@@ -9,7 +9,6 @@
 #include <numeric>
 #include <vector>
 
-
 namespace velarin::gui {
 
 namespace {

@@ -72,7 +72,9 @@ class FrameGraphWindowTest : public ::testing::Test {
   QString Field(const char* Name) const { return Form.findChild<QLineEdit*>(Name)->text(); }
   QString Label(const char* Name) const { return Form.findChild<QLabel*>(Name)->text(); }
   QScrollBar* ScrollBar() const { return Form.findChild<QScrollBar*>("ScrollBar1"); }
-  void Open(int32_t ListType) { OpenStreamGraph(Form, ListType, &Mapper, nullptr, Select, std::nullopt, ListTypeShown); }
+  void Open(int32_t ListType) {
+    OpenStreamGraph(Form, ListType, &Mapper, nullptr, Select, std::nullopt, ListTypeShown);
+  }
   void Key(int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
     QTest::keyClick(Form.Chart(), static_cast<Qt::Key>(Key), Modifiers);
   }

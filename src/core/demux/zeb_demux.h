@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "io/dynamic_library.h"
 #include "demux/zeb_demux_exports.h"
+#include "io/dynamic_library.h"
 
 namespace velarin {
 

@@ -76,9 +76,9 @@ class TChunkReader {
   struct TSlot {
     int64_t Chunk = -1;  // the chunk it holds
     TProgress Progress;
-    int64_t Claimed = 0;    // bytes handed out so far
-    TClaim Reading[2];      // each claimer's piece in flight (Start -1: none)
-    bool Done = false;  // read completely, or ended early
+    int64_t Claimed = 0;  // bytes handed out so far
+    TClaim Reading[2];    // each claimer's piece in flight (Start -1: none)
+    bool Done = false;    // read completely, or ended early
     bool Failed = false;
   };
   void Run();

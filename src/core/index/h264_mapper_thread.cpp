@@ -201,8 +201,10 @@ bool TH264MapperThread::GetH264PrevSPSAndPPSMapRecord(int64_t Offset, TH264Map& 
     // The nearest before Offset; one still missing then is taken from the
     // first at or after Offset.
     bool more = true;
-    for (int64_t i = bound - 1; i >= 0 && more; --i) more = nearest.OnUnit(FMapperList.At(i), FMapperList.HeaderAt(i), nullptr);
-    for (int64_t i = bound; i < count && more; ++i) more = nearest.OnUnit(FMapperList.At(i), FMapperList.HeaderAt(i), nullptr);
+    for (int64_t i = bound - 1; i >= 0 && more; --i)
+      more = nearest.OnUnit(FMapperList.At(i), FMapperList.HeaderAt(i), nullptr);
+    for (int64_t i = bound; i < count && more; ++i)
+      more = nearest.OnUnit(FMapperList.At(i), FMapperList.HeaderAt(i), nullptr);
     return nearest.HaveSPS && nearest.HavePPS;
   } catch (...) {
     LogCallError("GetH264PrevSPSAndPPSMapRecord");
