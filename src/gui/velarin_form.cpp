@@ -561,11 +561,13 @@ void TVelarinForm::RowsCountChanged() {
 
 bool TVelarinForm::LoadFile(const std::string& FileName, bool UnsecureLoad) {
   try {
+    // FileName may be the open document's own (a reload), which unloading clears.
+    const std::string name = FileName;
     // A refused file leaves the open document and its views as they are.
-    if (!UnsecureLoad && !TVelarinDocument::IsAcceptedStream(FileName)) return false;
+    if (!UnsecureLoad && !TVelarinDocument::IsAcceptedStream(name)) return false;
     UnloadFile();
     FListScrollBar->setValue(0);
-    if (!FDocument.LoadFile(FileName, true)) {
+    if (!FDocument.LoadFile(name, true)) {
       RefreshList();
       return false;
     }
@@ -580,10 +582,10 @@ bool TVelarinForm::LoadFile(const std::string& FileName, bool UnsecureLoad) {
       FListView->setFocus();
       FListView->SelectRow(0);
     }
-    FHexView->OpenFile(QString::fromStdString(FileName));
+    FHexView->OpenFile(QString::fromStdString(name));
     if (TH264MapperThread* mapper = FDocument.Mapper())
       ReloadStreamGraph(*FFrameDiagramForm, *mapper, StreamTimeline(), FFrameDiagramListType);
-    if (!FVideoPreview->InitializeH264Decoder(FileName, kModuleKindH264Video, kFourCCBGRA, 0))
+    if (!FVideoPreview->InitializeH264Decoder(name, kModuleKindH264Video, kFourCCBGRA, 0))
       Log("Error in TForm1.LoadFile - cannot initialize H264 decoder.");
     ShowPictureTimeline(false);
     UpdateSelectedPack();

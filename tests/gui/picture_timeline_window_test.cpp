@@ -134,9 +134,9 @@ TEST_F(PictureTimelineWindow, GraphsAndTableShareOneTimeline) {
   EXPECT_EQ(RowPicture(window, 1), secondShown);
   EXPECT_EQ(window.Table()->model()->rowCount(), kFrames);
 
-  // The file opened again is a new document: both windows move to its timeline.
-  const std::string file = Form->Document().FileName();
-  ASSERT_TRUE(Form->LoadFile(file, true));
+  // The file opened again (by the document's own name, as a reload does) is a
+  // new document: both windows move to its timeline.
+  ASSERT_TRUE(Form->LoadFile(Form->Document().FileName(), true));
   TH264MapperThread* mapper = Form->Document().Mapper();
   ASSERT_NE(mapper, nullptr);
   while (!mapper->Finished() && mapper->Running()) std::this_thread::sleep_for(std::chrono::milliseconds(2));

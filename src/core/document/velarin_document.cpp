@@ -26,14 +26,16 @@ bool TVelarinDocument::IsAcceptedStream(const std::string& FileName) {
 
 bool TVelarinDocument::LoadFile(const std::string& FileName, bool UnsecureLoad) {
   try {
-    if (!UnsecureLoad && !IsAcceptedStream(FileName)) return false;
+    // FileName may be this document's own (a reload), which unloading clears.
+    const std::string name = FileName;
+    if (!UnsecureLoad && !IsAcceptedStream(name)) return false;
     UnloadFile();
     ++FGeneration;
-    if (!FFileStream.Open(FileName)) return false;
-    FFileName = FileName;
+    if (!FFileStream.Open(name)) return false;
+    FFileName = name;
     FFileSize = FFileStream.Size();
     FH264MapThread = std::make_unique<TH264MapperThread>();
-    if (!FH264MapThread->SetH264MapperFile(FileName, 0, 0)) Log("Error in TForm1.LoadFile - cannot start the indexer.");
+    if (!FH264MapThread->SetH264MapperFile(name, 0, 0)) Log("Error in TForm1.LoadFile - cannot start the indexer.");
     return true;
   } catch (...) {
     Log("Error in TForm1.LoadFile call...");
