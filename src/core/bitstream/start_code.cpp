@@ -85,6 +85,17 @@ using TBlockMask = uint64_t (*)(const uint8_t*);
 const bool kAvx2 = __builtin_cpu_supports("avx2");
 const TBlockMask kCodeStarts = kAvx2 ? CodeStartsAvx2 : CodeStartsSse2;
 const TBlockMask kZeroPairs = kAvx2 ? ZeroPairsAvx2 : ZeroPairsSse2;
+
+// The first position Mask marks in the 64-byte blocks from K on, each of which
+// needs Reach bytes readable from its start; -1, with K moved to the first
+// position no block covered, when there is none.
+int64_t FirstInBlocks(const uint8_t* Data, int64_t Length, int64_t& K, TBlockMask Mask, int64_t Reach) {
+  for (; K + Reach <= Length; K += 64) {
+    const uint64_t marks = Mask(Data + K);
+    if (marks != 0) return K + __builtin_ctzll(marks);
+  }
+  return -1;
+}
 #endif
 
 }  // namespace
@@ -92,11 +103,8 @@ const TBlockMask kZeroPairs = kAvx2 ? ZeroPairsAvx2 : ZeroPairsSse2;
 int64_t FindStartCode(const uint8_t* Data, int64_t Length, int64_t from) {
   int64_t k = from < 0 ? 0 : from;
 #if defined(__x86_64__)
-  const TBlockMask codeStarts = kCodeStarts;
-  for (; k + 66 < Length; k += 64) {
-    const uint64_t starts = codeStarts(Data + k);
-    if (starts != 0) return k + __builtin_ctzll(starts);
-  }
+  const int64_t found = FirstInBlocks(Data, Length, k, kCodeStarts, 67);
+  if (found >= 0) return found;
 #endif
   for (; k + 2 < Length; ++k)
     if (Data[k] == 0 && Data[k + 1] == 0 && CodeAt(Data, Length, k) != 0) return k;
@@ -106,11 +114,8 @@ int64_t FindStartCode(const uint8_t* Data, int64_t Length, int64_t from) {
 int64_t FindZeroPair(const uint8_t* Data, int64_t Length, int64_t From) {
   int64_t k = From < 0 ? 0 : From;
 #if defined(__x86_64__)
-  const TBlockMask zeroPairs = kZeroPairs;
-  for (; k + 64 < Length; k += 64) {
-    const uint64_t pairs = zeroPairs(Data + k);
-    if (pairs != 0) return k + __builtin_ctzll(pairs);
-  }
+  const int64_t found = FirstInBlocks(Data, Length, k, kZeroPairs, 65);
+  if (found >= 0) return found;
 #endif
   for (; k < Length; ++k)
     if (Data[k] == 0 && (k + 1 == Length || Data[k + 1] == 0)) return k;

@@ -8,10 +8,10 @@
 
 namespace velarin {
 
-bool TDynamicLibrary::Load(const std::string& Path, TRelease Release) {
-  this->Release();
+bool TDynamicLibrary::Load(const std::string& Path, TRelease OnRelease) {
+  Release();
   // Each library keeps its exports to itself: all of them export the same names.
-  FHandle = ::dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL | (Release == kKeepLoaded ? RTLD_NODELETE : 0));
+  FHandle = ::dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL | (OnRelease == kKeepLoaded ? RTLD_NODELETE : 0));
   return FHandle != nullptr;
 }
 

@@ -27,7 +27,7 @@ class TDynamicLibrary {
   // Loads the library at Path with its own symbol scope, its symbols bound at
   // once (a library with unresolved symbols fails here, not in a later call);
   // false when it does not load.
-  bool Load(const std::string& Path, TRelease Release = kUnload);
+  bool Load(const std::string& Path, TRelease OnRelease = kUnload);
   void Release();
   bool IsLoaded() const { return FHandle != nullptr; }
   // The export of that name, or null.
