@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "bit_writer.h"
@@ -52,6 +53,61 @@ TEST(FormatProbes, ElementaryStreamPasses) {
       {"reserved types are not checked", Concat({MakeNAL(0x70, {0x00}), MakeNAL(0x17, {0}), kSps, kPps}), true},
   };
   for (const auto& c : cases) EXPECT_EQ(Pass2(c.bytes), c.expected) << c.what;
+}
+
+// Bytes without a start code after Bytes, so the unit that follows begins at At.
+V UpTo(V Bytes, int64_t At) {
+  Bytes.resize(static_cast<size_t>(std::max<int64_t>(At, static_cast<int64_t>(Bytes.size()))), 0xFF);
+  return Bytes;
+}
+
+V Prefix(const V& Bytes, int64_t Count) {
+  return V(Bytes.begin(), Bytes.begin() + std::min<int64_t>(Count, static_cast<int64_t>(Bytes.size())));
+}
+
+// The file probe reads growing prefixes; its verdict must be that of the two
+// passes over their full bounds (2 MiB and 13 MiB), also when the deciding
+// unit, or its start code, sits at the end of one of the prefixes it reads.
+TEST(FormatProbes, FileProbeAgreesWithThePassesOverTheirBounds) {
+  constexpr int64_t kPass1Bytes = 2097152, kPass2Bytes = 0xD00000;
+  struct Layout {
+    const char* what;
+    V (*make)(int64_t At);
+  };
+  const Layout layouts[] = {
+      {"second start code at the boundary",
+       [](int64_t At) {
+         return Concat({UpTo(kSps, At), kPps});
+       }},
+      {"SPS and PPS at the boundary",
+       [](int64_t At) {
+         return Concat({UpTo(kIdr, At), kSps, kPps});
+       }},
+      {"PPS at the boundary",
+       [](int64_t At) {
+         return Concat({UpTo(Concat({kSps, kIdr}), At), kPps});
+       }},
+      {"SPS cut by the end of the file",
+       [](int64_t At) {
+         return Concat({UpTo(Concat({kIdr, kPps}), At), V{0, 0, 0, 1, 0x67, 0x42}});
+       }},
+  };
+  int accepted = 0, refused = 0;
+  for (const int64_t boundary : {int64_t{65536}, int64_t{524288}, kPass1Bytes, int64_t{4194304}, kPass2Bytes}) {
+    for (const int64_t shift : {-9, -8, -7, -5, -4, -3, 0}) {
+      for (const Layout& layout : layouts) {
+        const V bytes = layout.make(boundary + shift);
+        const bool expected = Pass1(Prefix(bytes, kPass1Bytes)) && Pass2(Prefix(bytes, kPass2Bytes));
+        TReadOnlyFile file;
+        ASSERT_TRUE(file.Open(test::WriteFixture("grow_probe.264", bytes)));
+        EXPECT_EQ(IsH264VideoES(file), expected) << layout.what << " at " << boundary << " " << shift;
+        ++(expected ? accepted : refused);
+      }
+    }
+  }
+  // The layouts reach both verdicts, on both sides of the bounds.
+  EXPECT_GT(accepted, 20);
+  EXPECT_GT(refused, 20);
 }
 
 TEST(FormatProbes, TransportStreamPacketLengths) {

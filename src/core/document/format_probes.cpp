@@ -11,6 +11,7 @@ namespace {
 
 constexpr int64_t kTSProbeBytes = 3072;
 constexpr int64_t kPSProbeBytes = 2048;
+constexpr int64_t kESFirstProbeBytes = 65536;
 constexpr int64_t kESPass1Bytes = 2097152;
 constexpr int64_t kESPass2Bytes = 0xD00000;
 constexpr int kMaxTopLevelBoxes = 31;
@@ -28,21 +29,59 @@ uint64_t BigEndian(const uint8_t* p, int bytes) {
   return v;
 }
 
+enum class TVerdict { No, Yes, Undecided };
+
+// A verdict taken on a prefix of the file stands only where the prefix holds
+// the deciding unit's start code and the header bytes a visit looks at.
+constexpr int64_t kUnitHeadBytes = 8;
+
 // Walks the start codes of Buffer as the probes do (00 00 00 01 tested first,
 // scanning on after each start code) while at least five bytes remain, handing
 // each NAL header to Visit(header, bytes from the header to the end). Visit
-// answers 1 (probe true), 0 (probe false) or -1 (go on).
+// answers 1 (probe true), 0 (probe false) or -1 (go on). Complete says Buffer
+// holds all the bytes the probe looks at; otherwise a walk that reaches its
+// end, or a unit too near it, is undecided.
 template <class Visit>
-bool WalkHeaders(const uint8_t* Buffer, int64_t Size, Visit&& visit) {
+TVerdict WalkHeaders(const uint8_t* Buffer, int64_t Size, bool Complete, Visit&& visit) {
+  const TVerdict ranOut = Complete ? TVerdict::No : TVerdict::Undecided;
   int64_t p = 0;
   while (Size - p >= 5) {
     const int64_t at = FindStartCode(Buffer, Size, p);
-    if (at < 0 || Size - at < 5) return false;
+    if (at < 0 || Size - at < 5) return ranOut;
+    if (!Complete && Size - at < kUnitHeadBytes) return TVerdict::Undecided;
     const int length = StartCodeLength(Buffer + at, Size - at);
-    if (const int verdict = visit(Buffer + at + length, Size - at - length); verdict >= 0) return verdict == 1;
+    if (const int verdict = visit(Buffer + at + length, Size - at - length); verdict >= 0)
+      return verdict == 1 ? TVerdict::Yes : TVerdict::No;
     p = at + length;
   }
-  return false;
+  return ranOut;
+}
+
+TVerdict Pass1Verdict(const uint8_t* Buffer, int64_t Size, bool Complete) {
+  int counted = 0;
+  return WalkHeaders(Buffer, Size, Complete, [&](const uint8_t* header, int64_t) {
+    if (header[0] & 0x80) return 0;
+    return ++counted == 2 ? 1 : -1;
+  });
+}
+
+TVerdict Pass2Verdict(const uint8_t* Buffer, int64_t Size, bool Complete) {
+  bool sps = false, pps = false;
+  return WalkHeaders(Buffer, Size, Complete, [&](const uint8_t* header, int64_t left) {
+    if (header[0] & 0x80) return 0;
+    const int type = header[0] & 0x1F;
+    const int refIdc = (header[0] >> 5) & 3;
+    if ((type >= 16 && type <= 18) || (type >= 21 && type <= 23)) return -1;
+    if ((type == 5 || type == 7 || type == 13 || type == 15) && refIdc == 0) return 0;
+    if ((type == 6 || (type >= 9 && type <= 12)) && refIdc != 0) return 0;
+    if (type == 7) {
+      // The constraint-flags byte: its two reserved low bits are zero in every SPS.
+      if (left < 3 || (header[2] & 0x03) != 0) return 0;
+      sps = true;
+    }
+    if (type == 8) pps = true;
+    return sps && pps ? 1 : -1;
+  });
 }
 
 }  // namespace
@@ -134,38 +173,33 @@ bool IsAVIFile(const TReadOnlyFile& File) {
 }
 
 bool IsH264VideoESPass1(const uint8_t* Buffer, int64_t Size) {
-  int counted = 0;
-  return WalkHeaders(Buffer, Size, [&](const uint8_t* header, int64_t) {
-    if (header[0] & 0x80) return 0;
-    return ++counted == 2 ? 1 : -1;
-  });
+  return Pass1Verdict(Buffer, Size, true) == TVerdict::Yes;
 }
 
 bool IsH264VideoESPass2(const uint8_t* Buffer, int64_t Size) {
-  bool sps = false, pps = false;
-  return WalkHeaders(Buffer, Size, [&](const uint8_t* header, int64_t left) {
-    if (header[0] & 0x80) return 0;
-    const int type = header[0] & 0x1F;
-    const int refIdc = (header[0] >> 5) & 3;
-    if ((type >= 16 && type <= 18) || (type >= 21 && type <= 23)) return -1;
-    if ((type == 5 || type == 7 || type == 13 || type == 15) && refIdc == 0) return 0;
-    if ((type == 6 || (type >= 9 && type <= 12)) && refIdc != 0) return 0;
-    if (type == 7) {
-      // The constraint-flags byte: its two reserved low bits are zero in every SPS.
-      if (left < 3 || (header[2] & 0x03) != 0) return 0;
-      sps = true;
-    }
-    if (type == 8) pps = true;
-    return sps && pps ? 1 : -1;
-  });
+  return Pass2Verdict(Buffer, Size, true) == TVerdict::Yes;
 }
 
 bool IsH264VideoES(const TReadOnlyFile& File) {
   try {
-    const auto first = ReadPrefix(File, kESPass1Bytes);
-    if (!IsH264VideoESPass1(first.data(), static_cast<int64_t>(first.size()))) return false;
-    const auto second = ReadPrefix(File, kESPass2Bytes);
-    return IsH264VideoESPass2(second.data(), static_cast<int64_t>(second.size()));
+    // A stream's first units settle both passes, so the file is read in
+    // growing prefixes, each pass on the bytes of its own bound, until both
+    // have decided: an ordinary stream costs one 64 KiB read, not 13 MiB.
+    std::vector<uint8_t> bytes;
+    int64_t got = 0;
+    for (int64_t want = kESFirstProbeBytes;; want = std::min(want * 8, kESPass2Bytes)) {
+      bytes.resize(static_cast<size_t>(want));
+      const int64_t read = File.ReadAt(got, bytes.data() + got, want - got);
+      if (read > 0) got += read;
+      // A short read is the end of the file: every pass then has its bytes.
+      const bool whole = got < want;
+      const TVerdict first = Pass1Verdict(bytes.data(), std::min(got, kESPass1Bytes), whole || got >= kESPass1Bytes);
+      if (first == TVerdict::No) return false;
+      if (first == TVerdict::Yes) {
+        const TVerdict second = Pass2Verdict(bytes.data(), got, whole || got >= kESPass2Bytes);
+        if (second != TVerdict::Undecided) return second == TVerdict::Yes;
+      }
+    }
   } catch (...) {
     Log("Error in TForm1.IsH264VideoES call...");
     return false;

@@ -11,7 +11,7 @@
 
 namespace velarin {
 
-TVelarinDocument::TVelarinDocument() : FBuff(new uint8_t[kPageReadBytes + kBitStreamGuardBytes]()) {}
+TVelarinDocument::TVelarinDocument() = default;
 
 TVelarinDocument::~TVelarinDocument() { UnloadFile(); }
 
@@ -72,6 +72,9 @@ void TVelarinDocument::RefreshPosition(int64_t Position, int32_t RowsCount) {
     // not listed, so the page agrees with the indexer's map.
     const int64_t want = std::min(kPageReadBytes, FileSize() - Position);
     if (want <= 0) return;
+    // Taken at the first page: the command line's listings never page. Only
+    // the bytes read and the guard after them are ever looked at.
+    if (!FBuff) FBuff.reset(new uint8_t[kPageReadBytes + kBitStreamGuardBytes]);
     const int64_t got = FFileStream.ReadAt(Position, FBuff.get(), want);
     if (got <= 0) return;
     std::fill_n(FBuff.get() + got, kBitStreamGuardBytes, uint8_t{0});
