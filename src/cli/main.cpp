@@ -1,4 +1,6 @@
 // velarin-cli: the analyser's core for scripts and CI.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +46,9 @@ int main(int argc, char** argv) {
   // The diagnostic log is for developers; users get sentences, and the log
   // only when they ask for it.
   velarin::SetLogToStderr(options.Verbose);
+  // Listings of millions of rows into a file or a pipe: 64 KiB writes rather
+  // than the stream's 4 KiB default. A terminal stays line-buffered.
+  if (!::isatty(STDOUT_FILENO)) std::setvbuf(stdout, nullptr, _IOFBF, std::size_t{1} << 16);
   for (const auto& command : kCommands) {
     if (options.Command != command.Name) continue;
     int status = command.Run(options);

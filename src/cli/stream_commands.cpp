@@ -28,10 +28,9 @@ int32_t ExtensionSliceType(const TReadOnlyFile& File, int64_t HeaderOffset, int6
   return got > 0 ? UnitSliceType(head.data(), got) : -1;
 }
 
-std::vector<std::string> PackCells(const TNALPack& Pack) {
-  std::vector<std::string> cells;
-  for (int c = 0; c < kNALColumnCount; ++c) cells.push_back(NALPackColumnText(Pack, static_cast<TNALColumn>(c)));
-  return cells;
+void PackCells(const TNALPack& Pack, std::vector<std::string>& Cells) {
+  Cells.resize(kNALColumnCount);
+  for (int c = 0; c < kNALColumnCount; ++c) Cells[c] = NALPackColumnText(Pack, static_cast<TNALColumn>(c));
 }
 
 std::vector<std::string> NALColumns() {
@@ -67,6 +66,7 @@ int RunNals(const TOptions& Options) {
   TH264MapperThread& mapper = *document.Mapper();
   TTableWriter table(stdout, Options.Format, NALColumns(), kNALWidths);
   int64_t printed = 0;
+  std::vector<std::string> cells;
   // Rows stream out as the indexer appends them.
   for (;;) {
     const bool finished = mapper.Finished();
@@ -84,7 +84,7 @@ int RunNals(const TOptions& Options) {
                                     : -1;
       // The row's length is the map's 64-bit one: a unit may pass 2 GiB.
       const TNALPack pack{map.Offset, 0, map.NALByteIdx == 4 ? 1u : 0x100u | header, header, sliceType};
-      std::vector<std::string> cells = PackCells(pack);
+      PackCells(pack, cells);
       cells[static_cast<size_t>(TNALColumn::Length)] = std::to_string(map.NALUnitSize);
       table.Row(cells);
     }
@@ -93,7 +93,7 @@ int RunNals(const TOptions& Options) {
       std::fprintf(stderr, "velarin-cli: indexing stopped before the end of %s\n", Options.File.c_str());
       return 1;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 
@@ -141,7 +141,11 @@ int RunPage(const TOptions& Options) {
   if (!OpenDocument(Options, document)) return 1;
   document.RefreshPosition(at, static_cast<int32_t>(rows));
   TTableWriter table(stdout, Options.Format, NALColumns(), kNALWidths);
-  for (int32_t i = 0; i < document.Page().Count; ++i) table.Row(PackCells(document.Page().Packs[i]));
+  std::vector<std::string> cells;
+  for (int32_t i = 0; i < document.Page().Count; ++i) {
+    PackCells(document.Page().Packs[i], cells);
+    table.Row(cells);
+  }
   return 0;
 }
 

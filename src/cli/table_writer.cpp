@@ -32,27 +32,33 @@ std::string JsonString(const std::string& Text) {
 }
 
 namespace {
-std::string CsvCell(const std::string& Text) {
-  if (Text.find_first_of(",\"\r\n") == std::string::npos) return Text;
-  std::string out = "\"";
-  for (const char c : Text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
+void AppendCsvCell(std::string& Line, const std::string& Text) {
+  if (Text.find_first_of(",\"\r\n") == std::string::npos) {
+    Line += Text;
+    return;
+  }
+  Line += '"';
+  for (const char c : Text) {
+    if (c == '"') Line += '"';
+    Line += c;
+  }
+  Line += '"';
 }
 
-std::string Joined(const std::vector<std::string>& Cells, TFormat Format, const std::vector<int>& Widths) {
-  std::string line;
+// Appends one line of Cells (no line break) to Line.
+void AppendJoined(std::string& Line, const std::vector<std::string>& Cells, TFormat Format,
+                  const std::vector<int>& Widths) {
   for (size_t i = 0; i < Cells.size(); ++i) {
     if (Format == TFormat::Csv) {
-      if (i) line += ',';
-      line += CsvCell(Cells[i]);
+      if (i) Line += ',';
+      AppendCsvCell(Line, Cells[i]);
     } else {
-      if (i) line += "  ";
-      line += Cells[i];
+      if (i) Line += "  ";
+      Line += Cells[i];
       const int width = i < Widths.size() && i + 1 < Cells.size() ? Widths[i] : 0;
-      if (static_cast<int>(Cells[i].size()) < width) line.append(width - Cells[i].size(), ' ');
+      if (static_cast<int>(Cells[i].size()) < width) Line.append(width - Cells[i].size(), ' ');
     }
   }
-  return line;
 }
 }  // namespace
 
@@ -62,7 +68,7 @@ TTableWriter::TTableWriter(std::FILE* Out, TFormat Format, std::vector<std::stri
   if (FFormat == TFormat::Json)
     std::fputs("[", FOut);
   else
-    std::fprintf(FOut, "%s\n", Joined(FColumns, FFormat, FWidths).c_str());
+    Row(FColumns);
 }
 
 TTableWriter::~TTableWriter() {
@@ -71,14 +77,18 @@ TTableWriter::~TTableWriter() {
 }
 
 void TTableWriter::Row(const std::vector<std::string>& Cells) {
+  // One line buffer for every row: long listings allocate nothing per row.
+  FLine.clear();
   if (FFormat != TFormat::Json) {
-    std::fprintf(FOut, "%s\n", Joined(Cells, FFormat, FWidths).c_str());
+    AppendJoined(FLine, Cells, FFormat, FWidths);
+    FLine += '\n';
   } else {
-    std::string object = FFirstRow ? "\n  {" : ",\n  {";
+    FLine += FFirstRow ? "\n  {" : ",\n  {";
     for (size_t i = 0; i < Cells.size() && i < FColumns.size(); ++i)
-      object += (i ? ", " : "") + JsonString(FColumns[i]) + ": " + JsonString(Cells[i]);
-    std::fputs((object + "}").c_str(), FOut);
+      FLine += (i ? ", " : "") + JsonString(FColumns[i]) + ": " + JsonString(Cells[i]);
+    FLine += '}';
   }
+  std::fwrite(FLine.data(), 1, FLine.size(), FOut);
   FFirstRow = false;
 }
 

@@ -23,6 +23,7 @@ class TTableWriter {
   std::vector<std::string> FColumns;
   std::vector<int> FWidths;
   bool FFirstRow = true;
+  std::string FLine;
 };
 
 std::string JsonString(const std::string& Text);
