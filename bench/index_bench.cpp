@@ -113,7 +113,9 @@ int main(int argc, char** argv) {
   ReadSeconds(big);  // bring the file into the page cache
   std::vector<double> index_times, read_times;
   int64_t units = 0;
-  for (int round = 0; round < 5; ++round) {
+  // Nine rounds: on a shared machine the ratio of medians of five moved
+  // between 1.0 and 2.1 from one run to the next while a neighbour was busy.
+  for (int round = 0; round < 9; ++round) {
     read_times.push_back(ReadSeconds(big));
     index_times.push_back(IndexSeconds(big, units));
   }

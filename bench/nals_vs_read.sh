@@ -1,7 +1,7 @@
 #!/bin/sh
 # velarin-cli nals --format csv of a stream of at least 1 GiB, against merely
 # reading the file (cat, and dd with 20 MiB blocks), alternating in one run
-# from a warm page cache. Prints the median of five runs of each and the ratio
+# from a warm page cache. Prints the median of nine runs of each and the ratio
 # nals / plain read (the faster of the two reads).
 #
 # usage: bench/nals_vs_read.sh [STREAM] [VELARIN_CLI]
@@ -28,11 +28,11 @@ seconds() {  # command...: wall seconds of one run, output discarded
   end=$(date +%s.%N)
   echo "$end - $start" | bc
 }
-median() { tr ' ' '\n' | sort -n | sed -n 3p; }
+median() { tr ' ' '\n' | sed '/^$/d' | sort -n | sed -n 5p; }
 
 cat "$stream" >/dev/null  # into the page cache
 nals="" cat_="" dd_=""
-for round in 1 2 3 4 5; do
+for round in 1 2 3 4 5 6 7 8 9; do
   nals="$nals $(seconds "$cli" nals --format csv "$stream")"
   cat_="$cat_ $(seconds cat "$stream")"
   dd_="$dd_ $(seconds dd if="$stream" bs=20M status=none)"
