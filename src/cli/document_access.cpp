@@ -6,6 +6,7 @@
 
 #include "document/format_probes.h"
 #include "io/read_only_file.h"
+#include "output_flush.h"
 
 namespace velarin::cli {
 
@@ -50,7 +51,7 @@ bool WaitForIndexer(const TOptions& Options, TH264MapperThread& Mapper) {
 bool ReportShrink(const TOptions& Options, TVelarinDocument& Document) {
   const int64_t opened = Document.FileSize();
   if (!Document.NoteShrink()) return false;
-  std::fflush(stdout);
+  FlushOutput(stdout);
   std::fprintf(stderr, "velarin-cli: %s\n", ShrinkMessage(Options.File, opened, Document.FileSize()).c_str());
   return true;
 }

@@ -1,7 +1,6 @@
 // velarin-cli: the analyser's core for scripts and CI.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +9,7 @@
 #include "decode_commands.h"
 #include "demux_commands.h"
 #include "log.h"
+#include "output_flush.h"
 #include "stream_commands.h"
 #include "syntax_commands.h"
 #include "tools_commands.h"
@@ -54,11 +54,9 @@ int main(int argc, char** argv) {
     int status = command.Run(options);
     // Output that did not reach its file (a full disk, a closed pipe) is a
     // failed command, whatever the command itself concluded.
-    errno = 0;
-    const bool flushed = std::fflush(stdout) == 0;
-    const int error = errno != 0 ? errno : EIO;
-    if (!flushed || std::ferror(stdout)) {
-      std::fprintf(stderr, "velarin-cli: cannot write the output: %s\n", std::strerror(error));
+    if (!velarin::cli::FlushOutput(stdout)) {
+      std::fprintf(stderr, "velarin-cli: cannot write the output: %s\n",
+                   std::strerror(velarin::cli::FirstOutputError()));
       if (status == 0) status = 1;
     }
     return status;

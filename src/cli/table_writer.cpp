@@ -1,5 +1,7 @@
 #include "table_writer.h"
 
+#include "output_flush.h"
+
 namespace velarin::cli {
 
 bool ParseFormat(const std::string& Name, TFormat& Format) {
@@ -73,7 +75,7 @@ TTableWriter::TTableWriter(std::FILE* Out, TFormat Format, std::vector<std::stri
 
 TTableWriter::~TTableWriter() {
   if (FFormat == TFormat::Json) std::fputs(FFirstRow ? "]\n" : "\n]\n", FOut);
-  std::fflush(FOut);
+  FlushOutput(FOut);
 }
 
 void TTableWriter::Row(const std::vector<std::string>& Cells) {

@@ -96,7 +96,9 @@ TEST(CliHostileInput, OutputThatCannotBeWrittenIsAnError) {
         "tree " + stream + " --index 0", "probe " + stream, "page " + stream, "find " + stream + " --type 7"}) {
     const TRun run = Cli(arguments, "2>&1 >/dev/full");
     EXPECT_NE(run.status, 0) << arguments;
-    EXPECT_NE(run.said.find("cannot write the output"), std::string::npos) << arguments << " said: " << run.said;
+    // The reason is that of the failed write, whichever flush met it first.
+    EXPECT_NE(run.said.find("cannot write the output: No space left on device"), std::string::npos)
+        << arguments << " said: " << run.said;
   }
 }
 
