@@ -1,11 +1,11 @@
 #include "index/window_scanner.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <new>
-
-#include <sys/mman.h>
 
 #include "bitstream/start_code.h"
 #include "index/nal_peek.h"
@@ -15,12 +15,14 @@ namespace {
 
 // How much a single search or read covers between two looks at the stop flag.
 constexpr int64_t kStopCheckBytes = int64_t{4} << 20;
-// Window buffers start on a huge-page boundary and ask for huge pages: a
-// 20 MiB window then faults in ten pages rather than five thousand, and the
-// scan and the kernel's copy miss the TLB less (indexing about 8% faster).
-// Where huge pages are off the advice is ignored and nothing else changes.
+// Window buffers of a huge page or more start on a huge-page boundary and ask
+// for huge pages: a 20 MiB window then faults in ten pages rather than five
+// thousand, and the scan and the kernel's copy miss the TLB less (indexing
+// about 8% faster). Where huge pages are off the advice is ignored. Smaller
+// buffers (small windows) stay page-aligned, as a 2 MiB alignment of every
+// small buffer costs the allocator dearly.
+constexpr size_t kPageBytes = 4096;
 constexpr size_t kHugePageBytes = size_t{2} << 20;
-constexpr std::align_val_t kBufferAlignment{kHugePageBytes};
 // A start code is at most four bytes, so a search that resumes three bytes
 // before the end of what it has seen misses none that crosses that end.
 constexpr int64_t kCarryBytes = 3;
@@ -32,8 +34,11 @@ int64_t BackwardTail(int32_t WindowSize) { return std::min<int64_t>(65536, Windo
 }  // namespace
 
 TWindowScanner::TBuffer TWindowScanner::AllocateBuffer(int64_t Bytes) {
-  TBuffer buffer(static_cast<uint8_t*>(::operator new[](static_cast<size_t>(Bytes) + kGuardBytes, kBufferAlignment)));
-  ::madvise(buffer.get(), static_cast<size_t>(Bytes) & ~(kHugePageBytes - 1), MADV_HUGEPAGE);
+  const auto size = static_cast<size_t>(Bytes);
+  const bool huge = size >= kHugePageBytes;
+  const std::align_val_t alignment{huge ? kHugePageBytes : kPageBytes};
+  TBuffer buffer(static_cast<uint8_t*>(::operator new[](size + kGuardBytes, alignment)), TAlignedFree{alignment});
+  if (huge) ::madvise(buffer.get(), size & ~(kHugePageBytes - 1), MADV_HUGEPAGE);
   std::memset(buffer.get() + Bytes, 0, kGuardBytes);
   return buffer;
 }
@@ -44,7 +49,8 @@ TWindowScanner::TWindowScanner(const TReadOnlyFile& Reader, int32_t WindowSize, 
       FStop(Stop),
       FWindowSize(std::max(WindowSize, kMinWindowSize)),
       FBuffer(AllocateBuffer(int64_t{2} * FWindowSize)),
-      FSecondBuffer(ReadAhead == TReadAhead::Thread ? AllocateBuffer(int64_t{2} * FWindowSize) : nullptr),
+      FSecondBuffer(ReadAhead == TReadAhead::Thread ? AllocateBuffer(int64_t{2} * FWindowSize)
+                                                    : TBuffer(nullptr, TAlignedFree{})),
       FChunks(Reader, FWindowSize, FWindowSize, std::array<uint8_t*, 2>{FBuffer.get(), FSecondBuffer.get()}.data(),
               ReadAhead == TReadAhead::Thread, Stop) {}
 
@@ -53,7 +59,7 @@ int64_t TWindowScanner::BackwardSpanFor(int32_t WindowSize) {
   return WindowSize - BackwardTail(WindowSize) - 1;
 }
 
-void TWindowScanner::TAlignedFree::operator()(uint8_t* Buffer) const { ::operator delete[](Buffer, kBufferAlignment); }
+void TWindowScanner::TAlignedFree::operator()(uint8_t* Buffer) const { ::operator delete[](Buffer, Alignment); }
 
 TScanResult TWindowScanner::ReadWindow(int64_t Offset, int64_t Count, int64_t& Read) {
   Read = 0;

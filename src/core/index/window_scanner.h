@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "index/chunk_reader.h"
 #include "index/h264_map.h"
@@ -137,12 +138,14 @@ class TWindowScanner {
   const std::atomic<bool>& FStop;
   const int32_t FWindowSize;
   struct TAlignedFree {
+    std::align_val_t Alignment{};
     void operator()(uint8_t* Buffer) const;
   };
   using TBuffer = std::unique_ptr<uint8_t[], TAlignedFree>;
   static TBuffer AllocateBuffer(int64_t Bytes);
   // Page-aligned: the kernel copies into an aligned buffer about twice as fast
-  // as into one that starts 16 bytes into a cache line, as plain new[] gives.
+  // as into one that starts 16 bytes into a cache line, as plain new[] gives;
+  // buffers of a huge page or more are aligned to one and use huge pages.
   // Each holds a window's headroom and a chunk: the backward walk and the
   // direct reads use the first FWindowSize bytes of FBuffer, the forward walk
   // chunk K at FWindowSize in buffer K % 2 (FBuffer only without read-ahead).
