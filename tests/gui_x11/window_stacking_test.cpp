@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include "frame_diagram_form.h"
+#include "last_thread.h"
 #include "scripted_prompt.h"
 #include "velarin_form.h"
 
@@ -36,7 +37,8 @@ QList<WId> Stacking() {
 // One property of a window as xprop prints it.
 QString Property(const QWidget& Window, const char* Name) {
   QProcess xprop;
-  xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(Window.winId()), QString::fromLatin1(Name)});
+  xprop.start(QStringLiteral("xprop"),
+              {QStringLiteral("-id"), QString::number(Window.winId()), QString::fromLatin1(Name)});
   xprop.waitForFinished(5000);
   return QString::fromLatin1(xprop.readAllStandardOutput()).trimmed();
 }
@@ -92,9 +94,14 @@ TEST(WindowStacking, GraphWindowStaysBelowDialogsAndOtherWindows) {
 }  // namespace velarin::gui
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QTemporaryDir settings;
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  int status = 0;
+  {
+    QApplication app(argc, argv);
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    ::testing::InitGoogleTest(&argc, argv);
+    status = RUN_ALL_TESTS();
+  }
+  velarin::test::WaitToBeTheLastThread();
+  return status;
 }
