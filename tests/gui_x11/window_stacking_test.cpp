@@ -7,13 +7,11 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QProcess>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
 #include "frame_diagram_form.h"
-#include "last_thread.h"
+#include "qt_test_main.h"
 #include "scripted_prompt.h"
 #include "velarin_form.h"
 
@@ -93,15 +91,4 @@ TEST(WindowStacking, GraphWindowStaysBelowDialogsAndOtherWindows) {
 }  // namespace
 }  // namespace velarin::gui
 
-int main(int argc, char** argv) {
-  int status = 0;
-  {
-    QApplication app(argc, argv);
-    QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    ::testing::InitGoogleTest(&argc, argv);
-    status = RUN_ALL_TESTS();
-  }
-  velarin::test::WaitToBeTheLastThread();
-  return status;
-}
+int main(int argc, char** argv) { return velarin::test::RunQtTests(argc, argv); }
