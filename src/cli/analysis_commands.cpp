@@ -53,38 +53,40 @@ int RunTimeline(const TOptions& Options) {
   if (!OpenDocument(Options, document)) return 1;
   TPictureTimelineBuilder builder(document.File());
   if (!BuildTimeline(Options, document, builder)) return 1;
-  TTableWriter table(
-      stdout, Options.Format,
-      {"decode_order", "display_order", "offset", "size",    "structure",          "slice_types",      "nal_ref_idc",
-       "idr",          "frame_num",     "poc",    "top_poc", "bottom_poc",         "qp_min",           "qp_avg",
-       "qp_max",       "dts",           "pts",    "clock",   "recovery_frame_cnt", "other_layer_units"},
-      {12, 13, 12, 9, 9, 11, 11, 3, 9, 6, 7, 10, 6, 6, 6, 10, 10, 12, 18, 17});
-  const std::vector<TPictureRecord>& pictures = builder.Pictures();
-  for (size_t i = 0; i < pictures.size(); ++i) {
-    const TPictureRecord& p = pictures[i];
-    const bool qp = p.SliceCount > 0;
-    table.Row({std::to_string(i),
-               std::to_string(p.DisplayOrder),
-               std::to_string(p.Offset),
-               std::to_string(p.Size),
-               PictureStructureName(p.Structure),
-               SliceTypesText(p.SliceTypes),
-               std::to_string(p.NalRefIdc),
-               p.IDR ? "1" : "0",
-               std::to_string(p.FrameNum),
-               std::to_string(p.Poc),
-               p.Structure == TPictureStructure::BottomField ? "" : std::to_string(p.TopPoc),
-               p.Structure == TPictureStructure::TopField ? "" : std::to_string(p.BottomPoc),
-               qp ? std::to_string(p.QpMin) : "",
-               qp ? Number(QpAverage(p), 2) : "",
-               qp ? std::to_string(p.QpMax) : "",
-               Number(p.Dts, 6),
-               Number(p.Pts, 6),
-               Number(p.ClockTime, 6),
-               p.RecoveryFrameCnt >= 0 ? std::to_string(p.RecoveryFrameCnt) : "",
-               std::to_string(p.OtherLayerUnits)});
+  {
+    TTableWriter table(
+        stdout, Options.Format,
+        {"decode_order", "display_order", "offset", "size",    "structure",          "slice_types",      "nal_ref_idc",
+         "idr",          "frame_num",     "poc",    "top_poc", "bottom_poc",         "qp_min",           "qp_avg",
+         "qp_max",       "dts",           "pts",    "clock",   "recovery_frame_cnt", "other_layer_units"},
+        {12, 13, 12, 9, 9, 11, 11, 3, 9, 6, 7, 10, 6, 6, 6, 10, 10, 12, 18, 17});
+    const std::vector<TPictureRecord>& pictures = builder.Pictures();
+    for (size_t i = 0; i < pictures.size(); ++i) {
+      const TPictureRecord& p = pictures[i];
+      const bool qp = p.SliceCount > 0;
+      table.Row({std::to_string(i),
+                 std::to_string(p.DisplayOrder),
+                 std::to_string(p.Offset),
+                 std::to_string(p.Size),
+                 PictureStructureName(p.Structure),
+                 SliceTypesText(p.SliceTypes),
+                 std::to_string(p.NalRefIdc),
+                 p.IDR ? "1" : "0",
+                 std::to_string(p.FrameNum),
+                 std::to_string(p.Poc),
+                 p.Structure == TPictureStructure::BottomField ? "" : std::to_string(p.TopPoc),
+                 p.Structure == TPictureStructure::TopField ? "" : std::to_string(p.BottomPoc),
+                 qp ? std::to_string(p.QpMin) : "",
+                 qp ? Number(QpAverage(p), 2) : "",
+                 qp ? std::to_string(p.QpMax) : "",
+                 Number(p.Dts, 6),
+                 Number(p.Pts, 6),
+                 Number(p.ClockTime, 6),
+                 p.RecoveryFrameCnt >= 0 ? std::to_string(p.RecoveryFrameCnt) : "",
+                 std::to_string(p.OtherLayerUnits)});
+    }
   }
-  return 0;
+  return ReportShrink(Options, document) ? 1 : 0;
 }
 
 int RunHrd(const TOptions& Options) {
@@ -98,20 +100,22 @@ int RunHrd(const TOptions& Options) {
                  Options.File.c_str());
     return 1;
   }
-  TTableWriter table(stdout, Options.Format,
-                     {"schedule", "bit_rate", "cpb_size", "cbr", "decode_order", "bits", "arrival_start", "arrival_end",
-                      "removal", "fullness_before", "fullness_after", "event", "late"},
-                     {22, 11, 11, 3, 12, 10, 13, 13, 13, 15, 15, 9, 4});
-  for (const THrdSchedule& schedule : schedules) {
-    const THrdTrace trace = RunHrdModel(builder, schedule);
-    const std::string name = ScheduleName(schedule, builder.Timing());
-    for (const THrdPicture& h : trace.Pictures)
-      table.Row({name, Number(schedule.BitRate, 0), Number(schedule.CpbSize, 0), schedule.Cbr ? "1" : "0",
-                 std::to_string(h.Picture), std::to_string(h.Bits), Number(h.ArrivalStart, 6), Number(h.ArrivalEnd, 6),
-                 Number(h.Removal, 6), Number(h.FullnessBefore, 0), Number(h.FullnessAfter, 0), HrdEventName(h.Event),
-                 h.Late ? "1" : "0"});
+  {
+    TTableWriter table(stdout, Options.Format,
+                       {"schedule", "bit_rate", "cpb_size", "cbr", "decode_order", "bits", "arrival_start",
+                        "arrival_end", "removal", "fullness_before", "fullness_after", "event", "late"},
+                       {22, 11, 11, 3, 12, 10, 13, 13, 13, 15, 15, 9, 4});
+    for (const THrdSchedule& schedule : schedules) {
+      const THrdTrace trace = RunHrdModel(builder, schedule);
+      const std::string name = ScheduleName(schedule, builder.Timing());
+      for (const THrdPicture& h : trace.Pictures)
+        table.Row({name, Number(schedule.BitRate, 0), Number(schedule.CpbSize, 0), schedule.Cbr ? "1" : "0",
+                   std::to_string(h.Picture), std::to_string(h.Bits), Number(h.ArrivalStart, 6),
+                   Number(h.ArrivalEnd, 6), Number(h.Removal, 6), Number(h.FullnessBefore, 0),
+                   Number(h.FullnessAfter, 0), HrdEventName(h.Event), h.Late ? "1" : "0"});
+    }
   }
-  return 0;
+  return ReportShrink(Options, document) ? 1 : 0;
 }
 
 int RunBitrate(const TOptions& Options) {
@@ -131,17 +135,20 @@ int RunBitrate(const TOptions& Options) {
   if (!BuildTimeline(Options, document, builder)) return 1;
   const std::vector<TBitratePoint> points = ComputeBitrates(builder, window);
   const TBitrateLimits limits = GetBitrateLimits(builder);
-  TTableWriter table(
-      stdout, Options.Format,
-      {"decode_order", "time", "size", "window_bitrate", "gop", "gop_bitrate", "max_br", "hrd_bit_rate", "timing"},
-      {12, 12, 9, 14, 6, 12, 11, 12, 8});
-  const auto& pictures = builder.Pictures();
-  for (size_t i = 0; i < points.size(); ++i)
-    table.Row({std::to_string(i), Number(points[i].Time, 6), std::to_string(pictures[i].Size),
-               Number(points[i].WindowBitrate, 0), std::to_string(points[i].GOP), Number(points[i].GOPBitrate, 0),
-               limits.MaxBR > 0 ? Number(limits.MaxBR, 0) : "",
-               limits.HrdBitRate > 0 ? Number(limits.HrdBitRate, 0) : "", limits.AssumedTiming ? "assumed" : "stream"});
-  return 0;
+  {
+    TTableWriter table(
+        stdout, Options.Format,
+        {"decode_order", "time", "size", "window_bitrate", "gop", "gop_bitrate", "max_br", "hrd_bit_rate", "timing"},
+        {12, 12, 9, 14, 6, 12, 11, 12, 8});
+    const auto& pictures = builder.Pictures();
+    for (size_t i = 0; i < points.size(); ++i)
+      table.Row({std::to_string(i), Number(points[i].Time, 6), std::to_string(pictures[i].Size),
+                 Number(points[i].WindowBitrate, 0), std::to_string(points[i].GOP), Number(points[i].GOPBitrate, 0),
+                 limits.MaxBR > 0 ? Number(limits.MaxBR, 0) : "",
+                 limits.HrdBitRate > 0 ? Number(limits.HrdBitRate, 0) : "",
+                 limits.AssumedTiming ? "assumed" : "stream"});
+  }
+  return ReportShrink(Options, document) ? 1 : 0;
 }
 
 }  // namespace velarin::cli

@@ -107,7 +107,8 @@ int RunDump(const TOptions& Options) {
     decoder->UpdatePack(map.Offset, tree, selection, map.NALUnitSize);
     std::fputs(tree.ToText().c_str(), stdout);
   }
-  return WaitForIndexer(Options, *document.Mapper()) ? 0 : 1;
+  if (!WaitForIndexer(Options, *document.Mapper())) return 1;
+  return ReportShrink(Options, document) ? 1 : 0;
 }
 
 }  // namespace velarin::cli

@@ -4,6 +4,7 @@
 // streams, empty files) must end in findings, never in a crash.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <random>
 
@@ -252,6 +253,39 @@ TEST(CheckerDamage, HostileInputEndsInFindings) {
   std::atomic<bool> stop{false};
   EXPECT_FALSE(checker.Run(stop));
   EXPECT_FALSE(checker.Failure().empty());
+  EXPECT_EQ(checker.Progress(), 100);
+}
+
+// Truncates the checked file at the checker's first finding, which it makes
+// at the first SPS, while the reader is at most two 20 MiB chunks ahead.
+struct TShrinkingFindings : test::TCollectedFindings {
+  std::string Path;
+  uint64_t CutTo = 0;
+  void OnMessage(const TCheckMessage& Message) override {
+    if (Messages.empty()) std::filesystem::resize_file(Path, CutTo);
+    TCollectedFindings::OnMessage(Message);
+  }
+};
+
+// A file that shrinks while it is checked is a failed check that says so,
+// with no summary of a stream that is no longer there.
+TEST(CheckerDamage, AFileThatShrinksWhileCheckedIsAFailure) {
+  const std::string clean = test::X264Stream("checker-shrink.264", "--keyint 10", 10);
+  if (clean.empty()) GTEST_SKIP() << "x264 or ffmpeg not installed";
+  const TBytes copy = test::ReadWholeFile(clean);
+  TBytes bytes;
+  while (bytes.size() < (size_t{64} << 20)) bytes.insert(bytes.end(), copy.begin(), copy.end());
+  TShrinkingFindings findings;
+  findings.Path = test::WriteFixture("checker-shrinking.264", bytes);
+  findings.CutTo = uint64_t{1} << 20;
+  TStreamChecker checker(findings.Path, kAllCheckGroups, findings);
+  std::atomic<bool> stop{false};
+  EXPECT_FALSE(checker.Run(stop));
+  const std::string failure = checker.Failure();
+  EXPECT_NE(failure.find("it shrank from " + std::to_string(bytes.size()) + " to "), std::string::npos) << failure;
+  for (const TCheckMessage& m : findings.Messages)
+    EXPECT_EQ(FormatCheckMessage(m).find(std::to_string(bytes.size()) + " bytes"), std::string::npos)
+        << FormatCheckMessage(m);
   EXPECT_EQ(checker.Progress(), 100);
 }
 

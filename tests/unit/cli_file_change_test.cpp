@@ -40,15 +40,23 @@ std::string ReadText(const std::string& Path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Starts `nals` on Stream, waits until it has printed rows (so it has opened the
-// file and the indexer is at work), runs Change on the file, and waits for the
-// command's end. Answers its exit status.
-int NalsWhile(const std::string& Stream, const std::string& Change, const std::string& Out, const std::string& Err) {
-  const std::string script = "(" + std::string(VELARIN_CLI_PATH) + " nals --force --format csv '" + Stream + "' >'" +
-                             Out + "' 2>'" + Err + "'; echo $? >'" + Out + ".status') & " + "while [ ! -s '" + Out +
-                             "' ]; do sleep 0.01; done; " + Change + "; wait";
+// Starts velarin-cli with Arguments and Stream, waits until it walks the file
+// (three threads: the walk and its reader beside the main one, so the file's
+// size at open is taken), runs Change on the file, and waits for the command's
+// end. Answers its exit status.
+int CommandWhile(const std::string& Arguments, const std::string& Stream, const std::string& Change,
+                 const std::string& Out, const std::string& Err) {
+  const std::string script =
+      std::string(VELARIN_CLI_PATH) + " " + Arguments + " '" + Stream + "' >'" + Out + "' 2>'" + Err + "' & pid=$!; " +
+      "while [ \"$(ls /proc/$pid/task 2>/dev/null | wc -l)\" -lt 3 ] && kill -0 $pid 2>/dev/null; "
+      "do sleep 0.005; done; " +
+      Change + "; wait $pid; echo $? >'" + Out + ".status'";
   if (test::RunCommand(script) != 0) return -1;
   return std::stoi(ReadText(Out + ".status"));
+}
+
+int NalsWhile(const std::string& Stream, const std::string& Change, const std::string& Out, const std::string& Err) {
+  return CommandWhile("nals --force --format csv", Stream, Change, Out, Err);
 }
 
 TEST(CliFileChange, ShrinkGivesAMessageAndAFailingStatus) {
@@ -81,6 +89,41 @@ TEST(CliFileChange, AppendedBytesAreNotListed) {
             0);
   EXPECT_TRUE(ReadText(out) == ReadText(want)) << "the listing differs from that of the file as it was opened";
   for (const std::string& path : {stream, copy, out, err, want, out + ".status"}) fs::remove(path);
+}
+
+// Every command that reads the whole stream says so when the file shrinks
+// under it, and fails: the listings and the dump on standard error, the
+// checker in its report.
+TEST(CliFileChange, EveryWholeStreamCommandReportsAShrink) {
+  const std::string clean = test::X264Stream("cli-shrink.264", "--keyint 5 --qp 12", 10, "1280x720");
+  if (clean.empty()) GTEST_SKIP() << "x264 or ffmpeg not installed";
+  const std::string stream = Temp("shrink-all.264"), out = Temp("shrink-all.out"), err = Temp("shrink-all.err");
+  struct TCase {
+    std::string Arguments;
+    bool InReport;  // the message is a report row on standard output
+  };
+  const TCase cases[] = {{"timeline --force", false}, {"hrd --force", false},  {"bitrate --force", false},
+                         {"frames --force", false},   {"dump --force", false}, {"summary --force", false},
+                         {"validate", true}};
+  for (const TCase& c : cases) {
+    fs::copy_file(clean, stream, fs::copy_options::overwrite_existing);
+    {
+      const std::string copy = ReadText(clean);
+      std::ofstream grow(stream, std::ios::binary | std::ios::app);
+      for (int64_t n = static_cast<int64_t>(copy.size()); n < (int64_t{256} << 20);
+           n += static_cast<int64_t>(copy.size()))
+        grow << copy;
+    }
+    const std::string opened = std::to_string(fs::file_size(stream));
+    const int status = CommandWhile(c.Arguments, stream, "truncate -s 1000000 '" + stream + "'", out, err);
+    EXPECT_EQ(status, 1) << c.Arguments;
+    const std::string said = ReadText(c.InReport ? out : err);
+    const std::string expected = c.InReport
+                                     ? "The file cannot be checked: it shrank from " + opened + " to "
+                                     : "The file has shrunk while it was being read: " + stream + " had " + opened;
+    EXPECT_NE(said.find(expected), std::string::npos) << c.Arguments << " said: " << said.substr(0, 2000);
+  }
+  for (const std::string& path : {stream, out, err, out + ".status"}) fs::remove(path);
 }
 
 }  // namespace

@@ -51,6 +51,14 @@ bool TStreamChecker::Run(const std::atomic<bool>& Stop) {
   if (result == TScanResult::ReadError) {
     FFailure = "the file could not be read to its end";
     ok = false;
+  } else if (const int64_t end = scanner.ShortEnd(); end >= 0 && !Stop.load()) {
+    // The file ended before the size it had when the check began: it shrank
+    // while it was read. The findings so far stand; the end-of-stream checks
+    // and the summary would speak of a stream that is no longer there.
+    FFailure = "it shrank from " + std::to_string(size) + " to " + std::to_string(end) +
+               " bytes while it was read; the findings above cover only its first " + std::to_string(end) + " bytes";
+    context.ReportLeftOut();
+    ok = false;
   } else if (!Stop.load()) {
     walk.Finish(size);
     if (context.On(TCheckGroup::Hrd) && walk.UnitsComplete()) CheckHrd(context, file, walk.Units(), Stop);

@@ -24,8 +24,8 @@ class TStreamChecker {
   TStreamChecker& operator=(const TStreamChecker&) = delete;
 
   // Checks the whole file unless Stop is raised. False when the file cannot
-  // be read at all (Failure() says why); findings about the stream's content
-  // go to the sink.
+  // be read, or shrinks while it is read (Failure() says why); findings about
+  // the stream's content go to the sink.
   bool Run(const std::atomic<bool>& Stop);
   const std::string& Failure() const { return FFailure; }
   // Percent of the file walked, 0 to 100; 100 only once Run has finished.
