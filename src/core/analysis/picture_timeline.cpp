@@ -20,6 +20,16 @@ constexpr double k90kHz = 90000.0;
 bool StartsAccessUnit(int32_t Type) { return (Type >= 6 && Type <= 9) || (Type >= 14 && Type <= 18); }
 bool IsBaseSlice(int32_t Type) { return Type == 1 || Type == 2 || Type == 5; }
 
+// How much of a unit of Type the builder reads first; 0 for one it does not read.
+int32_t FirstReadBytes(int32_t Type) {
+  if (IsBaseSlice(Type)) return kSliceHeaderFirstReadBytes;
+  if (Type == 6) return kSEIReadBytes;
+  return Type == 7 || Type == 8 ? kParameterSetReadBytes : 0;
+}
+
+// Map records taken in at once, their wanted bytes told to the reader first.
+constexpr int64_t kBatchUnits = 4096;
+
 bool HasMMCO5(const Tdec_ref_pic_marking& Marking) {
   if (Marking.adaptive_ref_pic_marking_mode_flag == 0) return false;
   const uint32_t n = std::min(Marking.Count, kMaxMemoryManagementOperations);
@@ -95,10 +105,20 @@ TPictureTimelineBuilder::~TPictureTimelineBuilder() = default;
 
 void TPictureTimelineBuilder::Update(const TMapRecordReader& Records, int64_t Count, bool Finished) {
   if (FReady) return;
-  for (; FTaken < Count; ++FTaken) {
+  std::vector<TH264Map> batch;
+  std::vector<int32_t> wanted;
+  while (FTaken < Count) {
+    batch.clear();
+    wanted.clear();
+    const int64_t end = std::min(Count, FTaken + kBatchUnits);
     TH264Map unit;
-    if (!Records(FTaken, unit)) break;
-    TakeUnit(unit, FTaken);
+    for (int64_t i = FTaken; i < end && Records(i, unit); ++i) {
+      batch.push_back(unit);
+      wanted.push_back(FirstReadBytes(unit.NALUnitType));
+    }
+    if (batch.empty()) break;
+    FReader.Expect(batch, wanted);
+    for (const TH264Map& unit : batch) TakeUnit(unit, FTaken++);
   }
   if (Finished && FTaken >= Count) {
     if (FState->Open) {
@@ -125,7 +145,7 @@ void TPictureTimelineBuilder::TakeUnit(const TH264Map& Unit, int64_t Index) {
   if (type == 20 && s.Open) ++s.Current.OtherLayerUnits;
   if ((type == 3 || type == 4 || type == 12) && s.Open) s.Current.VclBytes += Unit.NALUnitSize - Unit.NALByteIdx;
   if (type != 6 && type != 7 && type != 8) return;
-  if (!FReader.Read(Unit, type == 6 ? kSEIReadBytes : kParameterSetReadBytes) || FReader.Size() < 2) return;
+  if (!FReader.Read(Unit, FirstReadBytes(type)) || FReader.Size() < 2) return;
   TBitStream4 reader;
   if (reader.SetData(FReader.Data() + 1, FReader.Size() - 1) != S_OK) return;
   if (type == 6) {
@@ -215,7 +235,7 @@ void TPictureTimelineBuilder::TakeSlice(const TH264Map& Unit, int64_t Index) {
   const int64_t accessUnitStart = s.AccessUnitStart;
   const int64_t accessUnitStartIndex = s.AccessUnitStartIndex;
   s.AccessUnitStart = -1;
-  if (!FReader.Read(Unit, kSliceHeaderFirstReadBytes) || FReader.Size() < 2) return;
+  if (!FReader.Read(Unit, FirstReadBytes(Unit.NALUnitType)) || FReader.Size() < 2) return;
   const uint8_t header = FReader.Data()[0];
   const uint32_t nal_ref_idc = (header >> 5) & 3;
   const uint32_t nal_unit_type = header & 0x1F;

@@ -1,6 +1,9 @@
-// Reads NAL units of a stream in file order for the analysis builders: one
-// read of a 4 MiB window serves every unit inside it, and each unit comes back
-// as its RBSP (emulation prevention removed) with the reader's guard bytes.
+// Reads NAL units of a stream in file order for the analysis builders. The
+// builder says ahead which bytes of the coming units it will want; a read that
+// misses then fetches those of the next 4 MiB with it, in as few reads as
+// gaps allow, and skips the bytes no one wants (the rest of long slices). Each
+// unit comes back as its RBSP (emulation prevention removed) with the reader's
+// guard bytes.
 #pragma once
 
 #include <cstdint>
@@ -23,20 +26,47 @@ constexpr int32_t kSliceHeaderReadBytes = 65536;
 class TUnitReader {
  public:
   explicit TUnitReader(const TReadOnlyFile& File) : FFile(File) {}
+  // The bytes the next reads will want: at most MaxBytes of each unit, in
+  // file order (MaxBytes 0 for a unit that will not be read). Replaces what
+  // was expected before; reads outside it are served all the same.
+  void Expect(const std::vector<TH264Map>& Units, const std::vector<int32_t>& MaxBytes);
   // The RBSP of Unit from its header byte on, at most MaxBytes of the unit;
   // false when the file gives fewer bytes than the header needs.
   bool Read(const TH264Map& Unit, int32_t MaxBytes);
   const uint8_t* Data() const { return FRbsp.data(); }
   int32_t Size() const { return FRbspSize; }
+  // File reads made so far.
+  int64_t Reads() const { return FReads; }
 
  private:
-  static constexpr int64_t kWindowBytes = 4 << 20;
+  struct TRange {
+    int64_t Start;
+    int64_t Count;
+  };
+  // Bytes [Start, Start + Count) of the file, at FBuffer[At]; Short when the
+  // file ended before the bytes asked for.
+  struct TPiece {
+    int64_t Start;
+    int64_t Count;
+    size_t At;
+    bool Short;
+  };
+  static TRange Wanted(const TH264Map& Unit, int32_t MaxBytes);
+  // The bytes of Range held, or nullptr; Got is how many of them there are.
+  const uint8_t* Held(const TRange& Range, int64_t& Got);
+  void Fetch(const TRange& Range);
+  void ReadPiece(const TRange& Range);
+
   const TReadOnlyFile& FFile;
-  std::vector<uint8_t> FWindow;
-  int64_t FWindowStart = 0;
-  int64_t FWindowCount = 0;
+  std::vector<TRange> FExpected;
+  size_t FNextExpected = 0;
+  std::vector<uint8_t> FBuffer;  // the pieces of the last fetch, one after another
+  size_t FUsed = 0;
+  std::vector<TPiece> FPieces;
+  size_t FPieceCursor = 0;
   std::vector<uint8_t> FRbsp;
   int32_t FRbspSize = 0;
+  int64_t FReads = 0;
 };
 
 }  // namespace velarin
