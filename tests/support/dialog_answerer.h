@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 #include <functional>
@@ -32,9 +33,27 @@ class TDialogAnswerer {
   void Poll() {
     QWidget* modal = QApplication::activeModalWidget();
     if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-      ++SaveDialogs;
-      dialog->selectFile(QString::fromStdString(FSaveAs));
-      QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+      // A dialog leaves the name field as it is while the field has the
+      // focus, which it gets when its window becomes active, sooner or later:
+      // the field gives up the focus before the name is chosen, the name is
+      // chosen again until the dialog shows it, and the dialog is accepted
+      // only when it still shows it at that moment.
+      if (FAccepting) return;
+      if (!Shows(*dialog)) {
+        if (QWidget* focused = dialog->focusWidget()) focused->clearFocus();
+        dialog->selectFile(QString::fromStdString(FSaveAs));
+        return;
+      }
+      FAccepting = true;
+      QMetaObject::invokeMethod(
+          dialog,
+          [this, dialog] {
+            FAccepting = false;
+            if (!Shows(*dialog)) return;
+            ++SaveDialogs;
+            static_cast<QDialog*>(dialog)->accept();  // public there, protected in QFileDialog
+          },
+          Qt::QueuedConnection);
     } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       Asked.push_back(box->text().toStdString());
       box->button(FAnswer(box->text()))->click();
@@ -43,7 +62,13 @@ class TDialogAnswerer {
       FOtherDialog(other);
     }
   }
+  bool Shows(const QFileDialog& Dialog) const {
+    const QStringList selected = Dialog.selectedFiles();
+    return !selected.isEmpty() && QFileInfo(selected.first()).absoluteFilePath() ==
+                                      QFileInfo(QString::fromStdString(FSaveAs)).absoluteFilePath();
+  }
   QTimer FTimer;
+  bool FAccepting = false;
   std::string FSaveAs;
   std::function<QMessageBox::StandardButton(const QString&)> FAnswer;
   std::function<void(QDialog*)> FOtherDialog;
