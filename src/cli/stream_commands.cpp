@@ -12,7 +12,6 @@
 #include "document_access.h"
 #include "index/h264_mapper_thread.h"
 #include "io/read_only_file.h"
-#include "output_flush.h"
 #include "syntax/nal_unit_type_names.h"
 #include "syntax/slice_type.h"
 
@@ -180,7 +179,6 @@ int RunSummary(const TOptions& Options) {
               static_cast<long long>(byFrameType[2]), static_cast<long long>(byFrameType[3]),
               static_cast<long long>(byFrameType[4]), static_cast<long long>(byFrameType[7]));
   std::printf("GOPs: %zu\n", gops.size());
-  FlushOutput(stdout);
   return ReportShrink(Options, document) ? 1 : 0;
 }
 

@@ -79,7 +79,7 @@ TTableWriter::~TTableWriter() {
 }
 
 void TTableWriter::Row(const std::vector<std::string>& Cells) {
-  // One line buffer for every row: long listings allocate nothing per row.
+  // Each line is built in one buffer kept for every row and written in one call.
   FLine.clear();
   if (FFormat != TFormat::Json) {
     AppendJoined(FLine, Cells, FFormat, FWidths);

@@ -13,8 +13,9 @@
 // The forward walk reads through a TChunkReader: a window is the tail of the
 // previous one (a cut unit, or the last bytes of a stretch without a code)
 // followed by the next chunk of the file, so with read-ahead the next chunk is
-// read while the current one is scanned, and both threads read. A read that comes back short ends the
-// walk there, however large the file was when the walk began.
+// read while the current one is scanned, and both threads read. A read that
+// comes back short ends the walk there, however large the file was when the
+// walk began.
 //
 // Every search stops at the window's data: nothing reads past it, and the
 // buffer still keeps zeroed guard bytes after its capacity. The stop flag is
