@@ -1,7 +1,5 @@
 #include "demux_commands.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -11,6 +9,7 @@
 #include "io/dynamic_library.h"
 #include "io/read_only_file.h"
 #include "log.h"
+#include "output_target.h"
 #include "tools/output_file.h"
 
 namespace velarin::cli {
@@ -26,28 +25,14 @@ int ListStreams(const std::vector<TDemuxStreamInfo>& Streams, TFormat Format) {
 
 int ExtractStream(TZebDemuxEx& Demux, const TOptions& Options, int64_t Index) {
   const std::string& target = Options.Output;
-  if (IsSameFile(Options.File, target)) {
-    std::fprintf(stderr, "velarin-cli: %s is the input file itself; choose another output file\n", target.c_str());
-    return 1;
-  }
-  struct stat info {};
-  if (::stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    std::fprintf(stderr, "velarin-cli: %s is a folder\n", target.c_str());
-    return 1;
-  }
   // The stream goes to a temporary file that takes the output's name only
   // once the whole stream is in it.
   TOutputFile out;
-  if (!out.Create(target)) {
-    std::fprintf(stderr, "velarin-cli: cannot write %s: %s\n", target.c_str(), std::strerror(errno));
-    return 1;
-  }
+  if (!CreateOutput(Options.File, target, out)) return 1;
   const TExtractionResult result = ExtractDemuxStream(Demux, static_cast<int32_t>(Index), out, nullptr);
   switch (result.End) {
     case TExtractionEnd::Complete:
-      if (out.Commit()) return 0;
-      std::fprintf(stderr, "velarin-cli: cannot write %s: %s\n", target.c_str(), std::strerror(errno));
-      return 1;
+      return CommitOutput(out, target) ? 0 : 1;
     case TExtractionEnd::WriteFailed:
       std::fprintf(stderr, "velarin-cli: cannot write %s: %s; nothing was written\n", target.c_str(),
                    std::strerror(errno));

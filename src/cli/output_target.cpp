@@ -1,7 +1,5 @@
 #include "output_target.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,14 +7,15 @@
 namespace velarin::cli {
 
 bool CreateOutput(const std::string& Input, const std::string& Target, TOutputFile& Out) {
-  if (IsSameFile(Input, Target)) {
-    std::fprintf(stderr, "velarin-cli: %s is the input file itself; choose another output file\n", Target.c_str());
-    return false;
-  }
-  struct stat info {};
-  if (::stat(Target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    std::fprintf(stderr, "velarin-cli: %s is a folder\n", Target.c_str());
-    return false;
+  switch (CheckOutputTarget(Input, Target)) {
+    case TOutputTarget::IsInput:
+      std::fprintf(stderr, "velarin-cli: %s is the input file itself; choose another output file\n", Target.c_str());
+      return false;
+    case TOutputTarget::IsFolder:
+      std::fprintf(stderr, "velarin-cli: %s is a folder\n", Target.c_str());
+      return false;
+    case TOutputTarget::Writable:
+      break;
   }
   if (!Out.Create(Target)) {
     std::fprintf(stderr, "velarin-cli: cannot write %s: %s\n", Target.c_str(), std::strerror(errno));

@@ -1,14 +1,10 @@
 #include "tools_commands.h"
 
-#include <signal.h>
 #include <sys/stat.h>
 
-#include <array>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "document/format_probes.h"
@@ -16,6 +12,7 @@
 #include "document_access.h"
 #include "io/read_only_file.h"
 #include "output_target.h"
+#include "signal_guard.h"
 #include "tools/output_file.h"
 #include "tools/stream_copy.h"
 #include "tools/tool_commands.h"
@@ -45,38 +42,6 @@ class TProgressLine {
   std::string FTitle;
   Clock::time_point FStart, FLast;
   bool FPrinted = false;
-};
-
-// SIGINT, SIGTERM and SIGHUP while a tool writes: the job stops at its next
-// piece, its temporary file is removed, and the signal then ends the process
-// as it would have.
-volatile std::sig_atomic_t gSignal = 0;
-
-extern "C" void NoteSignal(int Signal) { gSignal = Signal; }
-
-class TSignalGuard {
- public:
-  TSignalGuard() {
-    struct sigaction action {};
-    action.sa_handler = NoteSignal;
-    sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &action, &FPrevious[i]);
-  }
-  ~TSignalGuard() {
-    for (size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &FPrevious[i], nullptr);
-  }
-  static bool Raised() { return gSignal != 0; }
-  // Ends the process by the signal that stopped the job.
-  [[noreturn]] static void Reraise() {
-    const int signal = gSignal;
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-    std::_Exit(128 + signal);
-  }
-
- private:
-  static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
-  std::array<struct sigaction, 3> FPrevious{};
 };
 
 }  // namespace

@@ -34,12 +34,12 @@ std::string ModulesFolder(const TOptions& Options) {
 bool CheckReportTarget(const TOptions& Options) {
   if (!Options.Has("report")) return true;
   const std::string& target = Options.Values.at("report");
-  struct stat info {};
-  if (target.empty() || (::stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
+  const TOutputTarget check = target.empty() ? TOutputTarget::IsFolder : CheckOutputTarget(Options.File, target);
+  if (check == TOutputTarget::IsFolder) {
     std::fprintf(stderr, "velarin-cli: --report needs a file name, not \"%s\"\n", target.c_str());
     return false;
   }
-  if (IsSameFile(Options.File, target)) {
+  if (check == TOutputTarget::IsInput) {
     std::fprintf(stderr, "velarin-cli: %s is the input file itself; choose another report file\n", target.c_str());
     return false;
   }

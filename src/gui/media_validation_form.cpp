@@ -311,7 +311,7 @@ void TMediaValidationForm::SaveReport() {
     dialog.selectFile(QString::fromStdString(ProposedReportFileName(FFileName)));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const std::string target = dialog.selectedFiles().first().toStdString();
-    if (IsSameFile(FFileName, target)) {
+    if (CheckOutputTarget(FFileName, target) == TOutputTarget::IsInput) {
       FPrompt.Show(TPromptKind::Error, "The report cannot be written over the validated file.");
       return;
     }

@@ -100,4 +100,11 @@ bool IsSameFile(const std::string& A, const std::string& B) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+TOutputTarget CheckOutputTarget(const std::string& Input, const std::string& Target) {
+  if (IsSameFile(Input, Target)) return TOutputTarget::IsInput;
+  struct stat info {};
+  if (::stat(Target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return TOutputTarget::IsFolder;
+  return TOutputTarget::Writable;
+}
+
 }  // namespace velarin

@@ -50,4 +50,10 @@ class TOutputFile : public TByteSink {
 // does not exist.
 bool IsSameFile(const std::string& A, const std::string& B);
 
+// Whether Target may take the output of a command that reads Input: never
+// the input itself (whatever the path that names it) and never a folder.
+// Every command that writes a file asks this before it writes.
+enum class TOutputTarget { Writable, IsInput, IsFolder };
+TOutputTarget CheckOutputTarget(const std::string& Input, const std::string& Target);
+
 }  // namespace velarin

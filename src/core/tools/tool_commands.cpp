@@ -70,7 +70,7 @@ bool PrepareOutput(const TVelarinDocument& Document, TToolHost& Host, const std:
   Target = ProposedOutputName(Document.FileName(), Suffix);
   if (!Host.ChooseOutputFile(Target) || Target.empty()) return false;
   TPrompt& prompt = Host.Prompt();
-  if (IsSameFile(Target, Document.FileName())) {
+  if (CheckOutputTarget(Document.FileName(), Target) == TOutputTarget::IsInput) {
     prompt.Show(TPromptKind::Error, WithName("The file %s is the open stream itself. Choose another name for the "
                                              "output file.",
                                              Target));
