@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "container_extent.h"
 #include "container_reader.h"
 #include "stream_delivery.h"
 
@@ -115,6 +116,9 @@ int32_t TDemuxEngine::Deliver(int32_t Index, const std::function<bool(const uint
     // costly probing of the listing is repeated only where they do not.
     if ((reader.Open(fileName, *FFamily, false) && listed()) || (reader.Open(fileName, *FFamily) && listed()))
       result = DeliverStream(reader, Index, Sink, FAbort);
+    // libavformat ends a cut file where its bytes end, as if that were the stream's end.
+    if (result == TDeliveryResult::Complete && CutShort(fileName, reader.Context()->iformat->name))
+      result = TDeliveryResult::ReadError;
   } catch (...) {
     result = TDeliveryResult::ReadError;
   }

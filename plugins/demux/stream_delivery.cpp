@@ -67,7 +67,6 @@ TDeliveryResult DeliverStream(TContainerReader& Reader, int Index, const TBlockS
   if (!packet || !out) return TDeliveryResult::ReadError;
 
   TDeliveryResult result = TDeliveryResult::Complete;
-  int64_t packets = 0;
   for (;;) {
     if (Abort.load()) return TDeliveryResult::Aborted;
     const int read = av_read_frame(context, packet.get());
@@ -77,7 +76,6 @@ TDeliveryResult DeliverStream(TContainerReader& Reader, int Index, const TBlockS
       av_packet_unref(packet.get());
       continue;
     }
-    ++packets;
     if (!filter) {
       const bool taken = Sink(packet->data, packet->size);
       av_packet_unref(packet.get());
@@ -95,9 +93,6 @@ TDeliveryResult DeliverStream(TContainerReader& Reader, int Index, const TBlockS
     av_bsf_send_packet(filter.get(), nullptr);
     if (!Drain(*filter, *out, Sink, result)) return result;
   }
-  // Where the container counts its samples (MP4, AVI, MXF...), fewer of them
-  // means the file was cut short; libavformat alone treats that as the end.
-  if (stream.nb_frames > 0 && packets < stream.nb_frames) return TDeliveryResult::ReadError;
   return context->pb != nullptr && context->pb->error < 0 ? TDeliveryResult::ReadError : result;
 }
 

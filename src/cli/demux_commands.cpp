@@ -1,5 +1,8 @@
 #include "demux_commands.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -10,10 +13,14 @@
 #include "io/read_only_file.h"
 #include "log.h"
 #include "output_target.h"
+#include "signal_guard.h"
 #include "tools/output_file.h"
 
 namespace velarin::cli {
 namespace {
+
+// An extraction that stopped before the stream's end: OUT holds what came before.
+constexpr int kIncompleteStatus = 3;
 
 int ListStreams(const std::vector<TDemuxStreamInfo>& Streams, TFormat Format) {
   TTableWriter table(stdout, Format, {"index", "program", "stream", "code", "media type"}, {6, 8, 8, 6, 0});
@@ -23,28 +30,60 @@ int ListStreams(const std::vector<TDemuxStreamInfo>& Streams, TFormat Format) {
   return 0;
 }
 
+int64_t FileSizeNow(const std::string& File) {
+  struct stat info {};
+  return ::stat(File.c_str(), &info) == 0 ? info.st_size : 0;
+}
+
 int ExtractStream(TZebDemuxEx& Demux, const TOptions& Options, int64_t Index) {
   const std::string& target = Options.Output;
   // The stream goes to a temporary file that takes the output's name only
-  // once the whole stream is in it.
+  // once the extraction is over; an interrupted or failed one leaves nothing.
   TOutputFile out;
   if (!CreateOutput(Options.File, target, out)) return 1;
-  const TExtractionResult result = ExtractDemuxStream(Demux, static_cast<int32_t>(Index), out, nullptr);
+  const int64_t opened = FileSizeNow(Options.File);
+  int64_t sizeNow = opened;
+  TExtractionResult result;
+  {
+    TSignalGuard signals;
+    // libavformat takes a file that shrinks under it for one that ends there.
+    result = ExtractDemuxStream(Demux, static_cast<int32_t>(Index), out, [&](int64_t) {
+      sizeNow = FileSizeNow(Options.File);
+      return !TSignalGuard::Raised() && sizeNow >= opened;
+    });
+    if (TSignalGuard::Raised()) {
+      out.Discard();
+      std::fprintf(stderr, "velarin-cli: interrupted; %s was not written\n", target.c_str());
+      TSignalGuard::Reraise();
+    }
+  }
+  if (result.End != TExtractionEnd::WriteFailed) sizeNow = std::min(sizeNow, FileSizeNow(Options.File));
+  if (sizeNow < opened) {
+    std::fprintf(stderr,
+                 "velarin-cli: %s shrank while it was read: it had %lld bytes and now has %lld; %s was not written\n",
+                 Options.File.c_str(), static_cast<long long>(opened), static_cast<long long>(sizeNow), target.c_str());
+    return 1;
+  }
   switch (result.End) {
     case TExtractionEnd::Complete:
       return CommitOutput(out, target) ? 0 : 1;
-    case TExtractionEnd::WriteFailed:
-      std::fprintf(stderr, "velarin-cli: cannot write %s: %s; nothing was written\n", target.c_str(),
-                   std::strerror(errno));
-      return 1;
-    case TExtractionEnd::Cancelled:
     case TExtractionEnd::Incomplete:
+      // What was extracted is kept, as the window keeps it; the status tells it from a whole stream.
+      if (!CommitOutput(out, target)) return 1;
+      std::fprintf(
+          stderr,
+          "velarin-cli: warning: %s: stream %lld could not be read to its end (damaged or truncated container). %s\n",
+          Options.File.c_str(), static_cast<long long>(Index), WithFileName(kIncompleteExtraction, target).c_str());
+      return kIncompleteStatus;
+    case TExtractionEnd::NoData:
+      std::fprintf(stderr, "velarin-cli: %s: stream %lld holds no data; %s was not written\n", Options.File.c_str(),
+                   static_cast<long long>(Index), target.c_str());
+      return 1;
+    case TExtractionEnd::WriteFailed:
+    case TExtractionEnd::Cancelled:
       break;
   }
-  std::fprintf(stderr,
-               "velarin-cli: %s: stream %lld could not be read to its end (damaged or truncated container); "
-               "nothing was written\n",
-               Options.File.c_str(), static_cast<long long>(Index));
+  std::fprintf(stderr, "velarin-cli: cannot write %s: %s; nothing was written\n", target.c_str(), std::strerror(errno));
   return 1;
 }
 

@@ -1,5 +1,6 @@
 #include "zeb_demux_stream_form.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -11,6 +12,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "demux/demux_media_types.h"
@@ -20,6 +23,8 @@
 
 namespace velarin::gui {
 namespace {
+
+constexpr const char* kUndescribedStream = "(not described by the library)";
 
 // The dialog's log lines end in CR LF.
 void LogLine(const std::string& Text) { Log(Text + "\r\n"); }
@@ -79,11 +84,31 @@ TZebDemuxStreamForm::TZebDemuxStreamForm(QWidget* Parent, TPrompt& Prompt)
           &TZebDemuxStreamForm::ListViewStreamInfoSelectItem);
   connect(ListViewStreamInfo, &QTableWidget::cellDoubleClicked, this, &TZebDemuxStreamForm::ListViewStreamInfoDblClick);
   connect(btnSaveFile, &QPushButton::clicked, this, &TZebDemuxStreamForm::btnSaveFileClick);
-  connect(btnDemuxAndLoad, &QPushButton::clicked, this, [this] {
-    btnDemuxAndLoadClick();
-    accept();
-  });
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(btnDemuxAndLoad, &QPushButton::clicked, this, &TZebDemuxStreamForm::btnDemuxAndLoadClick);
+  connect(btnCancel, &QPushButton::clicked, this, &TZebDemuxStreamForm::reject);
+  // The size line follows the extraction a few times a second.
+  FProgressTimer = new QTimer(this);
+  FProgressTimer->setInterval(100);
+  connect(FProgressTimer, &QTimer::timeout, this,
+          [this] { UpdateLastMessageToProcessingForm(QString::fromStdString(ExtractedSizeLine(FBytes.load()))); });
+}
+
+TZebDemuxStreamForm::~TZebDemuxStreamForm() {
+  // Only reached with an extraction running when the application goes down under the dialog.
+  if (FExtraction == nullptr) return;
+  FCancel = true;
+  FExtraction->wait();
+  delete FExtraction;
+  CloseProcessingForm();
+  QApplication::restoreOverrideCursor();
+}
+
+void TZebDemuxStreamForm::reject() {
+  if (FExtraction != nullptr) {
+    FCancel = true;
+    return;
+  }
+  QDialog::reject();
 }
 
 void TZebDemuxStreamForm::showEvent(QShowEvent* Event) {
@@ -115,12 +140,19 @@ void TZebDemuxStreamForm::RefreshStreamList() {
   try {
     for (int32_t i = 0; i < count && i < kMaxListedStreams; ++i) {
       TDemuxStreamInfo info;
-      FDemux->GetStreamMediaType(i, &info.ProgramID, &info.StreamID, &info.MediaType);
+      // A stream the library cannot describe is listed as such; its media
+      // type (0) never matches, so it cannot be extracted.
+      const bool described = FDemux->GetStreamMediaType(i, &info.ProgramID, &info.StreamID, &info.MediaType);
+      if (!described) {
+        LogLine("vld: Error in TZebDemuxStreamForm.RefreshStreamList - could not get the description of stream " +
+                std::to_string(i) + ".");
+        info = TDemuxStreamInfo();
+      }
       FStreamInfo.push_back(info);
       ListViewStreamInfo->insertRow(i);
-      ListViewStreamInfo->setItem(i, 0, Cell(std::to_string(info.ProgramID)));
-      ListViewStreamInfo->setItem(i, 1, Cell(std::to_string(info.StreamID)));
-      ListViewStreamInfo->setItem(i, 2, Cell(MediaTypeName(info.MediaType)));
+      ListViewStreamInfo->setItem(i, 0, Cell(described ? std::to_string(info.ProgramID) : "?"));
+      ListViewStreamInfo->setItem(i, 1, Cell(described ? std::to_string(info.StreamID) : "?"));
+      ListViewStreamInfo->setItem(i, 2, Cell(described ? MediaTypeName(info.MediaType) : kUndescribedStream));
     }
   } catch (...) {
     LogLine("vld: Error in RefreshStreamList call...");
@@ -180,25 +212,86 @@ void TZebDemuxStreamForm::btnSaveFileClick() {
   }
 }
 
-void TZebDemuxStreamForm::btnDemuxAndLoadClick() {
-  FIncomplete = true;
+void TZebDemuxStreamForm::SetChoiceEnabled(bool Enabled) {
+  ListViewStreamInfo->setEnabled(Enabled);
+  btnSaveFile->setEnabled(Enabled);
   const int row = SelectedStream();
-  if (FDemux == nullptr || row < 0) return;
-  TWaitCursor hourglass;
-  // The container is never written over, whatever name was chosen.
-  if (IsSameFile(FFileNameOut, FFileNameIn)) {
-    FPrompt.Show(TPromptKind::Error, WithFileName(kOutputIsInput, FFileNameIn));
+  btnDemuxAndLoad->setEnabled(Enabled && row >= 0 &&
+                              MediaTypeMatches(FMediaType, FStreamInfo[static_cast<size_t>(row)].MediaType));
+}
+
+void TZebDemuxStreamForm::btnDemuxAndLoadClick() {
+  const int row = SelectedStream();
+  if (FExtraction != nullptr || FDemux == nullptr || row < 0) return;
+  // The container is never written over, whatever name was chosen; the
+  // dialog stays up for another choice.
+  const std::string refusal = OutputRefusal(FFileNameIn, FFileNameOut);
+  if (!refusal.empty()) {
+    FPrompt.Show(TPromptKind::Error, refusal);
     return;
   }
-  TDirectOutputFile out;
-  if (!out.Create(FFileNameOut)) {
+  // An existing file of that name is replaced only once the extraction is over.
+  FOut = std::make_unique<TOutputFile>();
+  if (!FOut->Create(FFileNameOut)) {
+    FOut.reset();
     FPrompt.Show(TPromptKind::Error, WithFileName(kCannotCreateOutput, FFileNameOut));
     return;
   }
-  TProcessingFormProgress progress(parentWidget());
-  const TExtractionResult result = ExtractDemuxStream(*FDemux, row, out, &progress);
-  const bool closed = out.Close();
-  FIncomplete = result.End != TExtractionEnd::Complete || !closed;
+  SetChoiceEnabled(false);
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  FCancel = false;
+  FBytes = 0;
+  TZebDemuxEx* demux = FDemux;
+  TOutputFile* out = FOut.get();
+  // Made before the processing window lets events through, so that a stop
+  // asked for from then on finds the extraction it is meant for.
+  FExtraction = QThread::create([this, demux, out, row] {
+    FResult = ExtractDemuxStream(*demux, row, *out, [this](int64_t Bytes) {
+      FBytes = Bytes;
+      return !FCancel.load();
+    });
+  });
+  connect(FExtraction, &QThread::finished, this, &TZebDemuxStreamForm::ExtractionEnded, Qt::QueuedConnection);
+  ShowProcessingForm(this);
+  if (TProcessingForm* progress = ProcessingForm())
+    connect(progress->btnCancel, &QPushButton::clicked, this, [this] { FCancel = true; });
+  AddMessageToProcessingForm(QString::fromUtf8(kDemultiplexingLine));
+  AddMessageToProcessingForm(QString::fromStdString(ExtractedSizeLine(0)));
+  FProgressTimer->start();
+  FExtraction->start();
+}
+
+void TZebDemuxStreamForm::ExtractionEnded() {
+  FProgressTimer->stop();
+  // The thread has emitted its last signal: this wait only sees it leave.
+  FExtraction->wait();
+  delete FExtraction;
+  FExtraction = nullptr;
+  CloseProcessingForm();
+  QApplication::restoreOverrideCursor();
+  std::unique_ptr<TOutputFile> out = std::move(FOut);
+  const TExtractionResult result = FResult;
+  if (result.End == TExtractionEnd::Cancelled && result.Bytes == 0) {
+    // Stopped before a byte arrived: as if the dialog had been cancelled.
+    out->Discard();
+    QDialog::reject();
+    return;
+  }
+  if (result.End == TExtractionEnd::NoData) {
+    out->Discard();
+    FPrompt.Show(TPromptKind::Error, WithFileName(kNoStreamData, FFileNameOut));
+    SetChoiceEnabled(true);
+    return;
+  }
+  // Also a cancelled or broken-off extraction keeps what it wrote: the
+  // window opens it and says that it is incomplete.
+  if (!out->Commit()) {
+    FPrompt.Show(TPromptKind::Error, WithFileName(kCannotCreateOutput, FFileNameOut));
+    SetChoiceEnabled(true);
+    return;
+  }
+  FIncomplete = result.End != TExtractionEnd::Complete;
+  accept();
 }
 
 bool TZebDemuxStreamDialog::Execute(TZebDemuxEx& Demux, const std::string& FileNameIn, int32_t MediaType,

@@ -3,10 +3,17 @@
 // lets the user choose another with "...", and extracts the stream with its
 // progress in the processing window. Only a stream of the wanted media type
 // can be extracted.
+//
+// The extraction runs on a thread of its own, so the dialog and its
+// processing window (a window of the dialog, hence not blocked by the
+// dialog's modality) keep answering: Cancel there, the dialog's Cancel, Esc
+// and the close button stop it; the controls that would start another
+// extraction or change the output stay disabled until it has ended.
 #pragma once
 
 #include <QDialog>
-#include <array>
+#include <atomic>
+#include <memory>
 #include <string>
 
 #include "demux/demux_extraction.h"
@@ -16,6 +23,8 @@
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QThread;
+class QTimer;
 
 namespace velarin::gui {
 
@@ -23,6 +32,7 @@ class TZebDemuxStreamForm : public QDialog {
   Q_OBJECT
  public:
   TZebDemuxStreamForm(QWidget* Parent, TPrompt& Prompt);
+  ~TZebDemuxStreamForm() override;
 
   // The worker holding the accepted library, the container, the media type
   // asked for and the folder of proposed names (ending in a separator).
@@ -34,12 +44,17 @@ class TZebDemuxStreamForm : public QDialog {
   const std::string& FileNameOut() const { return FFileNameOut; }
   // Whether the last extraction stopped before the end of its stream.
   bool Incomplete() const { return FIncomplete; }
+  bool Extracting() const { return FExtraction != nullptr; }
 
   QTableWidget* ListViewStreamInfo;
   QLineEdit* leOutputFileName;
   QPushButton* btnSaveFile;
   QPushButton* btnDemuxAndLoad;
   QPushButton* btnCancel;
+
+ public slots:
+  // While an extraction runs: stops it instead of closing.
+  void reject() override;
 
  protected:
   void showEvent(QShowEvent* Event) override;
@@ -51,6 +66,9 @@ class TZebDemuxStreamForm : public QDialog {
   void ListViewStreamInfoDblClick();
   void btnSaveFileClick();
   void btnDemuxAndLoadClick();
+  // Back on the GUI thread once the extraction thread has ended.
+  void ExtractionEnded();
+  void SetChoiceEnabled(bool Enabled);
   // The selected row when it is a listed stream, else -1.
   int SelectedStream() const;
 
@@ -63,6 +81,12 @@ class TZebDemuxStreamForm : public QDialog {
   TZebDemuxEx* FDemux = nullptr;
   bool FIncomplete = false;
   bool FShown = false;
+  std::unique_ptr<TOutputFile> FOut;
+  QThread* FExtraction = nullptr;
+  QTimer* FProgressTimer;
+  std::atomic<bool> FCancel{false};
+  std::atomic<int64_t> FBytes{0};
+  TExtractionResult FResult;  // written by the extraction thread before it ends
 };
 
 // The dialog as the extraction flow runs it.

@@ -2,7 +2,9 @@
 // event log (the file $FAKE_DEMUX_EVENTS: one line per load, unload and call);
 // FAKE_ACCEPTS says whether its LoadFile takes any file; FAKE_WITHOUT_ABORT
 // leaves out the last export. The delivery is set by FakeSetDelivery: Count
-// blocks of Size bytes, byte i of the stream being i * 7 mod 251.
+// blocks of Size bytes, byte i of the stream being i * 7 mod 251. It lists two
+// streams (H.264, AAC); FakeSetStreamsCount makes it count more, which it then
+// cannot describe.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +20,7 @@ namespace {
 
 std::atomic<int32_t> gBlockSize{1000};
 std::atomic<int32_t> gBlockCount{3};
+std::atomic<int32_t> gStreamsCount{2};
 std::atomic<bool> gAbort{false};
 std::atomic<bool> gRunning{false};
 
@@ -43,6 +46,8 @@ FAKE_EXPORT void FakeSetDelivery(int32_t Size, int32_t Count) {
   gBlockCount = Count;
 }
 
+FAKE_EXPORT void FakeSetStreamsCount(int32_t Count) { gStreamsCount = Count; }
+
 FAKE_EXPORT int32_t LoadFile(const char*) {
   Event("LoadFile");
   return FAKE_ACCEPTS ? 0 : 1;
@@ -51,7 +56,7 @@ FAKE_EXPORT int32_t LoadFile(const char*) {
 FAKE_EXPORT int32_t UnloadFile() { return 0; }
 
 FAKE_EXPORT int32_t GetStreamsCount(int32_t* pCount) {
-  *pCount = 2;
+  *pCount = gStreamsCount;
   return 0;
 }
 

@@ -1,29 +1,31 @@
 // "Extract Elementary Stream" on the real demultiplexer libraries: the stream
 // list, the button that only an H.264 stream enables, the proposed names,
 // "..." onto an existing file, Cancel in the dialog and during the
-// extraction; and a container opened by the command line, a drop and the
+// extraction (which runs while the dialog answers); and a container opened by the command line, a drop and the
 // Open command ends as the extracted stream in the NAL list.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "demux/demux_extraction.h"
 #include "demux/zeb_demux_ex.h"
 #include "dialog_answerer.h"
 #include "document/open_flow.h"
 #include "fixtures.h"
+#include "long_stream.h"
 #include "nal_list_view.h"
 #include "processing_form.h"
 #include "scripted_prompt.h"
@@ -201,7 +203,7 @@ TEST_F(DemuxDialog, SelectingTheAudioStreamDisablesTheButton) {
   EXPECT_EQ(form.leOutputFileName->text().toStdString(), FFolder + "demux_dialog_0000.264");
 }
 
-TEST_F(DemuxDialog, ChoosingAnExistingFileDeletesItOnceConfirmed) {
+TEST_F(DemuxDialog, AnExistingFileChosenIsReplacedOnlyByACompleteExtraction) {
   const std::string mp4 = Mp4();
   if (mp4.empty()) GTEST_SKIP() << "x264 or ffmpeg missing";
   auto demux = Demux(mp4);
@@ -214,15 +216,19 @@ TEST_F(DemuxDialog, ChoosingAnExistingFileDeletesItOnceConfirmed) {
     form.btnSaveFile->click();
     ASSERT_EQ(answerer.Asked.size(), 1u);
     EXPECT_EQ(answerer.Asked[0], "The file " + existing + " already exists. Do you want to replace it?");
+    // Confirmed or not, the old file stays as it is until an extraction replaces it.
+    EXPECT_EQ(test::ReadWholeFile(existing), std::vector<uint8_t>({'o', 'l', 'd'}));
     if (answer == QMessageBox::Cancel) {
-      EXPECT_TRUE(fs::exists(existing));
       EXPECT_EQ(form.FileNameOut(), FFolder + "demux_dialog_0000.264");
-    } else {
-      // Deleted at once, before any extraction.
-      EXPECT_FALSE(fs::exists(existing));
-      EXPECT_EQ(form.FileNameOut(), existing);
-      EXPECT_EQ(form.leOutputFileName->text().toStdString(), existing);
+      continue;
     }
+    EXPECT_EQ(form.FileNameOut(), existing);
+    EXPECT_EQ(form.leOutputFileName->text().toStdString(), existing);
+    form.btnDemuxAndLoad->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Extracting(), 60000);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_FALSE(form.Incomplete());
+    EXPECT_TRUE(test::ReadWholeFile(existing) == Reference(mp4));
   }
   // The container itself is refused as the output.
   TZebDemuxStreamForm form(nullptr, FPrompt);
@@ -236,35 +242,141 @@ TEST_F(DemuxDialog, ChoosingAnExistingFileDeletesItOnceConfirmed) {
   EXPECT_TRUE(test::ReadWholeFile(mp4) == before);
 }
 
-TEST_F(DemuxDialog, CancelDuringTheExtractionOpensThePartialFileAndSaysSo) {
-  // Lossless noise: a stream of well over one 10 MiB read.
+// The proposed name may come to name the container itself (a link made after
+// the proposal): "Demultiplex and Load" refuses it, and the dialog stays up
+// for another choice instead of closing as if a stream had been extracted.
+TEST_F(DemuxDialog, AnOutputThatIsTheContainerKeepsTheDialogUp) {
+  const std::string mp4 = Mp4();
+  if (mp4.empty()) GTEST_SKIP() << "x264 or ffmpeg missing";
+  const std::string container = FFolder + "clip.mp4";
+  fs::copy_file(mp4, container);
+  auto demux = Demux(container);
+  TZebDemuxStreamForm form(nullptr, FPrompt);
+  ASSERT_TRUE(Show(form, demux.get(), container));
+  ASSERT_EQ(form.FileNameOut(), FFolder + "clip_0000.264");
+  fs::create_hard_link(container, form.FileNameOut());
+  const auto before = test::ReadWholeFile(container);
+  form.btnDemuxAndLoad->click();
+  EXPECT_EQ(FPrompt.Texts(),
+            std::vector<std::string>{"The output file cannot be the container " + container + " itself."});
+  EXPECT_FALSE(form.Extracting());
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_NE(form.result(), QDialog::Accepted);
+  EXPECT_TRUE(form.btnDemuxAndLoad->isEnabled());
+  EXPECT_TRUE(test::ReadWholeFile(container) == before);
+}
+
+// A stream that delivers nothing leaves no file to open: the user is told,
+// and the dialog stays up for another choice.
+TEST_F(DemuxDialog, AStreamWithoutDataIsRefusedAndTheDialogStays) {
   const std::string mp4 = test::FfmpegFixture(
-      "demux_large.mp4",
-      "-f lavfi -i testsrc2=size=640x480:rate=25 -vf noise=alls=80:allf=t -frames:v 40 -c:v libx264 -qp 0 -f mp4");
+      "demux_no_samples.mp4",
+      "-f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 0 -c:v libx264 -movflags frag_keyframe+empty_moov -f mp4");
   if (mp4.empty()) GTEST_SKIP() << "ffmpeg with libx264 missing";
-  const size_t whole = Reference(mp4).size();
-  ASSERT_GT(whole, 12u << 20);
-  // The processing window lets events through at most once a second.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-  bool cancelled = true;
-  const bool loaded = Run(
-      mp4,
-      [](TZebDemuxStreamForm& Form) {
-        QTimer::singleShot(0, [] {
-          if (ProcessingForm()) ProcessingForm()->btnCancel->click();
-        });
-        Form.btnDemuxAndLoad->click();
-      },
-      cancelled);
-  EXPECT_TRUE(loaded);
-  EXPECT_FALSE(cancelled);
-  ASSERT_EQ(FLoaded.size(), 1u);
-  const auto partial = test::ReadWholeFile(FLoaded[0]);
-  EXPECT_GT(partial.size(), 0u);
-  EXPECT_LT(partial.size(), whole);
-  EXPECT_TRUE(std::equal(partial.begin(), partial.end(), Reference(mp4).begin()));
-  EXPECT_EQ(FPrompt.Texts(), std::vector<std::string>{WithFileName(kIncompleteExtraction, FLoaded[0])});
-  EXPECT_EQ(ProcessingForm(), nullptr);
+  auto demux = Demux(mp4);
+  TZebDemuxStreamForm form(nullptr, FPrompt);
+  ASSERT_TRUE(Show(form, demux.get(), mp4));
+  ASSERT_TRUE(form.btnDemuxAndLoad->isEnabled());
+  form.btnDemuxAndLoad->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!form.Extracting(), 60000);
+  EXPECT_EQ(FPrompt.Texts(),
+            std::vector<std::string>{WithFileName(kNoStreamData, FFolder + "demux_no_samples_0000.264")});
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_NE(form.result(), QDialog::Accepted);
+  EXPECT_TRUE(form.btnDemuxAndLoad->isEnabled());
+  EXPECT_TRUE(form.ListViewStreamInfo->isEnabled());
+  EXPECT_TRUE(fs::is_empty(FFolder));
+}
+
+// A library that counts a stream it then cannot describe: the row says so
+// rather than passing for a stream 0 of unknown type, and cannot be extracted.
+TEST_F(DemuxDialog, AStreamTheLibraryCannotDescribeIsListedAsSuch) {
+  auto demux = TZebDemuxEx::Create(VELARIN_FAKE_DEMUX_DIR, {{"fake_accepts.so", ""}});
+  ASSERT_TRUE(demux && demux->LoadFile("/any/container.mp4"));
+  void* library = ::dlopen(VELARIN_FAKE_DEMUX_DIR "fake_accepts.so", RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(library, nullptr);
+  const auto setCount = reinterpret_cast<void (*)(int32_t)>(::dlsym(library, "FakeSetStreamsCount"));
+  ASSERT_NE(setCount, nullptr);
+  setCount(3);
+  TZebDemuxStreamForm form(nullptr, FPrompt);
+  const bool shown = Show(form, demux.get(), "/any/container.mp4");
+  setCount(2);
+  ::dlclose(library);
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(form.ListViewStreamInfo->rowCount(), 3);
+  const auto row = [&](int Row) {
+    std::vector<std::string> cells;
+    for (int column = 0; column < 3; ++column)
+      cells.push_back(form.ListViewStreamInfo->item(Row, column)->text().toStdString());
+    return cells;
+  };
+  EXPECT_EQ(row(0), (std::vector<std::string>{"1", "256", "AVC/H.264 video"}));
+  EXPECT_EQ(row(2), (std::vector<std::string>{"?", "?", "(not described by the library)"}));
+  form.ListViewStreamInfo->selectRow(2);
+  EXPECT_FALSE(form.btnDemuxAndLoad->isEnabled());
+}
+
+// The bytes the processing window's last line reports.
+int64_t SizeShown() {
+  TProcessingForm* progress = ProcessingForm();
+  if (progress == nullptr) return -1;
+  const QString line = progress->Memo1->document()->lastBlock().text();
+  return line.section(' ', 2, 2).toLongLong();
+}
+
+// The extraction runs while the dialog and its processing window answer:
+// the controls that would start another one or change its output are off,
+// and Cancel in the processing window, Cancel in the dialog and Esc each
+// stop it. The part extracted is opened, with the warning that it is only a part.
+TEST_F(DemuxDialog, CancelDuringTheExtractionOpensThePartialFileAndSaysSo) {
+  const std::string ts = test::LongTransportStream();
+  if (ts.empty()) GTEST_SKIP() << "ffmpeg with libx264 missing";
+  const std::vector<uint8_t> whole = Reference(ts);
+  const std::pair<const char*, std::function<void(TZebDemuxStreamForm&)>> stops[] = {
+      {"Cancel in the processing window",
+       [](TZebDemuxStreamForm&) { QTest::mouseClick(ProcessingForm()->btnCancel, Qt::LeftButton); }},
+      {"Cancel in the dialog", [](TZebDemuxStreamForm& Form) { QTest::mouseClick(Form.btnCancel, Qt::LeftButton); }},
+      {"Esc", [](TZebDemuxStreamForm& Form) { QTest::keyClick(&Form, Qt::Key_Escape); }},
+  };
+  for (const auto& [name, stop] : stops) {
+    SCOPED_TRACE(name);
+    FPrompt.Seen.clear();
+    for (const auto& entry : fs::directory_iterator(FFolder)) fs::remove(entry.path());
+    bool cancelled = true;
+    const bool loaded = Run(
+        ts,
+        [&, stop = stop](TZebDemuxStreamForm& Form) {
+          Form.btnDemuxAndLoad->click();
+          ASSERT_TRUE(Form.Extracting());
+          ASSERT_NE(ProcessingForm(), nullptr);
+          // The dialog's own window: its modality does not block it.
+          EXPECT_EQ(ProcessingForm()->parentWidget(), &Form);
+          EXPECT_FALSE(Form.ListViewStreamInfo->isEnabled());
+          EXPECT_FALSE(Form.btnSaveFile->isEnabled());
+          EXPECT_FALSE(Form.btnDemuxAndLoad->isEnabled());
+          // Neither a second click nor a double-click on the row starts another extraction.
+          Form.btnDemuxAndLoad->click();
+          QTest::mouseDClick(Form.ListViewStreamInfo->viewport(), Qt::LeftButton, {},
+                             CellCentre(*Form.ListViewStreamInfo, 0));
+          QTRY_VERIFY_WITH_TIMEOUT(SizeShown() > 0, 60000);
+          ASSERT_TRUE(Form.Extracting()) << "the extraction ended before it could be stopped";
+          stop(Form);
+        },
+        cancelled);
+    EXPECT_TRUE(loaded);
+    EXPECT_FALSE(cancelled);
+    ASSERT_EQ(FLoaded.size(), 1u);
+    const auto partial = test::ReadWholeFile(FLoaded[0]);
+    EXPECT_GT(partial.size(), 0u);
+    EXPECT_LT(partial.size(), whole.size());
+    EXPECT_TRUE(std::equal(partial.begin(), partial.end(), whole.begin()));
+    EXPECT_EQ(FPrompt.Texts(), std::vector<std::string>{WithFileName(kIncompleteExtraction, FLoaded[0])});
+    EXPECT_EQ(ProcessingForm(), nullptr);
+    // One file, the one opened: nothing of a second extraction, no temporary file.
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(FFolder)) files.push_back(entry.path().string());
+    EXPECT_EQ(files, std::vector<std::string>{FLoaded[0]});
+  }
 }
 
 // The window's three ways in: the extraction dialog comes up, and the list

@@ -306,17 +306,13 @@ std::string Truncated(const std::string& Path, const std::string& Name, double P
 // Damaged files: a message and a non-zero status, never a crash or a hang,
 // and no output file that looks complete.
 TEST_F(DemuxContainers, DamagedContainersFailCleanly) {
-  const std::string faststart = CopyInto("demux_faststart.mp4", "mp4", "-movflags +faststart");
-  ASSERT_FALSE(faststart.empty());
   std::vector<uint8_t> garbage(100000);
   for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 131 % 256);
   struct TCase {
     std::string Name, Path, Message;
   } cases[] = {
-      {"MP4 cut inside its samples", Truncated(faststart, "cut_samples.mp4", 0.6), "could not be read to its end"},
       {"MP4 cut before its index", Truncated(FContainers[0].Path, "cut_index.mp4", 0.6),
        "no demultiplexer library accepts this file"},
-      {"AVI cut inside its frames", Truncated(FContainers[5].Path, "cut.avi", 0.6), "could not be read to its end"},
       {"no container at all", test::WriteFixture("garbage.bin", garbage), "no demultiplexer library accepts this file"},
       {"empty file", test::WriteFixture("empty.mp4", {}), "no demultiplexer library accepts this file"},
   };
@@ -331,6 +327,117 @@ TEST_F(DemuxContainers, DamagedContainersFailCleanly) {
     // Nothing of the failed attempt stays beside the output either.
     for (const auto& entry : fs::directory_iterator(fs::path(out).parent_path()))
       EXPECT_EQ(entry.path().filename().string().find(".velarin-"), std::string::npos) << entry.path();
+  }
+}
+
+// What the command wrote to OUT, its status and whether it warned that OUT
+// holds only part of the stream; OUT and anything left beside it are removed.
+struct TExtraction {
+  TRun Run;
+  std::vector<uint8_t> Bytes;
+  bool Written = false, Warned = false, LeftTemporary = false;
+};
+
+TExtraction Extract(const std::string& Container, int Stream = 0) {
+  TExtraction extraction;
+  const std::string out = OutputPath("extracted.264");
+  fs::remove(out);
+  extraction.Run = Cli("demux " + Quoted(Container) + " --stream " + std::to_string(Stream) + " " + out);
+  extraction.Written = fs::exists(out);
+  extraction.Bytes = test::ReadWholeFile(out);
+  extraction.Warned = extraction.Run.Out.find("holds only the part extracted before it stopped") != std::string::npos;
+  for (const auto& entry : fs::directory_iterator(fs::path(out).parent_path()))
+    extraction.LeftTemporary =
+        extraction.LeftTemporary || entry.path().filename().string().find(".velarin-") != std::string::npos;
+  fs::remove(out);
+  return extraction;
+}
+
+// What ffmpeg's stream copy makes of the first video stream of Container.
+std::vector<uint8_t> FfmpegCopy(const std::string& Container) {
+  const std::string out = OutputPath("ffmpeg-copy.264");
+  RunCommand("ffmpeg -v quiet -y -i " + Quoted(Container) + " -map 0:v:0 -c copy -bsf:v h264_mp4toannexb -f h264 " +
+             Quoted(out));
+  std::vector<uint8_t> bytes = test::ReadWholeFile(out);
+  fs::remove(out);
+  return bytes;
+}
+
+// A count of samples in a header is no promise: ffmpeg's AVI muxer indexes an
+// empty chunk for every tick of its time base without a picture, which
+// libavformat never delivers. The extraction reaches the file's end all the
+// same and is complete.
+TEST_F(DemuxContainers, AviWithEmptyIndexEntriesIsExtractedWhole) {
+  const std::string avi =
+      test::FfmpegFixture("demux_empty_entries.avi",
+                          "-f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 60 -c:v libx264 -bf 2 "
+                          "-enc_time_base 1:50 -f avi");
+  ASSERT_FALSE(avi.empty());
+  std::string counts;
+  RunCommand(
+      "ffprobe -v error -count_packets -show_entries stream=nb_frames,nb_read_packets -of csv=p=0 " + Quoted(avi),
+      &counts);
+  ASSERT_EQ(counts, "120,60\n") << "the fixture no longer declares more pictures than it holds";
+  const TExtraction extraction = Extract(avi);
+  EXPECT_EQ(extraction.Run.Status, 0) << extraction.Run.Out;
+  EXPECT_FALSE(extraction.Warned) << extraction.Run.Out;
+  EXPECT_TRUE(extraction.Bytes == FfmpegCopy(avi)) << extraction.Bytes.size() << " bytes";
+}
+
+// A file cut before the extraction gives what it holds. Where the container
+// declares more than is left (box, chunk, segment or object sizes, an MXF
+// footer's place) the command says the output is incomplete and ends with 3;
+// a transport or program stream declares no length, and its cut is its end.
+TEST_F(DemuxContainers, ContainersCutBeforeTheRunGiveWhatTheyHold) {
+  const std::string faststart = CopyInto("demux_faststart.mp4", "mp4", "-movflags +faststart");
+  ASSERT_FALSE(faststart.empty());
+  struct TCase {
+    std::string Name, Path;
+    bool Declared;  // the container says it was longer
+  } cases[] = {
+      {"MP4 cut inside its samples", Truncated(faststart, "cut_samples.mp4", 0.6), true},
+      {"AVI", Truncated(FContainers[5].Path, "cut.avi", 0.5), true},
+      {"TS", Truncated(FContainers[3].Path, "cut.ts", 0.5), false},
+      {"PS", Truncated(FContainers[4].Path, "cut.mpg", 0.5), false},
+      {"ASF", Truncated(FContainers[6].Path, "cut.asf", 0.5), true},
+      {"MXF", Truncated(FContainers[7].Path, "cut.mxf", 0.5), true},
+      {"MKV", Truncated(FContainers[8].Path, "cut.mkv", 0.5), true},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Name);
+    const TExtraction extraction = Extract(test.Path);
+    EXPECT_EQ(extraction.Run.Status, test.Declared ? 3 : 0) << extraction.Run.Out;
+    EXPECT_EQ(extraction.Warned, test.Declared) << extraction.Run.Out;
+    EXPECT_FALSE(extraction.LeftTemporary);
+    ASSERT_TRUE(extraction.Written);
+    EXPECT_FALSE(extraction.Bytes.empty());
+    EXPECT_TRUE(extraction.Bytes == FfmpegCopy(test.Path))
+        << extraction.Bytes.size() << " bytes, ffmpeg " << FfmpegCopy(test.Path).size();
+  }
+}
+
+// A stream that delivers nothing is no extraction: a message, status 1, no file.
+TEST_F(DemuxContainers, StreamsWithoutDataWriteNothing) {
+  const std::string noSamples = test::FfmpegFixture(
+      "demux_no_samples.mp4",
+      "-f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 0 -c:v libx264 -movflags frag_keyframe+empty_moov -f mp4");
+  ASSERT_FALSE(noSamples.empty());
+  std::vector<uint8_t> mkv = test::ReadWholeFile(FContainers[8].Path);
+  const uint8_t cluster[] = {0x1F, 0x43, 0xB6, 0x75};
+  const auto at = std::search(mkv.begin(), mkv.end(), std::begin(cluster), std::end(cluster));
+  ASSERT_LT(at + 4, mkv.end());
+  // The cluster's identifier and size stay (without them libavformat refuses the file), nothing of its content.
+  int sizeLength = 1;
+  while (sizeLength < 8 && (at[4] & (0x80 >> (sizeLength - 1))) == 0) ++sizeLength;
+  mkv.erase(at + 4 + sizeLength, mkv.end());
+  const std::string cutAtCluster = test::WriteFixture("demux_cut_at_cluster.mkv", mkv);
+  for (const std::string& container : {noSamples, cutAtCluster}) {
+    SCOPED_TRACE(container);
+    const TExtraction extraction = Extract(container);
+    EXPECT_EQ(extraction.Run.Status, 1) << extraction.Run.Out;
+    EXPECT_NE(extraction.Run.Out.find("stream 0 holds no data"), std::string::npos) << extraction.Run.Out;
+    EXPECT_FALSE(extraction.Written);
+    EXPECT_FALSE(extraction.LeftTemporary);
   }
 }
 

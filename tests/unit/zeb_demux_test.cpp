@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "demux/zeb_demux_ex.h"
+#include "fixtures.h"
 #include "log.h"
 
 namespace velarin {
@@ -76,6 +78,11 @@ TEST_F(ZebDemuxTest, AcceptedByNoneLeavesNoLibrary) {
 }
 
 TEST_F(ZebDemuxTest, SkippedLibrariesAndTheirLogLines) {
+  // The stand-ins beside a file of the same kind of name that is no library at all.
+  const std::filesystem::path folder = test::FreshFolder("demux_not_a_library");
+  for (const char* library : {"fake_refuses.so", "fake_no_abort.so", "fake_accepts.so", "fake_later.so"})
+    std::filesystem::copy_file(kFolder + library, folder / library);
+  std::ofstream(folder / "not_a_library.so") << "LoadFile GetStreamsCount AbortDemux\n";
   struct TCase {
     TDemuxLibraryName Skipped;
     std::vector<std::string> Log;
@@ -84,13 +91,12 @@ TEST_F(ZebDemuxTest, SkippedLibrariesAndTheirLogLines) {
       {{"fake_refuses.so", "mc_missing.so"}, {}},
       // A missing export refuses the library; the lines of the library loader end in CR LF.
       {{"fake_no_abort.so", ""}, {"Error in TZebDemux.LoadZebDemuxLibrary - FAbortDemuxFunc call...\r\n"}},
-      // A file that is no library at all.
-      {{"cmake_install.cmake", ""}, {"Error in TZebDemux.LoadZebDemuxLibrary - error calling LoadLib().\r\n"}},
+      {{"not_a_library.so", ""}, {"Error in TZebDemux.LoadZebDemuxLibrary - error calling LoadLib().\r\n"}},
   };
   for (const TCase& test : cases) {
     FLog.clear();
     std::remove(FEvents.c_str());
-    auto demux = TZebDemuxEx::Create(kFolder, {test.Skipped, {"fake_accepts.so", "fake_later.so"}});
+    auto demux = TZebDemuxEx::Create(folder.string() + "/", {test.Skipped, {"fake_accepts.so", "fake_later.so"}});
     ASSERT_TRUE(demux);
     ASSERT_TRUE(demux->LoadFile("/any/file")) << test.Skipped.Library;
     EXPECT_EQ(demux->ZebDemux()->ZebDemuxLibraryName(), "fake_accepts.so");
@@ -102,6 +108,7 @@ TEST_F(ZebDemuxTest, SkippedLibrariesAndTheirLogLines) {
       }
     }
   }
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(ZebDemuxTest, BindingLogLines) {

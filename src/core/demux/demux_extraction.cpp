@@ -1,10 +1,7 @@
 #include "demux/demux_extraction.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <memory>
 #include <new>
 
@@ -19,8 +16,6 @@ namespace {
 // The dialog's own log lines end in CR LF.
 void LogDialogLine(const std::string& Text) { Log(Text + "\r\n"); }
 
-std::string SizeLine(int64_t Bytes) { return "Size : " + std::to_string(Bytes) + " bytes"; }
-
 }  // namespace
 
 std::string WithFileName(const std::string& Text, const std::string& FileName) {
@@ -30,18 +25,15 @@ std::string WithFileName(const std::string& Text, const std::string& FileName) {
   return result;
 }
 
-TExtractionResult ExtractDemuxStream(TZebDemuxEx& Demux, int32_t Index, TByteSink& Out, TProgressWindow* Progress) {
+std::string ExtractedSizeLine(int64_t Bytes) { return "Size : " + std::to_string(Bytes) + " bytes"; }
+
+TExtractionResult ExtractDemuxStream(TZebDemuxEx& Demux, int32_t Index, TByteSink& Out, const TExtractionGoing& Going) {
   TExtractionResult result;
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kDemuxBufferSize]);
   if (!buffer) {
     LogDialogLine("vld: Error in TZebDemuxStreamForm.btnDemuxAndLoadClick - cannot allocate buffer.");
     result.End = TExtractionEnd::WriteFailed;
     return result;
-  }
-  if (Progress) {
-    Progress->Show();
-    Progress->AddMessage("Demultiplexing...");
-    Progress->AddMessage(SizeLine(0));
   }
   try {
     bool stopped = false;
@@ -56,13 +48,10 @@ TExtractionResult ExtractDemuxStream(TZebDemuxEx& Demux, int32_t Index, TByteSin
         break;
       }
       result.Bytes += got;
-      if (Progress) {
-        Progress->UpdateLastMessage(SizeLine(result.Bytes));
-        if (Progress->IsCanceled()) {
-          result.End = TExtractionEnd::Cancelled;
-          stopped = true;
-          break;
-        }
+      if (Going && !Going(result.Bytes)) {
+        result.End = TExtractionEnd::Cancelled;
+        stopped = true;
+        break;
       }
     }
     Demux.StopDemultiplexing();
@@ -72,49 +61,32 @@ TExtractionResult ExtractDemuxStream(TZebDemuxEx& Demux, int32_t Index, TByteSin
     Demux.StopDemultiplexing();
     result.End = TExtractionEnd::Incomplete;
   }
-  if (Progress) Progress->Close();
+  if (result.Bytes == 0 && result.End != TExtractionEnd::WriteFailed && result.End != TExtractionEnd::Cancelled)
+    result.End = TExtractionEnd::NoData;
   return result;
 }
 
-bool TDirectOutputFile::Create(const std::string& FileName) {
-  Close();
-  FHandle = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  return FHandle >= 0;
-}
-
-bool TDirectOutputFile::Write(const uint8_t* Data, int64_t Count) {
-  if (FHandle < 0) return false;
-  int64_t done = 0;
-  while (done < Count) {
-    const ssize_t wrote = ::write(FHandle, Data + done, static_cast<size_t>(Count - done));
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += wrote;
+std::string OutputRefusal(const std::string& FileNameIn, const std::string& Target) {
+  switch (CheckOutputTarget(FileNameIn, Target)) {
+    case TOutputTarget::IsInput:
+      return WithFileName(kOutputIsInput, FileNameIn);
+    case TOutputTarget::IsFolder:
+      return WithFileName(kOutputIsFolder, Target);
+    case TOutputTarget::Writable:
+      break;
   }
-  return true;
-}
-
-bool TDirectOutputFile::Close() {
-  if (FHandle < 0) return true;
-  const bool closed = ::close(FHandle) == 0;
-  FHandle = -1;
-  return closed;
+  return "";
 }
 
 bool AcceptChosenOutput(const std::string& Chosen, const std::string& FileNameIn,
                         const std::function<bool(const std::string&)>& AskOkCancel, TPrompt& Prompt) {
-  if (IsSameFile(Chosen, FileNameIn)) {
-    Prompt.Show(TPromptKind::Error, WithFileName(kOutputIsInput, FileNameIn));
+  const std::string refusal = OutputRefusal(FileNameIn, Chosen);
+  if (!refusal.empty()) {
+    Prompt.Show(TPromptKind::Error, refusal);
     return false;
   }
   struct stat info {};
-  if (::lstat(Chosen.c_str(), &info) != 0) return true;
-  if (!AskOkCancel(WithFileName(kReplaceQuestion, Chosen))) return false;
-  if (::unlink(Chosen.c_str()) != 0) {
-    Prompt.Show(TPromptKind::Error, WithFileName(kCannotDelete, Chosen));
-    return false;
-  }
-  return true;
+  return ::lstat(Chosen.c_str(), &info) != 0 || AskOkCancel(WithFileName(kReplaceQuestion, Chosen));
 }
 
 bool LoadFileForDemux(const std::string& FileName, int32_t MediaType, std::string& FileNameOut, bool& Cancelled,

@@ -12,15 +12,15 @@
 #include "document/open_flow.h"
 #include "document/prompt.h"
 #include "tools/output_file.h"
-#include "tools/tool_commands.h"
 
 namespace velarin {
 
 enum class TExtractionEnd {
   Complete,
-  Cancelled,    // Cancel in the processing window
+  Cancelled,    // the caller asked to stop
   WriteFailed,  // the output took fewer bytes than it was given
   Incomplete,   // the container broke off or the library gave up before the stream's end
+  NoData,       // the delivery ended without a byte: there is nothing to keep
 };
 
 struct TExtractionResult {
@@ -28,35 +28,38 @@ struct TExtractionResult {
   int64_t Bytes = 0;  // written to the output
 };
 
-// The demultiplexing loop: starts delivery of stream Index, writes what
-// arrives to Out in reads of up to 10 MiB, shows "Demultiplexing..." and
-// "Size : N bytes" in Progress (when given) and stops at the end, at a write
-// failure or at Cancel. The delivery is always stopped before returning.
-TExtractionResult ExtractDemuxStream(TZebDemuxEx& Demux, int32_t Index, TByteSink& Out, TProgressWindow* Progress);
+// Answers whether the extraction goes on, with the bytes written so far;
+// asked after every write.
+using TExtractionGoing = std::function<bool(int64_t Bytes)>;
 
-// The output as the dialog writes it: the named file itself, created afresh.
-class TDirectOutputFile : public TByteSink {
- public:
-  ~TDirectOutputFile() override { Close(); }
-  bool Create(const std::string& FileName);
-  bool Write(const uint8_t* Data, int64_t Count) override;
-  bool Close();
+// The demultiplexing loop: starts delivery of stream Index and writes what
+// arrives to Out in reads of up to 10 MiB until the end, a write failure or
+// Going answering false. The delivery is always stopped before returning.
+// Runs on any thread but the one of Demux's worker; nothing here touches a window.
+TExtractionResult ExtractDemuxStream(TZebDemuxEx& Demux, int32_t Index, TByteSink& Out,
+                                     const TExtractionGoing& Going = {});
 
- private:
-  int FHandle = -1;
-};
+// The processing window's lines while a stream is extracted.
+constexpr const char* kDemultiplexingLine = "Demultiplexing...";
+std::string ExtractedSizeLine(int64_t Bytes);
 
 constexpr const char* kReplaceQuestion = "The file %s already exists. Do you want to replace it?";
-constexpr const char* kCannotDelete = "Cannot delete %s file.";
 constexpr const char* kOutputIsInput = "The output file cannot be the container %s itself.";
+constexpr const char* kOutputIsFolder = "%s is a folder; choose a file to extract the stream into.";
 constexpr const char* kCannotCreateOutput = "Cannot create %s file.";
+constexpr const char* kNoStreamData = "The stream holds no data: nothing was extracted into %s.";
 
 // Text with its "%s" replaced by FileName.
 std::string WithFileName(const std::string& Text, const std::string& FileName);
 
-// The checks on a file chosen with "...": never the container itself; an
-// existing file only when the user confirms (AskOkCancel), and then it is
-// deleted at once. False when the choice is dropped.
+// Why Target cannot take a stream of the container FileNameIn (it is the
+// container itself, or a folder), or "" when it can.
+std::string OutputRefusal(const std::string& FileNameIn, const std::string& Target);
+
+// The checks on a file chosen with "...": never the container itself nor a
+// folder (OutputRefusal, shown); an existing file only when the user confirms (AskOkCancel). The
+// file stays as it is: the extraction replaces it once its own output is
+// complete. False when the choice is dropped.
 bool AcceptChosenOutput(const std::string& Chosen, const std::string& FileNameIn,
                         const std::function<bool(const std::string&)>& AskOkCancel, TPrompt& Prompt);
 
