@@ -2,7 +2,8 @@
 // ffmpeg from an x264 stream, one per container family, and the public
 // container streams. Each file is taken by its own library only; the stream
 // table of `velarin-cli demux` matches ffprobe; an extracted stream matches
-// what ffmpeg's own stream copy writes; damaged files fail cleanly.
+// what ffmpeg's own stream copy writes; damaged files fail cleanly, and cut
+// ones give what they hold.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
