@@ -11,9 +11,20 @@ bool StartsAccessUnit(uint8_t NALUnitType) {
 
 bool IsPrimarySlice(uint8_t NALUnitType) { return NALUnitType == 1 || NALUnitType == 2 || NALUnitType == 5; }
 
+}  // namespace
+
 bool IsVCL(uint8_t NALUnitType) { return NALUnitType >= 1 && NALUnitType <= 5; }
 
-}  // namespace
+size_t NextStartCode(const uint8_t* Data, size_t Size, size_t From) {
+  for (size_t at = From; at + 3 <= Size;) {
+    const void* hit = std::memchr(Data + at + 2, 0x01, Size - at - 2);
+    if (hit == nullptr) return Size;
+    const size_t one = static_cast<const uint8_t*>(hit) - Data;
+    if (Data[one - 1] == 0 && Data[one - 2] == 0) return one >= From + 3 && Data[one - 3] == 0 ? one - 3 : one - 2;
+    at = one - 1;
+  }
+  return Size;
+}
 
 size_t FirstAccessUnitLength(const uint8_t* Data, size_t Size, bool EndOfStream) {
   bool holdsVCL = false;
@@ -35,6 +46,7 @@ size_t FirstAccessUnitLength(const uint8_t* Data, size_t Size, bool EndOfStream)
     // The header byte and, for slices, the first byte of the slice header decide.
     if (one + 2 >= Size) return EndOfStream ? Size : 0;
     const uint8_t type = Data[one + 1] & 0x1F;
+    if (!holdsVCL && type == 9 && start > 0) return start;
     if (holdsVCL && start > 0) {
       if (afterEndOfSequence && type != 10 && type != 11) return start;
       if (IsPrimarySlice(type) && (Data[one + 2] & 0x80) != 0) return candidate != 0 ? candidate : start;

@@ -17,6 +17,11 @@ namespace {
 
 // An access unit larger than this is dropped as damaged rather than buffered without end.
 constexpr size_t kMaxAccessUnit = 256u << 20;
+// libavcodec keeps state for every unit of a packet (about 4 KiB each): the
+// units without a picture that a packet carries are bounded.
+constexpr int32_t kMaxNonVCLUnits = 1024;
+// The largest frame of any level (6.2), in macroblocks.
+constexpr int64_t kMaxFrameMbs = 139264;
 
 }  // namespace
 
@@ -40,6 +45,7 @@ void TAvcEngine::Close() {
   CloseCodec();
   FLastPicture = {};
   FDecodedFrames = 0;
+  FRefusedTooLarge = 0;
   FCorrupted.clear();
   FParameters = {};
 }
@@ -75,16 +81,15 @@ bool TAvcEngine::OpenCodec() {
     CloseCodec();
     return false;
   }
-  if (FOrder == TPictureOrder::Decoding) {
-    // A parser of its own tells fields from frames, for the pairing of fields.
-    FParser = av_parser_init(AV_CODEC_ID_H264);
-    FParserContext = avcodec_alloc_context3(nullptr);
-    if (FParser == nullptr || FParserContext == nullptr) {
-      CloseCodec();
-      return false;
-    }
-    FParser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
+  // A parser of its own tells the picture size before the decoder sees it, and
+  // fields from frames, for the pairing of fields.
+  FParser = av_parser_init(AV_CODEC_ID_H264);
+  FParserContext = avcodec_alloc_context3(nullptr);
+  if (FParser == nullptr || FParserContext == nullptr) {
+    CloseCodec();
+    return false;
   }
+  FParser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
   return true;
 }
 
@@ -97,6 +102,8 @@ void TAvcEngine::CloseCodec() {
   av_frame_free(&FFrame);
   FPending.clear();
   FPending.shrink_to_fit();
+  FCarried.clear();
+  FCarriedUnits = 0;
   FWaiting.clear();
   FNextTag = 0;
   FNextRelease = 0;
@@ -155,10 +162,7 @@ bool TAvcEngine::Feed(const uint8_t* Data, size_t Size, bool EndOfStream, size_t
 bool TAvcEngine::FeedOne(const uint8_t* Data, size_t Size, bool EndOfStream, size_t& Consumed, bool& PictureOut) {
   const size_t length = FirstAccessUnitLength(Data, Size, EndOfStream);
   bool ok = true;
-  if (length > 0) {
-    NoteFieldPairing(Data, length);
-    ok = SendAccessUnit(Data, length) && ReceiveFrames(PictureOut);
-  }
+  if (length > 0) ok = SendAccessUnit(Data, length) && ReceiveFrames(PictureOut);
   Consumed = length;
   if (EndOfStream && length == Size) {
     ok = Drain() && ReceiveFrames(PictureOut) && ok;
@@ -167,17 +171,13 @@ bool TAvcEngine::FeedOne(const uint8_t* Data, size_t Size, bool EndOfStream, siz
   return ok;
 }
 
-void TAvcEngine::NoteFieldPairing(const uint8_t* Data, size_t Size) {
-  uint8_t* out = nullptr;
-  int outSize = 0;
-  av_parser_parse2(FParser, FParserContext, &out, &outSize, Data, static_cast<int>(Size), AV_NOPTS_VALUE,
-                   AV_NOPTS_VALUE, 0);
+void TAvcEngine::NoteFieldPairing(int64_t Tag) {
   const int structure = FParser->picture_structure;
   const bool field = structure == AV_PICTURE_STRUCTURE_TOP_FIELD || structure == AV_PICTURE_STRUCTURE_BOTTOM_FIELD;
   // The second field of a pair follows its first in decoding order, with the other parity;
   // the decoder gives the pair's frame once, with the first field's access unit.
   if (field && FUnpairedField != 0 && FUnpairedField != structure) {
-    FSecondFields.insert(FNextTag);
+    FSecondFields.insert(Tag);
     FUnpairedField = 0;
   } else {
     FUnpairedField = field ? structure : 0;
@@ -185,12 +185,54 @@ void TAvcEngine::NoteFieldPairing(const uint8_t* Data, size_t Size) {
 }
 
 bool TAvcEngine::SendAccessUnit(const uint8_t* Data, size_t Size) {
-  if (Size > static_cast<size_t>(INT32_MAX) - AV_INPUT_BUFFER_PADDING_SIZE) return false;
   const int64_t tag = FNextTag++;
+  // Delimiters and filler data mean nothing to the decoder; the other units
+  // of an access unit without a picture go with the next picture.
+  bool picture = false;
+  ForEachUnit(Data, Size, [&](const TUnitSpan& Unit) {
+    if (Unit.Type == 9 || Unit.Type == 12) return;
+    if (IsVCL(Unit.Type))
+      picture = true;
+    else if (FCarriedUnits >= kMaxNonVCLUnits)
+      return;
+    else
+      ++FCarriedUnits;
+    FCarried.insert(FCarried.end(), Data + Unit.Offset, Data + Unit.Offset + Unit.Length);
+  });
+  if (!picture) {
+    if (FOrder == TPictureOrder::Decoding && FConvert) FWaiting[tag] = {};  // its delivery is empty
+    return true;
+  }
+  std::vector<uint8_t> packet;
+  packet.swap(FCarried);
+  FCarriedUnits = 0;
+  if (packet.size() > static_cast<size_t>(INT32_MAX) - AV_INPUT_BUFFER_PADDING_SIZE) return false;
+  uint8_t* out = nullptr;
+  int outSize = 0;
+  av_parser_parse2(FParser, FParserContext, &out, &outSize, packet.data(), static_cast<int>(packet.size()),
+                   AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+  if (PictureTooLarge()) {
+    ++FRefusedTooLarge;
+    if (FCountRefused)
+      FCorrupted.push_back({static_cast<int32_t>(tag), kRefusedAccessUnit, AVERROR(ERANGE), static_cast<double>(Size)});
+    if (FOrder == TPictureOrder::Decoding && FConvert) FWaiting[tag] = {};
+    return true;
+  }
+  if (FOrder == TPictureOrder::Decoding) NoteFieldPairing(tag);
+  return SendPacket(tag, packet);
+}
+
+bool TAvcEngine::PictureTooLarge() {
+  const int64_t width = FParser->coded_width / 16, height = FParser->coded_height / 16;
+  return width * height > kMaxFrameMbs;
+}
+
+bool TAvcEngine::SendPacket(int64_t Tag, const std::vector<uint8_t>& Bytes) {
+  const size_t Size = Bytes.size();
   if (av_new_packet(FPacket, static_cast<int>(Size)) < 0) return false;
-  std::memcpy(FPacket->data, Data, Size);
-  FPacket->pts = tag;
-  FPacket->dts = tag;
+  std::memcpy(FPacket->data, Bytes.data(), Size);
+  FPacket->pts = Tag;
+  FPacket->dts = Tag;
   int result = avcodec_send_packet(FCodec, FPacket);
   while (result == AVERROR(EAGAIN)) {
     bool ignored = false;
@@ -199,7 +241,7 @@ bool TAvcEngine::SendAccessUnit(const uint8_t* Data, size_t Size) {
   }
   av_packet_unref(FPacket);
   if (result < 0 && FCountRefused)
-    FCorrupted.push_back({static_cast<int32_t>(tag), kRefusedAccessUnit, result, static_cast<double>(Size)});
+    FCorrupted.push_back({static_cast<int32_t>(Tag), kRefusedAccessUnit, result, static_cast<double>(Size)});
   // A refused access unit is damage in the stream, not a failure of the engine.
   return result >= 0 || result == AVERROR_INVALIDDATA || result == AVERROR(EAGAIN) || result == AVERROR_PATCHWELCOME;
 }

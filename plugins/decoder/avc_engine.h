@@ -33,8 +33,9 @@ enum TReportType : int32_t {
   // libavcodec's decode error flags, Param2 is 1 when the picture is also
   // marked corrupt (0 otherwise).
   kDamagedPicture = 1,
-  // The decoder refused the access unit; Param1 holds its error code, Param2
-  // the access unit's size in bytes.
+  // The decoder refused the access unit; Param1 holds its error code
+  // (AVERROR(ERANGE) for a picture larger than any level allows, which the
+  // engine refuses itself), Param2 the access unit's size in bytes.
   kRefusedAccessUnit = 2,
 };
 
@@ -95,6 +96,10 @@ class TAvcEngine {
   int64_t DecodedFrames() const { return FDecodedFrames; }
   const std::vector<TCorruptedFrame>& CorruptedFrames() const { return FCorrupted; }
   const TStreamParameters& Parameters() const { return FParameters; }
+  // Access units refused since Open because their picture is larger than the
+  // largest level allows (139,264 macroblocks): decoding them would take
+  // memory beyond what any conforming stream needs.
+  int64_t RefusedTooLarge() const { return FRefusedTooLarge; }
 
   // Which kinds of damage count as corrupted (see TReportType); all on by default.
   bool CountsReportType(int32_t ReportType) const;
@@ -105,12 +110,14 @@ class TAvcEngine {
   void CloseCodec();
   bool FeedOne(const uint8_t* Data, size_t Size, bool EndOfStream, size_t& Consumed, bool& PictureOut);
   bool SendAccessUnit(const uint8_t* Data, size_t Size);
+  bool SendPacket(int64_t Tag, const std::vector<uint8_t>& Bytes);
+  bool PictureTooLarge();
   bool Drain();
   bool ReceiveFrames(bool& PictureOut);
   void Account(const AVFrame& Frame);
   void Deliver(int64_t Tag, const AVFrame* Frame, bool& PictureOut);
   void ReleaseInDecodingOrder(bool Draining, bool& PictureOut);
-  void NoteFieldPairing(const uint8_t* Data, size_t Size);
+  void NoteFieldPairing(int64_t Tag);
 
   AVCodecContext* FCodec = nullptr;
   AVPacket* FPacket = nullptr;
@@ -121,15 +128,18 @@ class TAvcEngine {
   TPictureSink FSink;
   TDecodedPicture FLastPicture;
   std::vector<uint8_t> FPending;                // bytes of an access unit not yet complete
+  std::vector<uint8_t> FCarried;                // units of access units without a picture, for the next picture
+  int32_t FCarriedUnits = 0;                    // non-VCL units in FCarried
   int64_t FNextTag = 0;                         // decoding-order index of the next access unit
   int64_t FNextRelease = 0;                     // decoding order: next access unit to deliver
   std::map<int64_t, TDecodedPicture> FWaiting;  // decoding order: pictures out early
-  AVCodecParserContext* FParser = nullptr;      // decoding order: fields or frames
+  AVCodecParserContext* FParser = nullptr;      // picture sizes, and fields or frames for decoding order
   AVCodecContext* FParserContext = nullptr;
   std::set<int64_t> FSecondFields;  // access units that are the second field of a pair
   int FUnpairedField = 0;           // parity of a first field still waiting for its second
   TDecodedPicture FPreviousDelivery;
   int64_t FDecodedFrames = 0;
+  int64_t FRefusedTooLarge = 0;
   std::vector<TCorruptedFrame> FCorrupted;
   TStreamParameters FParameters;
   bool FCountDamaged = true;

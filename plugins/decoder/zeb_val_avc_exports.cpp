@@ -165,9 +165,11 @@ ZEB_EXPORT int32_t AddPreviewData(uint8_t* Data, int32_t Size, int32_t EndOfStre
     if (!s.Preview.IsOpen() || Size < 0) return -1;
     size_t consumed = 0;
     bool picture = false;
+    const int64_t refused = s.Preview.RefusedTooLarge();
     const bool ok = s.Preview.Feed(Data, static_cast<size_t>(Size), EndOfStream != 0, consumed, picture);
     *BytesConsumed = static_cast<uint32_t>(consumed);
     *PictureDecoded = picture ? 1 : 0;
+    if (s.Preview.RefusedTooLarge() > refused) return kPictureTooLarge;
     return ok ? 0 : -1;
   });
 }
