@@ -10,10 +10,9 @@
 #include <cstring>
 #include <thread>
 
-#include "decoder/decoding_loop.h"
 #include "decoder/picture_file.h"
 #include "decoder/preview_decoder.h"
-#include "decoder/raw_picture_writer.h"
+#include "decoder/raw_decode.h"
 #include "decoder/zeb_val_avc.h"
 #include "document/nal_page.h"
 #include "document/velarin_document.h"
@@ -21,6 +20,7 @@
 #include "io/dynamic_library.h"
 #include "io/read_only_file.h"
 #include "output_target.h"
+#include "signal_guard.h"
 #include "tools/output_file.h"
 
 namespace velarin::cli {
@@ -74,54 +74,50 @@ int RunDecode(const TOptions& Options) {
     std::fprintf(stderr, "velarin-cli: cannot read %s\n", Options.File.c_str());
     return 1;
   }
+  if (!AcceptOutputTarget(Options.File, Options.Output)) return 1;
   Tzeb_val_avc_class binding;
   // Pictures in output order, as a player shows them.
   if (!LoadDecoder(binding, fourcc->FourCC, 1)) return 1;
-  TOutputFile out;
-  if (!CreateOutput(Options.File, Options.Output, out)) return 1;
-  TRawPictureWriter writer(out);
-  std::atomic<int32_t> cancel{0};
+  const TRawDecodeJob job{Options.File, Options.Output, fourcc->FourCC, false};
   std::atomic<int64_t> decoded{0};
   std::atomic<bool> done{false};
-  TDecodingEnd end = TDecodingEnd::Failed;
-  std::thread worker([&] {
-    TRawPictureWriter::SetCurrent(&writer);
-    end = RunDecodingLoop(binding, TRawPictureWriter::Callback(), input, cancel, decoded);
-    TRawPictureWriter::SetCurrent(nullptr);
-    done = true;
-  });
-  // Progress on a terminal, rewritten in place twice a second.
-  const bool terminal = ::isatty(STDERR_FILENO) != 0;
-  const int64_t size = input.Size();
-  bool printed = false;
-  for (int ticks = 1; !done; ++ticks) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (terminal && ticks % 5 == 0 && size > 0) {
-      std::fprintf(stderr, "\rDecoding %s: %lld%%", Options.File.c_str(),
-                   static_cast<long long>(decoded.load() * 100 / size));
-      printed = true;
+  TRawDecodeResult result;
+  {
+    // A signal stops the run after its chunk; the run then removes its temporary file.
+    TSignalGuard signals;
+    std::thread worker([&] {
+      result = DecodeToRawFile(
+          binding, job, [] { return TSignalGuard::Raised(); }, decoded);
+      done = true;
+    });
+    // Progress on a terminal, rewritten in place twice a second.
+    const bool terminal = ::isatty(STDERR_FILENO) != 0;
+    const int64_t size = input.Size();
+    bool printed = false;
+    for (int ticks = 1; !done; ++ticks) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (terminal && ticks % 5 == 0 && size > 0) {
+        std::fprintf(stderr, "\rDecoding %s: %lld%%", Options.File.c_str(),
+                     static_cast<long long>(decoded.load() * 100 / size));
+        printed = true;
+      }
+    }
+    worker.join();
+    if (printed) std::fputc('\n', stderr);
+    binding.UninitializePreview();
+    if (TSignalGuard::Raised()) {
+      std::fprintf(stderr, "velarin-cli: interrupted; %s was not written\n", Options.Output.c_str());
+      TSignalGuard::Reraise();
     }
   }
-  worker.join();
-  if (printed) std::fputc('\n', stderr);
-  binding.UninitializePreview();
-  if (writer.WriteFailed()) {
-    std::fprintf(stderr, "velarin-cli: cannot write %s: %s\n", Options.Output.c_str(), std::strerror(errno));
+  if (result.End != TRawDecodeEnd::Finished) {
+    std::fprintf(stderr, "velarin-cli: %s\n", result.Message.c_str());
     return 1;
   }
-  if (end == TDecodingEnd::ReadFailed || end == TDecodingEnd::Failed) {
-    std::fprintf(stderr, "velarin-cli: cannot read %s\n", Options.File.c_str());
-    return 1;
-  }
-  if (writer.Pictures() == 0) {
-    std::fprintf(stderr, "velarin-cli: no picture could be decoded from %s\n", Options.File.c_str());
-    return 1;
-  }
-  if (!CommitOutput(out, Options.Output)) return 1;
-  std::printf("%s: %lld pictures\n", Options.Output.c_str(), static_cast<long long>(writer.Pictures()));
-  if (writer.IncorrectPictures() > 0)
+  std::printf("%s: %lld pictures\n", Options.Output.c_str(), static_cast<long long>(result.Pictures));
+  if (result.IncorrectPictures > 0)
     std::fprintf(stderr, "velarin-cli: There were incorrect frames. %lld pictures differ in size from the first\n",
-                 static_cast<long long>(writer.IncorrectPictures()));
+                 static_cast<long long>(result.IncorrectPictures));
   return 0;
 }
 
@@ -163,19 +159,33 @@ int RunSnapshot(const TOptions& Options) {
   if (!LoadDecoder(binding, kFourCCBGRA, 0)) return 1;
   TPreviewDecoder preview(binding);
   TPreviewPicture picture;
-  if (!preview.Open(Options.File) ||
-      preview.PictureAt(offset, picture, [] { return false; }) != TPreviewResult::Picture) {
-    std::fprintf(stderr, "velarin-cli: no picture can be decoded for the access unit at %s\n",
-                 FormatOffset(offset).c_str());
-    binding.UninitializePreview();
-    return 1;
-  }
-  binding.UninitializePreview();
   TOutputFile out;
-  if (!CreateOutput(Options.File, Options.Output, out)) return 1;
-  if (!(png ? WritePNG(picture, out) : WriteBitmap(picture, out))) {
-    std::fprintf(stderr, "velarin-cli: cannot write %s: %s\n", Options.Output.c_str(), std::strerror(errno));
-    return 1;
+  {
+    // A signal stops the decode between access units, or the write before its commit.
+    TSignalGuard signals;
+    const bool decoded = preview.Open(Options.File) && preview.PictureAt(offset, picture, [] {
+      return TSignalGuard::Raised();
+    }) == TPreviewResult::Picture;
+    binding.UninitializePreview();
+    if (TSignalGuard::Raised()) {
+      std::fprintf(stderr, "velarin-cli: interrupted; %s was not written\n", Options.Output.c_str());
+      TSignalGuard::Reraise();
+    }
+    if (!decoded) {
+      std::fprintf(stderr, "velarin-cli: no picture can be decoded for the access unit at %s\n",
+                   FormatOffset(offset).c_str());
+      return 1;
+    }
+    if (!CreateOutput(Options.File, Options.Output, out)) return 1;
+    if (!(png ? WritePNG(picture, out) : WriteBitmap(picture, out))) {
+      std::fprintf(stderr, "velarin-cli: cannot write %s: %s\n", Options.Output.c_str(), std::strerror(errno));
+      return 1;
+    }
+    if (TSignalGuard::Raised()) {
+      out.Discard();
+      std::fprintf(stderr, "velarin-cli: interrupted; %s was not written\n", Options.Output.c_str());
+      TSignalGuard::Reraise();
+    }
   }
   if (!CommitOutput(out, Options.Output)) return 1;
   std::printf("%s: %d x %d\n", Options.Output.c_str(), picture.Width, picture.Height);

@@ -6,7 +6,7 @@
 
 namespace velarin::cli {
 
-bool CreateOutput(const std::string& Input, const std::string& Target, TOutputFile& Out) {
+bool AcceptOutputTarget(const std::string& Input, const std::string& Target) {
   switch (CheckOutputTarget(Input, Target)) {
     case TOutputTarget::IsInput:
       std::fprintf(stderr, "velarin-cli: %s is the input file itself; choose another output file\n", Target.c_str());
@@ -17,6 +17,11 @@ bool CreateOutput(const std::string& Input, const std::string& Target, TOutputFi
     case TOutputTarget::Writable:
       break;
   }
+  return true;
+}
+
+bool CreateOutput(const std::string& Input, const std::string& Target, TOutputFile& Out) {
+  if (!AcceptOutputTarget(Input, Target)) return false;
   if (!Out.Create(Target)) {
     std::fprintf(stderr, "velarin-cli: cannot write %s: %s\n", Target.c_str(), std::strerror(errno));
     return false;

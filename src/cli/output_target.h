@@ -8,6 +8,8 @@
 
 namespace velarin::cli {
 
+// False with a message when Target is the input or a folder.
+bool AcceptOutputTarget(const std::string& Input, const std::string& Target);
 // Creates Out's temporary file for Target; false with a message when Target
 // is the input, a folder, or cannot be written.
 bool CreateOutput(const std::string& Input, const std::string& Target, TOutputFile& Out);

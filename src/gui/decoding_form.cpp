@@ -1,32 +1,22 @@
 #include "decoding_form.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "decoder/zeb_val_avc.h"
-
 namespace velarin::gui {
 
-TDecodingThread2::TDecodingThread2(TRawPictureWriter& Writer, const TReadOnlyFile& LoadFileStream,
-                                   Tzeb_val_avc_class& H264Dec, std::atomic<int32_t>& CancelDecode,
-                                   std::atomic<int64_t>& Decoded)
-    : FThread([this, &Writer, &LoadFileStream, &H264Dec, &CancelDecode, &Decoded] {
-        TRawPictureWriter::SetCurrent(&Writer);
-        FEnd = RunDecodingLoop(H264Dec, TRawPictureWriter::Callback(), LoadFileStream, CancelDecode, Decoded);
-        TRawPictureWriter::SetCurrent(nullptr);
+TDecodingThread2::TDecodingThread2(std::function<void()> Work)
+    : FThread([this, Work = std::move(Work)] {
+        Work();
         FFinished = true;
       }) {}
 
 TDecodingThread2::~TDecodingThread2() {
   if (FThread.joinable()) FThread.join();
-}
-
-TDecodingEnd TDecodingThread2::WaitFor() {
-  if (FThread.joinable()) FThread.join();
-  return FEnd;
 }
 
 TDecodingForm::TDecodingForm(QWidget* Owner, const TDecodingThread2& Thread, const std::atomic<int64_t>& Decoded,
@@ -52,13 +42,14 @@ TDecodingForm::TDecodingForm(QWidget* Owner, const TDecodingThread2& Thread, con
   pbProgress->setObjectName(QStringLiteral("pbProgress"));
   pbProgress->setRange(0, 1000);
   column->addWidget(pbProgress);
+  FState = new QLabel;
+  FState->setObjectName(QStringLiteral("lblState"));
+  FState->hide();
+  column->addWidget(FState);
   btnCancel = new QPushButton(QStringLiteral("Cancel"));
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
   column->addWidget(btnCancel, 0, Qt::AlignHCenter);
-  connect(btnCancel, &QPushButton::clicked, this, [this] {
-    FCancel = 1;
-    reject();
-  });
+  connect(btnCancel, &QPushButton::clicked, this, &TDecodingForm::reject);
   tmProgress = new QTimer(this);
   tmProgress->setInterval(100);
   connect(tmProgress, &QTimer::timeout, this, &TDecodingForm::tmProgressTimer);
@@ -66,11 +57,34 @@ TDecodingForm::TDecodingForm(QWidget* Owner, const TDecodingThread2& Thread, con
   resize(383, 123);
 }
 
+void TDecodingForm::reject() {
+  // The thread ends after the chunk it decodes; until then the form stays,
+  // so that the window's event loop keeps running.
+  FCancel = 1;
+  btnCancel->setEnabled(false);
+  FState->setText(QStringLiteral("Cancelling..."));
+  FState->show();
+  tmProgressTimer();
+}
+
+void TDecodingForm::closeEvent(QCloseEvent* Event) {
+  if (FThread.Finished()) {
+    QDialog::closeEvent(Event);
+    return;
+  }
+  Event->ignore();
+  reject();
+}
+
 void TDecodingForm::tmProgressTimer() {
   // 64-bit throughout, so the bar is right past 2 GiB.
   const int64_t done = FDecoded.load();
   pbProgress->setValue(FSize > 0 ? static_cast<int>(std::min<int64_t>(done, FSize) * 1000 / FSize) : 0);
-  if (FThread.Finished()) accept();
+  if (!FThread.Finished()) return;
+  if (FCancel.load() != 0)
+    QDialog::reject();
+  else
+    accept();
 }
 
 }  // namespace velarin::gui

@@ -1,41 +1,35 @@
-// Decode Stream To: TDecodingThread2 feeds the open stream to the decoder
-// library while the modal TDecodingForm shows the progress; the form closes
-// itself when the thread is done, and its Cancel button stops the thread
-// after the chunk it is decoding.
+// Decode Stream To: TDecodingThread2 runs the decode while the modal
+// TDecodingForm shows the progress. The form closes itself when the thread
+// has ended; Cancel, Esc and closing the form ask the thread to stop and the
+// form stays, saying so, until it has: the window's thread never waits on a
+// decode that is still running.
 #pragma once
 
 #include <QDialog>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <thread>
 
-#include "decoder/decoding_loop.h"
-#include "decoder/raw_picture_writer.h"
-
+class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
 
-namespace velarin {
-class TReadOnlyFile;
-class Tzeb_val_avc_class;
-}  // namespace velarin
-
 namespace velarin::gui {
 
-// The decoding thread: RunDecodingLoop with the pictures going to Writer.
+// The decoding thread: Work runs on a thread of its own.
 class TDecodingThread2 {
  public:
-  TDecodingThread2(TRawPictureWriter& Writer, const TReadOnlyFile& LoadFileStream, Tzeb_val_avc_class& H264Dec,
-                   std::atomic<int32_t>& CancelDecode, std::atomic<int64_t>& Decoded);
+  explicit TDecodingThread2(std::function<void()> Work);
+  // Joins the thread: only once Finished() says it has ended, when nothing waits.
   ~TDecodingThread2();
+  TDecodingThread2(const TDecodingThread2&) = delete;
+  TDecodingThread2& operator=(const TDecodingThread2&) = delete;
   bool Finished() const { return FFinished.load(); }
-  // Waits for the thread; what the loop ended with.
-  TDecodingEnd WaitFor();
 
  private:
   std::atomic<bool> FFinished{false};
-  TDecodingEnd FEnd = TDecodingEnd::Failed;
   std::thread FThread;
 };
 
@@ -45,9 +39,15 @@ class TDecodingForm : public QDialog {
   TDecodingForm(QWidget* Owner, const TDecodingThread2& Thread, const std::atomic<int64_t>& Decoded, int64_t Size,
                 std::atomic<int32_t>& Cancel);
 
+  // Esc and the window's close come here: they cancel as the button does.
+  void reject() override;
+
   QProgressBar* pbProgress;
   QPushButton* btnCancel;
   QTimer* tmProgress;
+
+ protected:
+  void closeEvent(QCloseEvent* Event) override;
 
  private:
   void tmProgressTimer();
@@ -56,6 +56,7 @@ class TDecodingForm : public QDialog {
   const std::atomic<int64_t>& FDecoded;
   int64_t FSize;
   std::atomic<int32_t>& FCancel;
+  QLabel* FState;
 };
 
 }  // namespace velarin::gui

@@ -5,8 +5,11 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QWidget>
+#include <cerrno>
+#include <cstring>
 
 #include "decoder/picture_file.h"
+#include "decoder/raw_decode.h"
 #include "decoding_form.h"
 #include "document/prompt.h"
 #include "io/read_only_file.h"
@@ -24,8 +27,9 @@ bool AskOkCancel(QWidget* Window, const std::string& Text) {
   return box.exec() == QMessageBox::Ok;
 }
 
-// The preview picture as a bitmap file: 32 bits per pixel, as the window holds it.
-bool SaveBitmap(const QImage& Image, const std::string& FileName) {
+// The preview picture as a bitmap file: 32 bits per pixel, as the window
+// holds it. 0, or the errno of what failed.
+int SaveBitmap(const QImage& Image, const std::string& FileName) {
   const QImage pixels = Image.convertToFormat(QImage::Format_RGB32);
   TPreviewPicture picture;
   picture.Width = pixels.width();
@@ -35,7 +39,9 @@ bool SaveBitmap(const QImage& Image, const std::string& FileName) {
     picture.Bytes.insert(picture.Bytes.end(), row, row + pixels.width() * 4);
   }
   TOutputFile out;
-  return out.Create(FileName) && WriteBitmap(picture, out) && out.Commit();
+  errno = 0;
+  if (out.Create(FileName) && WriteBitmap(picture, out) && out.Commit()) return 0;
+  return errno != 0 ? errno : EIO;
 }
 
 }  // namespace
@@ -134,10 +140,11 @@ void TVideoPreview::ExportCurrentFrame1Click() {
     if (chosen.isEmpty()) return;
     const std::string name = chosen.toStdString();
     if (!MayWriteChosenFile(
-            name, [this](const std::string& Text) { return AskOkCancel(FWindow, Text); },
+            FFileName, name, [this](const std::string& Text) { return AskOkCancel(FWindow, Text); },
             [this](const std::string& Text) { FPrompt.Show(TPromptKind::Error, Text); }))
       return;
-    if (!SaveBitmap(FImage->Picture(), name)) Log("Error in TVelarinForm.ExportCurrentFrame1Click call...");
+    if (const int error = SaveBitmap(FImage->Picture(), name); error != 0)
+      FPrompt.Show(TPromptKind::Error, "Cannot write " + name + ": " + std::strerror(error) + ".");
   } catch (...) {
     Log("Error in TVelarinForm.ExportCurrentFrame1Click call...");
   }
@@ -159,7 +166,7 @@ bool TVideoPreview::SaveFileToRAW(uint32_t FourCC) {
     if (chosen.isEmpty()) return true;
     const std::string name = chosen.toStdString();
     if (!MayWriteChosenFile(
-            name, [this](const std::string& Text) { return AskOkCancel(FWindow, Text); },
+            FFileName, name, [this](const std::string& Text) { return AskOkCancel(FWindow, Text); },
             [this](const std::string& Text) { FPrompt.Show(TPromptKind::Error, Text); }))
       return false;
     if (!DecodeToRAW(name, LibraryFolder().toStdString(), kModuleKindH264Video, FourCC))
@@ -179,34 +186,37 @@ bool TVideoPreview::DecodeToRAW(const std::string& OutputFile, const std::string
   FPending = false;
   // Pictures in output order, as a player shows them.
   std::unique_ptr<Tzeb_val_avc_class> decoder = velarin::InitializeH264Decoder(LibraryFolder, ModuleFlags, FourCC, 1);
-  if (decoder == nullptr) return false;
-  TReadOnlyFile input(FFileName);
-  TOutputFile output;
-  if (!input.IsOpen() || !output.Create(OutputFile)) {
-    velarin::UninitializeH264Decoder(decoder);
+  if (decoder == nullptr) {
+    FPrompt.Show(TPromptKind::Error, "The decoder library cannot be loaded from " + LibraryFolder + ".");
     return false;
   }
-  TRawPictureWriter writer(output);
+  const TRawDecodeJob job{FFileName, OutputFile, FourCC, true};
   std::atomic<int32_t> cancel{0};
   std::atomic<int64_t> decoded{0};
-  TDecodingEnd end = TDecodingEnd::Failed;
+  TRawDecodeResult result;
   {
-    TDecodingThread2 thread(writer, input, *decoder, cancel, decoded);
-    TDecodingForm form(FWindow, thread, decoded, input.Size(), cancel);
+    TDecodingThread2 thread([&] {
+      result = DecodeToRawFile(
+          *decoder, job, [&] { return cancel.load() != 0; }, decoded);
+    });
+    TDecodingForm form(FWindow, thread, decoded, TReadOnlyFile(FFileName).Size(), cancel);
+    // The form ends only once the thread has, so leaving this scope joins at once.
     form.exec();
-    end = thread.WaitFor();
   }
   velarin::UninitializeH264Decoder(decoder);
-  // What was written is kept, also after Cancel.
-  if (!output.Commit() || writer.WriteFailed()) {
-    FPrompt.Show(TPromptKind::Error, "Cannot write " + OutputFile + ".");
-    return false;
+  switch (result.End) {
+    case TRawDecodeEnd::Failed:
+      FPrompt.Show(TPromptKind::Error, result.Message);
+      return false;
+    case TRawDecodeEnd::Cancelled:
+      FPrompt.Show(TPromptKind::Information, "Decoding was cancelled. The file " + OutputFile + " holds " +
+                                                 std::to_string(result.Pictures) + " pictures.");
+      return true;
+    case TRawDecodeEnd::Finished:
+      if (result.IncorrectPictures > 0) FPrompt.Show(TPromptKind::Warning, "There were incorrect frames.");
+      return true;
   }
-  if (writer.IncorrectPictures() > 0) FPrompt.Show(TPromptKind::Warning, "There were incorrect frames.");
-  if (end == TDecodingEnd::Cancelled)
-    FPrompt.Show(TPromptKind::Information, "Decoding was cancelled. The file " + OutputFile + " holds " +
-                                               std::to_string(writer.Pictures()) + " pictures.");
-  return end == TDecodingEnd::Finished || end == TDecodingEnd::Cancelled;
+  return false;
 }
 
 }  // namespace velarin::gui

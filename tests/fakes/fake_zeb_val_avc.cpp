@@ -1,7 +1,10 @@
 // A stand-in for the decoder library with answers that show how the binding
-// passed its arguments. Built twice: with all sixteen exports, and without
-// SetCallbackFunction (FAKE_WITHOUT_CALLBACK).
+// passed its arguments. Built three times: with all sixteen exports, without
+// SetCallbackFunction (FAKE_WITHOUT_CALLBACK), and as a library that hands
+// out one picture per AddPreviewData from a thread of its own
+// (FAKE_CALLBACK_FROM_THREAD).
 #include <cstdint>
+#include <thread>
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -48,10 +51,19 @@ FAKE_EXPORT int32_t InitializePreview(uint32_t FourCC, uint32_t FrameReordering)
 }
 FAKE_EXPORT int32_t UninitializePreview() { return 0; }
 FAKE_EXPORT int32_t ResetPreview(uint32_t FourCC) { return FourCC == 0x32595559 ? 0 : -9; }
+namespace {
+[[maybe_unused]] int32_t (*gSendData)(uint8_t*, int32_t, int32_t, int32_t) = nullptr;
+}
 FAKE_EXPORT int32_t AddPreviewData(uint8_t* Data, int32_t Size, int32_t EndOfStream, uint32_t* BytesConsumed,
                                    int32_t* PictureDecoded) {
   *BytesConsumed = static_cast<uint32_t>(Size - 1);
   *PictureDecoded = EndOfStream;
+#ifdef FAKE_CALLBACK_FROM_THREAD
+  std::thread([] {
+    uint8_t picture[4] = {1, 2, 3, 4};
+    if (gSendData != nullptr) gSendData(picture, 4, 1, 1);
+  }).join();
+#endif
   return Data[0];
 }
 namespace {
@@ -67,7 +79,12 @@ FAKE_EXPORT int32_t GetPreviewSnapshot(uint8_t** SnapShotPtr, int32_t* SnapShotS
 }
 #ifndef FAKE_WITHOUT_CALLBACK
 FAKE_EXPORT int32_t SetCallbackFunction(int32_t (*pfnSendData)(uint8_t*, int32_t, int32_t, int32_t)) {
+  gSendData = pfnSendData;
+#ifdef FAKE_CALLBACK_FROM_THREAD
+  return 0;
+#else
   uint8_t picture[4] = {9, 8, 7, 6};
   return pfnSendData != nullptr ? pfnSendData(picture, 4, 1, 1) : -3;
+#endif
 }
 #endif

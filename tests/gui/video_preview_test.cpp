@@ -18,12 +18,14 @@
 #include <sstream>
 #include <thread>
 
+#include "decode_fixtures.h"
 #include "decoding_form.h"
 #include "dialog_answerer.h"
 #include "fixtures.h"
 #include "frame_chart.h"
 #include "frame_diagram_form.h"
 #include "index/h264_mapper_thread.h"
+#include "log_capture.h"
 #include "nal_list_view.h"
 #include "preview_image.h"
 #include "scripted_prompt.h"
@@ -247,6 +249,8 @@ TEST_F(VideoPreviewWindow, DecodeStreamToWritesRawPicturesAndCancelKeepsThem) {
         target, [](const QString&) { return QMessageBox::Ok; },
         [&](QDialog* Dialog) { dialogs += Dialog->windowTitle() == "Decoding in progress..."; });
     form.Action("RGB321")->trigger();
+    // The stream was decoded under the progress dialog.
+    EXPECT_GT(dialogs, 0);
   }
   const std::string reference = test::WriteFixture("decode_to_reference.raw", {});
   ASSERT_EQ(
@@ -276,8 +280,68 @@ TEST_F(VideoPreviewWindow, DecodeStreamToWritesRawPicturesAndCancelKeepsThem) {
                                      std::to_string(written / frameSize) + " pictures.");
   // With no file open nothing happens but a log line.
   form.Action("Close1")->trigger();
+  test::TLogCapture log;
   form.Action("RGB321")->trigger();
   EXPECT_EQ(Prompt.Seen.size(), 1u);
+  EXPECT_EQ(log.Lines, std::vector<std::string>{"Error in TForm1.SaveFileToRAW - no file open."});
+}
+
+// What a decode that cannot be done leaves: the stream as it was, nothing
+// under the chosen name, and a message that says why.
+TEST_F(VideoPreviewWindow, DecodeStreamToThatFailsWritesNothingAndSaysWhy) {
+  const std::string stream = PreviewStream();
+  if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg missing";
+  const std::string copy = File("stream.264");
+  fs::copy_file(stream, copy);
+  const TBytes original = test::ReadWholeFile(copy);
+  const std::string noPicture = File("no-picture.264");
+  {
+    const TBytes bytes = test::ParameterSets(20, 15);
+    std::FILE* file = std::fopen(noPicture.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  }
+  struct Case {
+    std::string stream, target, message;
+    std::vector<std::string> asked;
+  } cases[] = {
+      // The open stream itself: refused before the question whether to replace it.
+      {copy, copy, "The file " + copy + " is the open stream itself. Choose another name for the output file.", {}},
+      {copy,
+       File("no-such-folder") + "/out.rgb",
+       "Cannot write " + File("no-such-folder") + "/out.rgb: No such file or directory.",
+       {}},
+      {noPicture, File("out.rgb"), "No picture could be decoded from " + noPicture + ".", {}},
+  };
+  TVelarinForm& form = Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    ASSERT_TRUE(form.OpenFile(QString::fromStdString(c.stream), TOpenSource::Menu));
+    Prompt.Seen.clear();
+    test::TDialogAnswerer answerer(c.target, [](const QString&) { return QMessageBox::Ok; });
+    form.Action("RGB321")->trigger();
+    EXPECT_EQ(answerer.Asked, c.asked);
+    ASSERT_EQ(Prompt.Seen.size(), 1u);
+    EXPECT_EQ(Prompt.Seen[0].Kind, TPromptKind::Error);
+    EXPECT_EQ(Prompt.Seen[0].Text, c.message);
+    EXPECT_EQ(test::ReadWholeFile(copy), original);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(File(""))) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"no-picture.264", "stream.264"}));
+  }
+}
+
+TEST_F(VideoPreviewWindow, ExportCurrentFrameThatCannotBeWrittenSaysSo) {
+  TVelarinForm& form = Start();
+  const std::string target = File("no-such-folder") + "/frame.bmp";
+  test::TDialogAnswerer answerer(target, [](const QString&) { return QMessageBox::Ok; });
+  form.Action("ExportCurrentFrame1")->trigger();
+  ASSERT_EQ(Prompt.Seen.size(), 1u);
+  EXPECT_EQ(Prompt.Seen[0].Kind, TPromptKind::Error);
+  EXPECT_EQ(Prompt.Seen[0].Text, "Cannot write " + target + ": No such file or directory.");
+  EXPECT_TRUE(fs::is_empty(File("")));
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST(DecodeCli, BrokenInputEndsWithAMessage) {
   } cases[] = {
       {truncated, 0, " pictures"},
       {damagedFile, 0, " pictures"},
-      {garbage, 1, "no picture could be decoded"},
+      {garbage, 1, "No picture could be decoded"},
       {"/nonexistent/stream.264", 1, "File not found."},
   };
   for (const Case& c : cases) {

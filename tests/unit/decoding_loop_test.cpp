@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "decoder/raw_picture_writer.h"
 #include "decoder/zeb_val_avc.h"
@@ -56,11 +57,13 @@ class DecodingLoop : public ::testing::Test {
     TReadOnlyFile file(stream);
     TMemorySink sink;
     TRawPictureWriter writer(sink);
-    TRawPictureWriter::SetCurrent(&writer);
-    std::atomic<int32_t> cancel{Cancel};
     std::atomic<int64_t> decoded{-1};
-    const TDecodingEnd end = RunDecodingLoop(FBinding, TRawPictureWriter::Callback(), file, cancel, decoded);
-    TRawPictureWriter::SetCurrent(nullptr);
+    const TDecodingEnd end = RunDecodingLoop(
+        FBinding,
+        [&writer](const uint8_t* Data, int32_t Size, int32_t Width, int32_t Height) {
+          return writer.Write(Data, Size, Width, Height);
+        },
+        file, [Cancel] { return Cancel != 0; }, decoded);
     return {end, decoded.load(), writer.Pictures()};
   }
 
@@ -105,18 +108,47 @@ TEST_F(DecodingLoop, CancelStopsAfterTheChunkAndAnEmptyFileCannotBeRead) {
   EXPECT_EQ(FLines, std::vector<std::string>{"Error in TDecodingThread2.Execute - could not read filestream."});
 }
 
+// A library that calls back from a thread of its own: each of its pictures
+// reaches the sink set on the binding, whatever thread delivers it.
+TEST(DecodingLoopThreadedLibrary, PicturesFromTheLibrarysOwnThreadArrive) {
+  const fs::path folder = test::FreshFolder("threaded-library");
+  fs::copy_file(VELARIN_FAKE_ZEB_THREADED, folder / "zeb_val_avc.so");
+  fs::copy_file(VELARIN_FAKE_ZEB_THREADED, folder / "mc_bc_dec_avc.so");
+  Tzeb_val_avc_class binding;
+  ASSERT_EQ(binding.InitializeLib(folder.string()), 0);
+  const std::string stream = test::WriteFixture("threaded.bin", std::vector<uint8_t>(1000, 7));
+  TReadOnlyFile file(stream);
+  TMemorySink sink;
+  TRawPictureWriter writer(sink);
+  std::atomic<int64_t> decoded{0};
+  int calls = 0;
+  bool otherThread = true;
+  const std::thread::id caller = std::this_thread::get_id();
+  const TDecodingEnd end = RunDecodingLoop(
+      binding,
+      [&](const uint8_t* Data, int32_t Size, int32_t Width, int32_t Height) {
+        ++calls;
+        otherThread = otherThread && std::this_thread::get_id() != caller;
+        return writer.Write(Data, Size, Width, Height);
+      },
+      file, [] { return false; }, decoded);
+  EXPECT_EQ(end, TDecodingEnd::Finished);
+  // The chunk is given twice (all but one byte, then that byte), each time with a picture.
+  EXPECT_EQ(calls, 2);
+  EXPECT_TRUE(otherThread);
+  EXPECT_EQ(writer.Pictures(), 2);
+  EXPECT_EQ(sink.Bytes, (std::vector<uint8_t>{1, 2, 3, 4, 1, 2, 3, 4}));
+  binding.UninitializeLib();
+}
+
 TEST(RawPictureWriter, PicturesOfAnotherSizeAreWrittenAndCounted) {
   TMemorySink sink;
   TRawPictureWriter writer(sink);
-  TRawPictureWriter::SetCurrent(&writer);
   std::vector<uint8_t> small(2 * 2 * 4, 1), large(4 * 2 * 4, 2);
-  const TSendDataFunc send = TRawPictureWriter::Callback();
-  EXPECT_EQ(send(small.data(), 16, 2, 2), 0);
-  EXPECT_EQ(send(large.data(), 32, 4, 2), 0);
-  EXPECT_EQ(send(nullptr, 0, 0, 0), 0);  // an access unit without a picture writes nothing
-  EXPECT_EQ(send(small.data(), 16, 2, 2), 0);
-  TRawPictureWriter::SetCurrent(nullptr);
-  EXPECT_EQ(send(small.data(), 16, 2, 2), -1);
+  EXPECT_EQ(writer.Write(small.data(), 16, 2, 2), 0);
+  EXPECT_EQ(writer.Write(large.data(), 32, 4, 2), 0);
+  EXPECT_EQ(writer.Write(nullptr, 0, 0, 0), 0);  // an access unit without a picture writes nothing
+  EXPECT_EQ(writer.Write(small.data(), 16, 2, 2), 0);
   EXPECT_EQ(writer.Pictures(), 3);
   EXPECT_EQ(writer.IncorrectPictures(), 1);
   EXPECT_EQ(sink.Bytes.size(), 16u + 32u + 16u);

@@ -12,6 +12,12 @@ using LongBool = int32_t;
 constexpr uint32_t kFourCCBGRA = 0x41524742;  // "BGRA"
 constexpr uint32_t kFourCCYUY2 = 0x32595559;  // "YUY2"
 
+// What AddPreviewData answers when it refused an access unit whose pictures
+// are larger than the largest level allows (139,264 macroblocks): decoding
+// them would take memory without a bound that any stream can justify.
+constexpr int32_t kDecoderPictureTooLarge = 2;
+constexpr int64_t kDecoderMaxFrameMbs = 139264;
+
 // The callback through which the library hands out decoded pictures.
 using TSendDataFunc = int32_t (*)(uint8_t* pData, int32_t nSize, int32_t nPicWidth, int32_t nPicHeight);
 

@@ -2,9 +2,8 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
-
 #include "log.h"
+#include "tools/output_target_problem.h"
 
 namespace velarin {
 namespace {
@@ -52,16 +51,16 @@ bool UninitializeH264Decoder(std::unique_ptr<Tzeb_val_avc_class>& Decoder) {
   }
 }
 
-bool MayWriteChosenFile(const std::string& FileName, const std::function<bool(const std::string&)>& AskOkCancel,
+bool MayWriteChosenFile(const std::string& Input, const std::string& FileName,
+                        const std::function<bool(const std::string&)>& AskOkCancel,
                         const std::function<void(const std::string&)>& ShowError) {
-  struct stat info {};
-  if (::stat(FileName.c_str(), &info) != 0) return true;
-  if (!AskOkCancel(WithName("The file %s already exists. Do you want to replace it?", FileName))) return false;
-  if (std::remove(FileName.c_str()) != 0) {
-    ShowError(WithName("Cannot delete %s file.", FileName));
+  if (const std::string problem = OutputTargetProblem(Input, FileName); !problem.empty()) {
+    ShowError(problem);
     return false;
   }
-  return true;
+  struct stat info {};
+  if (::stat(FileName.c_str(), &info) != 0) return true;
+  return AskOkCancel(WithName("The file %s already exists. Do you want to replace it?", FileName));
 }
 
 }  // namespace velarin

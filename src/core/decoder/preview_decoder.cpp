@@ -13,9 +13,6 @@ constexpr int64_t kMaxWindow = int64_t{256} << 20;  // an access unit larger tha
 constexpr int64_t kMaxSliceDistance = int64_t{16} << 20;
 constexpr size_t kCachedPictures = 24;
 
-// The decoder whose request runs on this thread; the library calls back inside AddPreviewData.
-thread_local TPreviewDecoder* gReceiving = nullptr;
-
 }  // namespace
 
 bool TPreviewDecoder::Open(const std::string& FileName) {
@@ -58,7 +55,6 @@ TPreviewResult TPreviewDecoder::PictureAt(int64_t Offset, TPreviewPicture& Pictu
   if (delivered && Delivered(index) == nullptr) resume = false;  // out already, but no longer cached
   if (!resume && !Restart(slice)) return TPreviewResult::NoPicture;
   index = IndexOf(slice);
-  gReceiving = this;
   while (index < 0 || index >= FReceived) {
     if (FEnded || Cancelled()) break;
     // Pictures are kept from the wanted one on: while it is not yet known
@@ -70,7 +66,6 @@ TPreviewResult TPreviewDecoder::PictureAt(int64_t Offset, TPreviewPicture& Pictu
     }
     if (index < 0) index = IndexOf(slice);
   }
-  gReceiving = nullptr;
   if (index >= 0 && index < FReceived) {
     const TDelivered* entry = Delivered(index);
     if (entry == nullptr || entry->Picture == nullptr) return TPreviewResult::NoPicture;
@@ -86,7 +81,10 @@ bool TPreviewDecoder::Restart(int64_t Slice) {
   if (!FindDecodeStart(FFile, Slice, 0, start)) return false;
   // A fresh decoder in decoding order: one delivery per access unit.
   if (FBinding.InitializePreview(kFourCCBGRA, 0) != 0) return false;
-  FBinding.SetCallbackFunction(&SendData);
+  FBinding.SetPictureSink([this](const uint8_t* Data, int32_t Size, int32_t Width, int32_t Height) {
+    Receive(Data, Size, Width, Height);
+    return 0;
+  });
   FStart = start.Offset;
   FPrefix = std::move(start.ParameterSets);
   FPosition = FStart - static_cast<int64_t>(FPrefix.size());
@@ -148,12 +146,6 @@ bool TPreviewDecoder::FeedOne() {
     window *= 2;
     if (!Fill(window)) return false;
   }
-}
-
-int32_t TPreviewDecoder::SendData(uint8_t* pData, int32_t nSize, int32_t nPicWidth, int32_t nPicHeight) {
-  if (gReceiving == nullptr) return -1;
-  gReceiving->Receive(pData, nSize, nPicWidth, nPicHeight);
-  return 0;
 }
 
 void TPreviewDecoder::Receive(const uint8_t* Data, int32_t Size, int32_t Width, int32_t Height) {

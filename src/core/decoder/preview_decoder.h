@@ -57,7 +57,6 @@ class TPreviewDecoder {
   bool FeedOne();
   int64_t IndexOf(int64_t Offset) const;
   const TDelivered* Delivered(int64_t Index) const;
-  static int32_t SendData(uint8_t* pData, int32_t nSize, int32_t nPicWidth, int32_t nPicHeight);
   void Receive(const uint8_t* Data, int32_t Size, int32_t Width, int32_t Height);
 
   Tzeb_val_avc_class& FBinding;

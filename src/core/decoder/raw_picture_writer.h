@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-#include "decoder/decoder_library_types.h"
-
 namespace velarin {
 
 class TByteSink;
@@ -15,24 +13,21 @@ class TRawPictureWriter {
  public:
   explicit TRawPictureWriter(TByteSink& Output) : FOutput(Output) {}
 
-  // The callback to register with the library: it hands each picture to the
-  // writer made current on the calling thread.
-  static TSendDataFunc Callback() { return &SendData; }
-  // Makes Writer (or none) the one the callback serves on this thread.
-  static void SetCurrent(TRawPictureWriter* Writer);
+  // One delivery of the library: 0, or -1 once the output refused bytes. An
+  // empty delivery (an access unit without a picture) writes nothing.
+  int32_t Write(const uint8_t* Data, int32_t Size, int32_t Width, int32_t Height);
 
   int64_t Pictures() const { return FPictures; }
   int64_t IncorrectPictures() const { return FIncorrect; }
-  bool WriteFailed() const { return FWriteFailed; }
+  bool WriteFailed() const { return FWriteError != 0; }
+  // The errno of the failed write (ENOSPC for a full disk).
+  int WriteError() const { return FWriteError; }
 
  private:
-  static int32_t SendData(uint8_t* pData, int32_t nSize, int32_t nPicWidth, int32_t nPicHeight);
-  int32_t Write(const uint8_t* Data, int32_t Size, int32_t Width, int32_t Height);
-
   TByteSink& FOutput;
   int64_t FPictures = 0;
   int64_t FIncorrect = 0;
-  bool FWriteFailed = false;
+  int FWriteError = 0;
   int32_t FFirstSize = -1, FFirstWidth = 0, FFirstHeight = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "decoder/zeb_val_avc.h"
 
+#include <mutex>
 #include <type_traits>
 
 #include "log.h"
@@ -21,6 +22,11 @@ int32_t CallEntry(TEntry Entry, const char* Operation, TArgs... Arguments) {
     return -1;
   }
 }
+
+// The binding whose sink receives the library's pictures, and the lock that
+// keeps it alive while a picture is handed over.
+std::mutex gReceiverLock;
+Tzeb_val_avc_class* gReceiver = nullptr;
 
 }  // namespace
 
@@ -67,6 +73,10 @@ const Tzeb_val_avc_class::TExport Tzeb_val_avc_class::kExports[16] = {
 #undef ZEB_EXPORT_ROW
 
 Tzeb_val_avc_class::~Tzeb_val_avc_class() {
+  {
+    std::lock_guard lock(gReceiverLock);
+    if (gReceiver == this) gReceiver = nullptr;
+  }
   try {
     if (UninitializeLib() != 0) Log("tsv: Error in Tzeb_val_avc_class.Destroy - cannot uninitialize the library.");
   } catch (...) {
@@ -211,6 +221,22 @@ int32_t Tzeb_val_avc_class::GetPreviewSnapshot(uint8_t*& SnapShotPtr, int32_t& S
 
 int32_t Tzeb_val_avc_class::SetCallbackFunction(TSendDataFunc pfnSendData) {
   return CallEntry(FSetCallbackFunction, "SetCallbackFunction", pfnSendData);
+}
+
+int32_t Tzeb_val_avc_class::SetPictureSink(TPictureSink Sink) {
+  {
+    std::lock_guard lock(gReceiverLock);
+    FSink = std::move(Sink);
+    gReceiver = this;
+  }
+  // Outside the lock: a library may call back while it registers.
+  return SetCallbackFunction(&SendData);
+}
+
+int32_t Tzeb_val_avc_class::SendData(uint8_t* pData, int32_t nSize, int32_t nPicWidth, int32_t nPicHeight) {
+  std::lock_guard lock(gReceiverLock);
+  if (gReceiver == nullptr || !gReceiver->FSink) return -1;
+  return gReceiver->FSink(pData, nSize, nPicWidth, nPicHeight);
 }
 
 }  // namespace velarin

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "decoder/decoder_library_types.h"
@@ -47,6 +48,13 @@ class Tzeb_val_avc_class {
                              int32_t& SnapShotHeight);
   int32_t SetCallbackFunction(TSendDataFunc pfnSendData);
 
+  // Where the library's pictures go: Sink, on whatever thread the library
+  // calls back from. The library keeps one callback per process and tells it
+  // nothing of its caller, so the binding registers one trampoline and the
+  // binding that set its sink last receives; the others get nothing.
+  using TPictureSink = std::function<int32_t(const uint8_t* Data, int32_t Size, int32_t Width, int32_t Height)>;
+  int32_t SetPictureSink(TPictureSink Sink);
+
   const std::string& ValidationLibPath() const { return FValidationLibPath; }
   const std::string& ValidationLibName() const { return FValidationLibName; }
   bool Loaded() const { return FValidationLib.IsLoaded(); }
@@ -57,6 +65,7 @@ class Tzeb_val_avc_class {
   struct TExport;
   static const TExport kExports[16];
   int32_t BindExports();
+  static int32_t SendData(uint8_t* pData, int32_t nSize, int32_t nPicWidth, int32_t nPicHeight);
 
   std::string FValidationLibPath;
   std::string FValidationLibName;
@@ -77,6 +86,7 @@ class Tzeb_val_avc_class {
   TAddPreviewDataFunction FAddPreviewDataFunction = nullptr;
   TGetPreviewSnapshotFunction FGetPreviewSnapshotFunction = nullptr;
   TSetCallbackFunction FSetCallbackFunction = nullptr;
+  TPictureSink FSink;  // guarded by the process-wide receiver lock
 };
 
 }  // namespace velarin

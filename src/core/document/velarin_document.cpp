@@ -114,9 +114,13 @@ bool TVelarinDocument::NoteShrink() {
   return true;
 }
 
-std::string ShrinkMessage(const std::string& FileName, int64_t OpenedSize, int64_t SizeLeft) {
+std::string ShrinkFact(const std::string& FileName, int64_t OpenedSize, int64_t SizeLeft) {
   return "The file has shrunk while it was being read: " + FileName + " had " + std::to_string(OpenedSize) +
-         " bytes when it was opened, " + std::to_string(SizeLeft) + " are left. Only what is left is shown.";
+         " bytes when it was opened, " + std::to_string(SizeLeft) + " are left.";
+}
+
+std::string ShrinkMessage(const std::string& FileName, int64_t OpenedSize, int64_t SizeLeft) {
+  return ShrinkFact(FileName, OpenedSize, SizeLeft) + " Only what is left is shown.";
 }
 
 bool TVelarinDocument::SearchNextPackPositionFromPos(int64_t& Offset, bool IncludeStart, int64_t Position) {

@@ -79,7 +79,9 @@ class TVelarinDocument {
   int64_t FFileSize = 0;
 };
 
-// What the user is told when a file shrank while it was read.
+// What the user is told when a file shrank while it was read: the fact, and
+// (ShrinkMessage) that only what is left is shown.
+std::string ShrinkFact(const std::string& FileName, int64_t OpenedSize, int64_t SizeLeft);
 std::string ShrinkMessage(const std::string& FileName, int64_t OpenedSize, int64_t SizeLeft);
 
 }  // namespace velarin

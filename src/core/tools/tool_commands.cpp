@@ -9,6 +9,7 @@
 #include "document/velarin_document.h"
 #include "log.h"
 #include "tools/output_file.h"
+#include "tools/output_target_problem.h"
 #include "tools/stream_copy.h"
 
 namespace velarin {
@@ -71,9 +72,7 @@ bool PrepareOutput(const TVelarinDocument& Document, TToolHost& Host, const std:
   if (!Host.ChooseOutputFile(Target) || Target.empty()) return false;
   TPrompt& prompt = Host.Prompt();
   if (CheckOutputTarget(Document.FileName(), Target) == TOutputTarget::IsInput) {
-    prompt.Show(TPromptKind::Error, WithName("The file %s is the open stream itself. Choose another name for the "
-                                             "output file.",
-                                             Target));
+    prompt.Show(TPromptKind::Error, OutputTargetProblem(Document.FileName(), Target));
     return false;
   }
   struct stat info {};
