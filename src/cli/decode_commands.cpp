@@ -163,15 +163,20 @@ int RunSnapshot(const TOptions& Options) {
   {
     // A signal stops the decode between access units, or the write before its commit.
     TSignalGuard signals;
-    const bool decoded = preview.Open(Options.File) && preview.PictureAt(offset, picture, [] {
-      return TSignalGuard::Raised();
-    }) == TPreviewResult::Picture;
+    const TPreviewResult result = preview.Open(Options.File)
+                                      ? preview.PictureAt(offset, picture, [] { return TSignalGuard::Raised(); })
+                                      : TPreviewResult::NoPicture;
     binding.UninitializePreview();
     if (TSignalGuard::Raised()) {
       std::fprintf(stderr, "velarin-cli: interrupted; %s was not written\n", Options.Output.c_str());
       TSignalGuard::Reraise();
     }
-    if (!decoded) {
+    if (result == TPreviewResult::PictureTooLarge) {
+      std::fprintf(stderr, "velarin-cli: the picture of the access unit at %s is %s; it is not decoded\n",
+                   FormatOffset(offset).c_str(), PictureTooLargeText().c_str());
+      return 1;
+    }
+    if (result != TPreviewResult::Picture) {
       std::fprintf(stderr, "velarin-cli: no picture can be decoded for the access unit at %s\n",
                    FormatOffset(offset).c_str());
       return 1;

@@ -111,14 +111,48 @@ TEST(DecodeLimitsCli, AFrameSizeNoLevelAllowsIsRefusedWithAMessage) {
   bytes.insert(bytes.end(), slice.begin(), slice.end());
   const std::string stream = test::WriteFixture("huge_frame.264", bytes);
   const fs::path folder = test::FreshFolder("huge-frame");
+  const std::string limit = "larger than any level allows (more than 139264 macroblocks)";
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string said;
+  } cases[] = {
+      {{"decode", "--fourcc", "bgra", stream, (folder / "out.rgb").string()},
+       1,
+       "velarin-cli: The pictures of " + stream + " are " + limit + "; they are not decoded."},
+      {{"snapshot", "--index", "2", stream, (folder / "out.bmp").string()},
+       1,
+       "velarin-cli: the picture of the access unit at 0x0000000000000017 is " + limit + "; it is not decoded"},
+      {{"validate", "--only", "decode", stream},
+       1,
+       "the decoder refused the access unit of " + std::to_string(bytes.size()) + " bytes: its picture is " + limit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    const TChild child = RunCli(c.arguments);
+    EXPECT_EQ(ExitCode(child), c.status) << child.Said;
+    EXPECT_NE(child.Said.find(c.said), std::string::npos) << child.Said;
+    EXPECT_LT(child.PeakKiB, kPeakBoundKiB);
+    EXPECT_TRUE(fs::is_empty(folder));
+  }
+}
+
+// A write that fails halfway (a file size limit stands for a full disk): the
+// decode ends, says why, and leaves nothing.
+TEST(DecodeLimitsCli, AWriteThatFailsHalfwayEndsTheDecodeWithItsReason) {
+  const std::string stream = test::X264Stream("decode_write_fails.264", "--bframes 2", 30, "320x240");
+  if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg missing";
+  if (!test::HaveProgram("prlimit")) GTEST_SKIP() << "prlimit is not installed";
+  const fs::path folder = test::FreshFolder("decode-write-fails");
   const std::string out = (folder / "out.rgb").string();
-  const TChild child = RunCli({"decode", "--fourcc", "bgra", stream, out});
-  EXPECT_EQ(ExitCode(child), 1) << child.Said;
-  EXPECT_NE(child.Said.find("velarin-cli: The pictures of " + stream +
-                            " are larger than any level allows (more than 139264 macroblocks); they are not decoded."),
-            std::string::npos)
-      << child.Said;
-  EXPECT_LT(child.PeakKiB, kPeakBoundKiB);
+  std::string said;
+  // Ten pictures fit; SIGXFSZ is ignored, so the write fails with EFBIG.
+  const int status =
+      test::RunCommand("trap '' XFSZ; prlimit --fsize=" + std::to_string(10 * 320 * 240 * 4) + " " + VELARIN_CLI_PATH +
+                           " decode --fourcc bgra '" + stream + "' '" + out + "' 2>&1",
+                       &said);
+  EXPECT_EQ(status, 1) << said;
+  EXPECT_NE(said.find("velarin-cli: Cannot write " + out + ": File too large."), std::string::npos) << said;
   EXPECT_TRUE(fs::is_empty(folder));
 }
 

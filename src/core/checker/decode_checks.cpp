@@ -20,6 +20,9 @@ std::string DamageText(int32_t ReportType, int32_t Param1, double Param2) {
   if (ReportType == kDamagedPicture)
     std::snprintf(text, sizeof text, "the decoder found the picture damaged (error flags 0x%" PRIX32 "%s)",
                   static_cast<uint32_t>(Param1), Param2 != 0 ? ", marked corrupt" : "");
+  else if (ReportType == kRefusedAccessUnit && Param1 == kDecoderTooLargeError)
+    return "the decoder refused the access unit of " + std::to_string(static_cast<int64_t>(Param2)) +
+           " bytes: its picture is " + PictureTooLargeText();
   else if (ReportType == kRefusedAccessUnit)
     std::snprintf(text, sizeof text, "the decoder refused the access unit of %.0f bytes (error %" PRId32 ")", Param2,
                   Param1);

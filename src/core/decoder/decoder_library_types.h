@@ -2,7 +2,9 @@
 // them: 32-bit results, 0 for success; LongBool is a 32-bit truth value.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
+#include <string>
 
 namespace velarin {
 
@@ -12,11 +14,17 @@ using LongBool = int32_t;
 constexpr uint32_t kFourCCBGRA = 0x41524742;  // "BGRA"
 constexpr uint32_t kFourCCYUY2 = 0x32595559;  // "YUY2"
 
-// What AddPreviewData answers when it refused an access unit whose pictures
-// are larger than the largest level allows (139,264 macroblocks): decoding
-// them would take memory without a bound that any stream can justify.
-constexpr int32_t kDecoderPictureTooLarge = 2;
+// The library refuses access units whose pictures are larger than the
+// largest level allows (139,264 macroblocks): decoding them would take memory
+// that no conforming stream needs. AddPreviewData then answers
+// kDecoderPictureTooLarge, and the validator reports the access unit as
+// refused with the error kDecoderTooLargeError.
 constexpr int64_t kDecoderMaxFrameMbs = 139264;
+constexpr int32_t kDecoderPictureTooLarge = 2;
+constexpr int32_t kDecoderTooLargeError = -ERANGE;
+inline std::string PictureTooLargeText() {
+  return "larger than any level allows (more than " + std::to_string(kDecoderMaxFrameMbs) + " macroblocks)";
+}
 
 // The callback through which the library hands out decoded pictures.
 using TSendDataFunc = int32_t (*)(uint8_t* pData, int32_t nSize, int32_t nPicWidth, int32_t nPicHeight);

@@ -66,6 +66,7 @@ TPreviewResult TPreviewDecoder::PictureAt(int64_t Offset, TPreviewPicture& Pictu
     }
     if (index < 0) index = IndexOf(slice);
   }
+  if (FTooLarge) return TPreviewResult::PictureTooLarge;
   if (index >= 0 && index < FReceived) {
     const TDelivered* entry = Delivered(index);
     if (entry == nullptr || entry->Picture == nullptr) return TPreviewResult::NoPicture;
@@ -96,6 +97,7 @@ bool TPreviewDecoder::Restart(int64_t Slice) {
   FCache.clear();
   FLastPicture.reset();
   FEnded = false;
+  FTooLarge = false;
   FActive = true;
   return true;
 }
@@ -131,10 +133,14 @@ bool TPreviewDecoder::FeedOne() {
     if (count <= 0) return false;
     uint32_t consumed = 0;
     int32_t picture = 0;
-    if (FBinding.AddPreviewData(FBuffer.data() + from, static_cast<int32_t>(count), last ? 1 : 0, consumed, picture) !=
-            0 &&
-        consumed == 0)
+    const int32_t result =
+        FBinding.AddPreviewData(FBuffer.data() + from, static_cast<int32_t>(count), last ? 1 : 0, consumed, picture);
+    // Pictures of that size are not decoded at all: the request ends here.
+    if (result == kDecoderPictureTooLarge) {
+      FTooLarge = true;
       return false;
+    }
+    if (result != 0 && consumed == 0) return false;
     if (consumed > 0) {
       FUnits.push_back(std::max(FPosition, FStart));
       FPosition += consumed;

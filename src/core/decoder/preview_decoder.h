@@ -24,7 +24,8 @@ struct TPreviewPicture {
   int32_t Height = 0;
 };
 
-enum class TPreviewResult { Picture, NoPicture, Cancelled };
+// PictureTooLarge: the library refused the pictures on the way for their size.
+enum class TPreviewResult { Picture, NoPicture, Cancelled, PictureTooLarge };
 
 class TPreviewDecoder {
  public:
@@ -61,10 +62,11 @@ class TPreviewDecoder {
 
   Tzeb_val_avc_class& FBinding;
   TReadOnlyFile FFile;
-  bool FActive = false;   // the library holds the state described below
-  bool FEnded = false;    // the stream's end was given: nothing more can follow
-  int64_t FStart = 0;     // where decoding began
-  int64_t FPosition = 0;  // the next byte to give (below FStart while the parameter sets are given)
+  bool FActive = false;    // the library holds the state described below
+  bool FEnded = false;     // the stream's end was given: nothing more can follow
+  bool FTooLarge = false;  // the library refused an access unit for the size of its picture
+  int64_t FStart = 0;      // where decoding began
+  int64_t FPosition = 0;   // the next byte to give (below FStart while the parameter sets are given)
   std::vector<uint8_t> FPrefix;
   std::vector<int64_t> FUnits;  // where each access unit given begins, in decoding order
   std::vector<uint8_t> FBuffer;

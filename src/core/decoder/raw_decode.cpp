@@ -77,8 +77,7 @@ TRawDecodeResult DecodeToRawFile(Tzeb_val_avc_class& Binding, const TRawDecodeJo
       result.Message = ShrinkFact(Job.Input, opened, input.Size()) + " " + Job.Output + " was not written.";
       break;
     case TDecodingEnd::PictureTooLarge:
-      result.Message = "The pictures of " + Job.Input + " are larger than any level allows (more than " +
-                       std::to_string(kDecoderMaxFrameMbs) + " macroblocks); they are not decoded.";
+      result.Message = "The pictures of " + Job.Input + " are " + PictureTooLargeText() + "; they are not decoded.";
       break;
     case TDecodingEnd::ReadFailed:
     case TDecodingEnd::Failed:
