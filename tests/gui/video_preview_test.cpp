@@ -260,24 +260,38 @@ TEST_F(VideoPreviewWindow, DecodeStreamToWritesRawPicturesAndCancelKeepsThem) {
   EXPECT_TRUE(test::ReadWholeFile(target) == test::ReadWholeFile(reference));
   EXPECT_TRUE(Prompt.Seen.empty());
 
-  // Cancel in the progress dialog: the file keeps the pictures decoded so far and says how many.
+  // Cancel in the progress dialog, Esc or closing it: the file keeps the
+  // pictures decoded so far and says how many.
   ASSERT_TRUE(form.OpenFile(QString::fromStdString(big), TOpenSource::Menu));
   const std::string cancelled = File("cancelled.yuv");
-  {
-    test::TDialogAnswerer answerer(
-        cancelled, [](const QString&) { return QMessageBox::Ok; },
-        [](QDialog* Dialog) {
-          if (auto* form = qobject_cast<TDecodingForm*>(Dialog)) form->btnCancel->click();
-        });
-    form.Action("YUY21")->trigger();
+  const std::pair<const char*, std::function<void(TDecodingForm&)>> ways[] = {
+      {"Cancel", [](TDecodingForm& Form) { Form.btnCancel->click(); }},
+      {"Esc", [](TDecodingForm& Form) { QTest::keyClick(&Form, Qt::Key_Escape); }},
+      {"close", [](TDecodingForm& Form) { Form.close(); }},
+  };
+  for (const auto& [way, cancel] : ways) {
+    SCOPED_TRACE(way);
+    Prompt.Seen.clear();
+    bool asked = false;
+    {
+      test::TDialogAnswerer answerer(
+          cancelled, [](const QString&) { return QMessageBox::Ok; },
+          [&, cancel = cancel](QDialog* Dialog) {
+            auto* decoding = qobject_cast<TDecodingForm*>(Dialog);
+            if (decoding == nullptr || asked) return;
+            asked = true;
+            cancel(*decoding);
+          });
+      form.Action("YUY21")->trigger();
+    }
+    const size_t frameSize = 640 * 480 * 2;
+    const size_t written = fs::file_size(cancelled);
+    EXPECT_EQ(written % frameSize, 0u);
+    EXPECT_LT(written / frameSize, 120u);
+    ASSERT_EQ(Prompt.Seen.size(), 1u);
+    EXPECT_EQ(Prompt.Seen[0].Text, "Decoding was cancelled. The file " + cancelled + " holds " +
+                                       std::to_string(written / frameSize) + " pictures.");
   }
-  const size_t frameSize = 640 * 480 * 2;
-  const size_t written = fs::file_size(cancelled);
-  EXPECT_EQ(written % frameSize, 0u);
-  EXPECT_LT(written / frameSize, 120u);
-  ASSERT_EQ(Prompt.Seen.size(), 1u);
-  EXPECT_EQ(Prompt.Seen[0].Text, "Decoding was cancelled. The file " + cancelled + " holds " +
-                                     std::to_string(written / frameSize) + " pictures.");
   // With no file open nothing happens but a log line.
   form.Action("Close1")->trigger();
   test::TLogCapture log;
@@ -334,14 +348,34 @@ TEST_F(VideoPreviewWindow, DecodeStreamToThatFailsWritesNothingAndSaysWhy) {
 }
 
 TEST_F(VideoPreviewWindow, ExportCurrentFrameThatCannotBeWrittenSaysSo) {
-  TVelarinForm& form = Start();
-  const std::string target = File("no-such-folder") + "/frame.bmp";
-  test::TDialogAnswerer answerer(target, [](const QString&) { return QMessageBox::Ok; });
-  form.Action("ExportCurrentFrame1")->trigger();
-  ASSERT_EQ(Prompt.Seen.size(), 1u);
-  EXPECT_EQ(Prompt.Seen[0].Kind, TPromptKind::Error);
-  EXPECT_EQ(Prompt.Seen[0].Text, "Cannot write " + target + ": No such file or directory.");
-  EXPECT_TRUE(fs::is_empty(File("")));
+  const std::string stream = PreviewStream();
+  if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg missing";
+  const std::string copy = File("stream.264");
+  fs::copy_file(stream, copy);
+  const TBytes original = test::ReadWholeFile(copy);
+  TVelarinForm& form = Start(copy);
+  struct Case {
+    std::string target, message;
+  } cases[] = {
+      {File("no-such-folder") + "/frame.bmp",
+       "Cannot write " + File("no-such-folder") + "/frame.bmp: No such file or directory."},
+      // The open stream: refused before the question whether to replace it.
+      {copy, "The file " + copy + " is the open stream itself. Choose another name for the output file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    Prompt.Seen.clear();
+    test::TDialogAnswerer answerer(c.target, [](const QString&) { return QMessageBox::Ok; });
+    form.Action("ExportCurrentFrame1")->trigger();
+    EXPECT_TRUE(answerer.Asked.empty());
+    ASSERT_EQ(Prompt.Seen.size(), 1u);
+    EXPECT_EQ(Prompt.Seen[0].Kind, TPromptKind::Error);
+    EXPECT_EQ(Prompt.Seen[0].Text, c.message);
+    EXPECT_EQ(test::ReadWholeFile(copy), original);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(File(""))) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"stream.264"});
+  }
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ bool ReadShape(const TReadOnlyFile& File, int64_t Offset, TPictureShape& Shape) 
 
 int32_t RawBytesPerPixel(uint32_t FourCC) { return FourCC == kFourCCYUY2 ? 2 : 4; }
 
-int64_t EstimateDecodedBytes(const TReadOnlyFile& File, uint32_t FourCC) {
+int64_t EstimateDecodedBytes(const TReadOnlyFile& File, uint32_t FourCC, const std::function<bool()>& Stop) {
   std::vector<uint8_t> buffer(static_cast<size_t>(kBlock) + 8);
   TPictureShape shape;
   bool haveShape = false;
@@ -52,6 +52,7 @@ int64_t EstimateDecodedBytes(const TReadOnlyFile& File, uint32_t FourCC) {
   const int64_t size = File.Size();
   // Blocks overlap by a start code and two bytes, so no unit head is missed or seen twice.
   for (int64_t from = 0; from < size; from += kBlock) {
+    if (Stop()) return -1;
     const int64_t read = File.ReadAt(from, buffer.data(), std::min<int64_t>(kBlock + 6, size - from));
     if (read <= 0) break;
     for (int64_t at = FindStartCode(buffer.data(), read, 0); at >= 0 && at < kBlock;) {

@@ -50,8 +50,9 @@ TRawDecodeResult DecodeToRawFile(Tzeb_val_avc_class& Binding, const TRawDecodeJo
   if (!input.IsOpen()) return Failure("Cannot read " + Job.Input + ".");
   const int64_t opened = input.Size();
   // A decode that cannot fit is refused before it fills the disk; one that
-  // meets a full disk anyway stops at the first picture that does not fit.
-  const int64_t needed = EstimateDecodedBytes(input, Job.FourCC);
+  // meets a full disk anyway stops at the first picture that does not fit. A
+  // stop during the count goes on to the loop, which stops after one chunk.
+  const int64_t needed = EstimateDecodedBytes(input, Job.FourCC, Stop);
   const int64_t free = FreeBytesFor(Job.Output);
   if (free >= 0 && needed > free)
     return Failure("The decoded pictures need about " + std::to_string(needed) + " bytes, but the file system of " +
@@ -59,12 +60,14 @@ TRawDecodeResult DecodeToRawFile(Tzeb_val_avc_class& Binding, const TRawDecodeJo
   TOutputFile output;
   if (!output.Create(Job.Output)) return Failure(CannotWrite(Job.Output, errno));
   TRawPictureWriter writer(output);
-  const TDecodingEnd end = RunDecodingLoop(
+  TDecodingEnd end = RunDecodingLoop(
       Binding,
       [&writer](const uint8_t* Data, int32_t Size, int32_t Width, int32_t Height) {
         return writer.Write(Data, Size, Width, Height);
       },
       input, [&] { return writer.WriteFailed() || Stop(); }, Decoded);
+  // The loop knows the size it began with; bytes lost while they were counted count too.
+  if (input.Size() < opened) end = TDecodingEnd::Shrunk;
 
   TRawDecodeResult result;
   result.Pictures = writer.Pictures();
