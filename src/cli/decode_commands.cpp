@@ -105,8 +105,12 @@ int RunDecode(const TOptions& Options) {
     worker.join();
     if (printed) std::fputc('\n', stderr);
     binding.UninitializePreview();
+    // A signal that came once the run had ended leaves its result as it is.
     if (TSignalGuard::Raised()) {
-      std::fprintf(stderr, "velarin-cli: interrupted; %s was not written\n", Options.Output.c_str());
+      if (result.End == TRawDecodeEnd::Cancelled)
+        std::fprintf(stderr, "velarin-cli: interrupted; %s was not written\n", Options.Output.c_str());
+      else if (result.End == TRawDecodeEnd::Failed)
+        std::fprintf(stderr, "velarin-cli: %s\n", result.Message.c_str());
       TSignalGuard::Reraise();
     }
   }

@@ -66,6 +66,7 @@ TEST_F(RawDecode, AFailureLeavesNothingUnderTheChosenNameAndSaysWhy) {
   if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg missing";
   const TBytes original = test::ReadWholeFile(stream);
   const std::string parameterSetsOnly = test::WriteFixture("raw_decode_no_picture.264", test::ParameterSets(4, 4));
+  const std::string empty = test::WriteFixture("raw_decode_empty.264", {});
   const std::string notAFolder = (FFolder / "stream-copy.264").string();
   fs::copy_file(stream, notAFolder);
   const std::string existing = (FFolder / "existing.rgb").string();
@@ -75,6 +76,7 @@ TEST_F(RawDecode, AFailureLeavesNothingUnderTheChosenNameAndSaysWhy) {
       {stream, stream, "The file " + stream + " is the open stream itself. Choose another name for the output file."},
       {stream, notAFolder + "/out.rgb", "Cannot write " + notAFolder + "/out.rgb: Not a directory."},
       {parameterSetsOnly, existing, "No picture could be decoded from " + parameterSetsOnly + "."},
+      {empty, existing, "No picture could be decoded from " + empty + "."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);

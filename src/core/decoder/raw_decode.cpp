@@ -83,6 +83,9 @@ TRawDecodeResult DecodeToRawFile(Tzeb_val_avc_class& Binding, const TRawDecodeJo
       result.Message = "The pictures of " + Job.Input + " are " + PictureTooLargeText() + "; they are not decoded.";
       break;
     case TDecodingEnd::ReadFailed:
+      // An empty stream reads nothing, and has no picture to decode.
+      if (opened > 0) result.Message = "Cannot read " + Job.Input + ".";
+      break;
     case TDecodingEnd::Failed:
       result.Message = "Cannot read " + Job.Input + ".";
       break;
