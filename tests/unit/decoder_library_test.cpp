@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "decode_fixtures.h"
 #include "decoder/zeb_val_avc.h"
 #include "fixtures.h"
 
@@ -159,6 +160,37 @@ TEST_F(DecoderLibrary, PreviewInDecodingOrderTakesOneAccessUnitPerCall) {
   EXPECT_EQ(FBinding.GetPreviewSnapshot(snapshot, size, width, height), -1);
   EXPECT_EQ(FBinding.InitializePreview(kFourCCBGRA, 7), -1);
   EXPECT_EQ(FBinding.InitializePreview(0x34565559, 0), -1);
+  EXPECT_EQ(FBinding.UninitializePreview(), 0);
+}
+
+// Each delimiter starts an access unit, also one that follows another without
+// a picture: a run of them is a run of access units, each delivered empty,
+// not one access unit as long as the run.
+TEST_F(DecoderLibrary, ARunOfDelimitersIsARunOfAccessUnitsWithoutPictures) {
+  const std::string stream = test::X264Stream("library_one_idr.264", "--keyint 1", 1);
+  if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg missing";
+  const std::vector<uint8_t> picture = test::ReadWholeFile(stream);
+  const std::vector<uint8_t> delimiters = test::AccessUnitDelimiters(5);
+  std::vector<uint8_t> bytes = picture;
+  bytes.insert(bytes.end(), delimiters.begin(), delimiters.end());
+  bytes.insert(bytes.end(), picture.begin(), picture.end());
+  ASSERT_EQ(FBinding.InitializePreview(kFourCCBGRA, 0), 0);
+  gDeliveries = gPictures = 0;
+  ASSERT_EQ(FBinding.SetCallbackFunction(CountDeliveries), 0);
+  std::vector<uint32_t> taken;
+  for (size_t at = 0; at < bytes.size();) {
+    uint32_t consumed = 0;
+    int32_t decoded = 0;
+    ASSERT_EQ(FBinding.AddPreviewData(bytes.data() + at, static_cast<int32_t>(bytes.size() - at), 1, consumed, decoded),
+              0);
+    ASSERT_GT(consumed, 0u);
+    taken.push_back(consumed);
+    at += consumed;
+  }
+  const uint32_t size = static_cast<uint32_t>(picture.size());
+  EXPECT_EQ(taken, (std::vector<uint32_t>{size, 6, 6, 6, 6, 6 + size}));
+  EXPECT_EQ(gDeliveries, 6);
+  EXPECT_EQ(gPictures, 2);
   EXPECT_EQ(FBinding.UninitializePreview(), 0);
 }
 
