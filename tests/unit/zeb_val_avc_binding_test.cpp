@@ -198,5 +198,39 @@ TEST(ZebValAvcBinding, WrappersPassArgumentsAndResultsThrough) {
   fs::remove_all(folder);
 }
 
+// The library has one callback per process: the binding whose sink was set
+// last receives the pictures, and once it is gone nobody does.
+TEST(ZebValAvcBinding, PicturesGoToTheSinkSetLast) {
+  const fs::path folder = LibraryFolder("sinks", VELARIN_FAKE_ZEB_THREADED, true);
+  std::vector<std::string> received;
+  auto sink = [&](const char* Name) {
+    return [&received, Name](const uint8_t*, int32_t, int32_t, int32_t) {
+      received.push_back(Name);
+      return 0;
+    };
+  };
+  // The stand-in hands out one picture, from a thread of its own, per call.
+  uint8_t data[2] = {0, 0};
+  auto feed = [&](Tzeb_val_avc_class& Binding) {
+    uint32_t consumed = 0;
+    LongBool picture = 0;
+    Binding.AddPreviewData(data, 2, 0, consumed, picture);
+  };
+  Tzeb_val_avc_class first;
+  ASSERT_EQ(first.InitializeLib(folder.string()), 0);
+  ASSERT_EQ(first.SetPictureSink(sink("first")), 0);
+  feed(first);
+  {
+    Tzeb_val_avc_class second;
+    ASSERT_EQ(second.InitializeLib(folder.string()), 0);
+    ASSERT_EQ(second.SetPictureSink(sink("second")), 0);
+    feed(first);
+  }
+  feed(first);
+  ASSERT_EQ(first.SetPictureSink(sink("first again")), 0);
+  feed(first);
+  EXPECT_EQ(received, (std::vector<std::string>{"first", "second", "first again"}));
+}
+
 }  // namespace
 }  // namespace velarin
