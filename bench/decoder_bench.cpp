@@ -86,13 +86,15 @@ int main(int argc, char** argv) {
   TReadOnlyFile file(path);
   TCountingSink sink;
   TRawPictureWriter writer(sink);
-  TRawPictureWriter::SetCurrent(&writer);
-  std::atomic<int32_t> cancel{0};
   std::atomic<int64_t> decoded{0};
   auto start = Clock::now();
-  RunDecodingLoop(binding, TRawPictureWriter::Callback(), file, cancel, decoded);
+  RunDecodingLoop(
+      binding,
+      [&writer](const uint8_t* Data, int32_t Size, int32_t Width, int32_t Height) {
+        return writer.Write(Data, Size, Width, Height);
+      },
+      file, [] { return false; }, decoded);
   const double ours = Seconds(start);
-  TRawPictureWriter::SetCurrent(nullptr);
   const double theirs = Ffmpeg(path);
   std::printf("decode to raw BGRA, %lld pictures: velarin %.2f s, ffmpeg %.2f s, ratio %.2f\n",
               static_cast<long long>(writer.Pictures()), ours, theirs, ours / theirs);

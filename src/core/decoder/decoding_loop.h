@@ -18,7 +18,7 @@ constexpr int32_t kDecodingBufferSize = 5242880;
 
 enum class TDecodingEnd {
   Finished,         // the end of the stream (or the end-of-stream chunk) was reached
-  Cancelled,        // the cancel flag stopped the loop after a chunk
+  Cancelled,        // Stop ended the loop after a chunk
   ReadFailed,       // a read gave nothing; logged
   Shrunk,           // the file became shorter than it was when the loop began
   PictureTooLarge,  // the library refused pictures beyond the largest level
