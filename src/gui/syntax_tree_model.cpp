@@ -46,6 +46,9 @@ QVariant TSyntaxTreeModel::data(const QModelIndex& Index, int Role) const {
       return QString::fromStdString(FTree.Text(node));
     case Qt::FontRole:
       return FTree.IsBold(node) ? QVariant(FBoldFont) : QVariant();
+    case Qt::ForegroundRole:
+      // Values read past the end of the unit are not the stream's: dark red.
+      return FTree.IsPastEnd(node) ? QVariant(QColor(0xB0, 0x10, 0x10)) : QVariant();
     case Qt::BackgroundRole:
       if (FTree.IndexInParent(node) % 2 == 0) return QColor(0xF6, 0xF6, 0xF6);
       return {};

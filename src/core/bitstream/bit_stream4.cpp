@@ -16,6 +16,7 @@ int32_t TBitStream4::SetData(const uint8_t* Data, int32_t Size) {
     FDataSize = Size;
     FByteIndex = FBitsTaken = 0;
     FEndOfStream = false;
+    FReadPastEnd = false;
     FRemainBits = 8 * static_cast<int64_t>(Size);
     return S_OK;
   } catch (...) {
@@ -24,9 +25,19 @@ int32_t TBitStream4::SetData(const uint8_t* Data, int32_t Size) {
   }
 }
 
+void TBitStream4::HitEnd() {
+  FEndOfStream = true;
+  FReadPastEnd = true;
+}
+
+void TBitStream4::Take(int64_t BitCount) {
+  FRemainBits -= BitCount;
+  if (FRemainBits < 0) FReadPastEnd = true;
+}
+
 bool TBitStream4::Refuse(int64_t BitCount) {
   if (FRemainBits < BitCount - 32) {
-    FEndOfStream = true;
+    HitEnd();
     return true;
   }
   return false;
@@ -61,7 +72,7 @@ void TBitStream4::Advance(int64_t BitCount) {
   FByteIndex += static_cast<int32_t>(bits >> 3);
   if (FData != nullptr) FNextByte = FData + FByteIndex;
   FBitsTaken = static_cast<int32_t>(bits & 7);
-  FRemainBits -= BitCount;
+  Take(BitCount);
 }
 
 uint32_t TBitStream4::ReadBitsDW(int BitCount) {
@@ -87,7 +98,7 @@ void TBitStream4::DumpBits(int64_t BitCount) {
 
 uint32_t TBitStream4::Read32BitsDW() {
   if (FRemainBits < 0) {
-    FEndOfStream = true;
+    HitEnd();
     return 0;
   }
   const uint32_t high = Read16BitsDW();
@@ -97,7 +108,7 @@ uint32_t TBitStream4::Read32BitsDW() {
 uint32_t TBitStream4::ReadUpTo32BitsDW(int BitCount) {
   if (BitCount < 0 || BitCount > 32) return 0;
   if (FRemainBits < 0) {
-    FEndOfStream = true;
+    HitEnd();
     return 0;
   }
   if (BitCount < 25) return ReadBitsDW(BitCount);
@@ -109,7 +120,7 @@ uint32_t TBitStream4::ReadUpTo32BitsDW(int BitCount) {
 uint32_t TBitStream4::NextUpTo32BitsDW(int BitCount) {
   if (BitCount < 0 || BitCount > 32) return 0;
   if (FRemainBits < 0) {
-    FEndOfStream = true;
+    HitEnd();
     return 0;
   }
   if (BitCount < 25) return NextBitsDW(BitCount);
@@ -123,7 +134,7 @@ uint32_t TBitStream4::NextUpTo32BitsDW(int BitCount) {
 
 int64_t TBitStream4::Read40BitsIntInt64() {
   if (FRemainBits < 8) {
-    FEndOfStream = true;
+    HitEnd();
     return 0;
   }
   const int64_t high = ReadBitsDW(20);
@@ -138,7 +149,7 @@ bool TBitStream4::CheckAligned(const char* Operation, int BytesCount) {
     refused = true;
   }
   if (FBitsTaken != 0) Log(name + " - not aligned.");
-  if (refused) FEndOfStream = true;
+  if (refused) HitEnd();
   return refused;
 }
 
@@ -147,7 +158,7 @@ uint32_t TBitStream4::ReadAlignedBytesDW(int BytesCount) {
   if (CheckAligned("ReadAlignedBytesDW", BytesCount)) return 0;
   const uint32_t value = PeekWord() >> (32 - 8 * BytesCount);
   MoveBytes(BytesCount);
-  FRemainBits -= 8 * BytesCount;
+  Take(8 * BytesCount);
   return value;
 }
 
@@ -161,7 +172,7 @@ uint32_t TBitStream4::ReadAligned8BitDW() {
   if (CheckAligned("ReadAligned8BitDW", 1)) return 0;
   const uint32_t value = PeekWord() >> 24;
   MoveBytes(1);
-  FRemainBits -= 8;
+  Take(8);
   return value;
 }
 
@@ -172,18 +183,18 @@ uint32_t TBitStream4::NextAligned8BitDW() {
 
 uint32_t TBitStream4::ReadAligned32BitDW() {
   if (FRemainBits < 0) {
-    FEndOfStream = true;
+    HitEnd();
     return 0;
   }
   const uint32_t value = PeekWord();
   MoveBytes(4);
-  FRemainBits -= 32;
+  Take(32);
   return value;
 }
 
 uint32_t TBitStream4::NextAligned32BitDW() {
   if (FRemainBits < 0) {
-    FEndOfStream = true;
+    HitEnd();
     return 0;
   }
   return PeekWord();
@@ -191,17 +202,17 @@ uint32_t TBitStream4::NextAligned32BitDW() {
 
 void TBitStream4::DumpAligned32Bits() {
   if (FRemainBits < 0) {
-    FEndOfStream = true;
+    HitEnd();
     return;
   }
   MoveBytes(4);
-  FRemainBits -= 32;
+  Take(32);
 }
 
 void TBitStream4::DumpAlignedBytes(int Bytes) {
   if (Bytes < 0 || Refuse(8 * static_cast<int64_t>(Bytes))) return;
   MoveBytes(Bytes);
-  FRemainBits -= 8 * static_cast<int64_t>(Bytes);
+  Take(8 * static_cast<int64_t>(Bytes));
 }
 
 void TBitStream4::SeekBackAlignedBytes(int Bytes) {
@@ -213,13 +224,13 @@ void TBitStream4::SeekBackAlignedBytes(int Bytes) {
 
 uint32_t TBitStream4::Read_ue() {
   if (FRemainBits < 0) {
-    FEndOfStream = true;
+    HitEnd();
     return 0;
   }
   int zeros = 0;
   while (Read1BitDW() == 0) {
     if (FRemainBits < 0 || FEndOfStream) {
-      FEndOfStream = true;
+      HitEnd();
       return 0;
     }
     ++zeros;
@@ -244,7 +255,7 @@ int32_t TBitStream4::Read_se() {
 
 void TBitStream4::ReadBitsAlignToByte() {
   if (FBitsTaken == 0) return;
-  FRemainBits -= 8 - FBitsTaken;
+  Take(8 - FBitsTaken);
   MoveBytes(1);
   FBitsTaken = 0;
 }

@@ -20,6 +20,9 @@ class TBitStream4 {
   int32_t SetData(const uint8_t* Data, int32_t Size);
 
   bool EndOfStream() const { return FEndOfStream; }
+  // Since SetData, some read took bits beyond the data or was refused for
+  // want of them; a later seek back does not undo it.
+  bool ReadPastEnd() const { return FReadPastEnd; }
   int32_t BitsTaken() const { return FBitsTaken; }
   int32_t DataSize() const { return FDataSize; }
   int32_t ByteIndex() const { return FByteIndex; }
@@ -95,6 +98,9 @@ class TBitStream4 {
  private:
   // Bounds rule: an operation on N bits is refused when fewer than N - 32 bits remain.
   bool Refuse(int64_t BitCount);
+  void HitEnd();
+  // Consumes bits of the budget, noting when it runs below zero.
+  void Take(int64_t BitCount);
   uint32_t PeekWord() const;
   uint32_t Peek(int BitCount) const;
   void Advance(int64_t BitCount);
@@ -107,6 +113,7 @@ class TBitStream4 {
   int32_t FBitsTaken = 0;
   const uint8_t* FNextByte = nullptr;
   bool FEndOfStream = false;
+  bool FReadPastEnd = false;
   int64_t FRemainBits = 0;
   const uint8_t* FData = nullptr;
 };

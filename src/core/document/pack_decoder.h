@@ -37,6 +37,12 @@ struct TParameterSetOffsets {
   int32_t SPSSize = 0, PPSSize = 0, SubsetSPSSize = 0, MVCSliceSize = 0;
 };
 
+// Extra bytes that the readers of the selected unit take as data after its RBSP.
+struct TPastEndProbe {
+  int32_t Bytes = 0;
+  uint8_t Fill = 0;
+};
+
 class TPackDecoder {
  public:
   explicit TPackDecoder(TVelarinDocument& Document);
@@ -83,6 +89,9 @@ class TPackDecoder {
   TSetIds IdsOf(const TH264Map& Map);
   int64_t FirstIdOf(const TH264Map& Map);
   int64_t SlicePPSId(int64_t Offset);
+  // Parses and presents the unit whose RBSP (start code included) FBuff holds;
+  // true when one of its readers read past the end of the data.
+  bool BuildTree(int64_t Offset, int32_t RbspSize, const TPastEndProbe& Probe, TSyntaxTree& Tree);
   // nal_unit_type 20 once its header extension is read; Payload follows it.
   void DecodeExtensionSlice(int64_t Offset, uint32_t nal_ref_idc, const uint8_t* Payload, int32_t PayloadSize,
                             uint32_t svc_extension_flag, const Tnal_unit_header_svc_extension& SvcHeader,

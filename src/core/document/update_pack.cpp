@@ -1,5 +1,6 @@
 // UpdatePack: the selected unit becomes a syntax tree.
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "bitstream/emulation_prevention.h"
@@ -24,6 +25,13 @@ namespace {
 constexpr int32_t kSelectedUnitReadBytes = 2097152;
 constexpr int kHeaderWidth = 36;
 const std::string kMissingSets = " [No SPS and/or PPS found]";
+
+// Bytes taken as data after the unit's own when a tree is built again to find
+// the first value read past its end. The two fills hold a one and a zero at
+// every bit position, so any element that takes a bit there reads another
+// value than with the zero guard bytes the readers see otherwise.
+constexpr TPastEndProbe kNoProbe{};
+constexpr TPastEndProbe kPastEndProbes[] = {{4, 0x55}, {4, 0xAA}};
 
 struct TEmptySets {
   Tseq_parameter_set_rbsp SPS{};
@@ -60,196 +68,224 @@ bool TPackDecoder::UpdatePack(int64_t Offset, TSyntaxTree& Tree, TPackSelection&
       Selection = {Offset, length};
     }
     const int32_t rbsp = RemoveEmulationPreventionBytes(FBuff2.get(), length, FBuff.get());
-    std::fill_n(FBuff.get() + rbsp, kBitStreamGuardBytes, uint8_t{0});
     const int nbi = FBuff[2] != 0 ? 3 : 4;
     Tree.Clear();
     if (rbsp <= nbi) return false;  // a start code without a header byte
-
-    const uint8_t header = FBuff[nbi];
-    const uint32_t nal_ref_idc = (header >> 5) & 3;
-    const uint32_t nal_unit_type = header & 0x1F;
-    const uint8_t* payload = FBuff.get() + nbi + 1;
-    int32_t payloadSize = rbsp - nbi - 1;
-
-    const TNodeId nal = Tree.AddChild(kNoNode, "NAL");
-    TTreeWriter top(Tree, nal, kHeaderWidth);
-    top.Element("forbidden_zero_bit", header >> 7, 1);
-    top.Element("nal_ref_idc", nal_ref_idc, 2);
-    top.Element("nal_unit_type", nal_unit_type, 5);
-    Tree.Expand(nal);
-
-    uint32_t svc_extension_flag = 0;
-    Tnal_unit_header_svc_extension svcHeader{};
-    Tnal_unit_header_mvc_extension mvcHeader{};
-    if (nal_unit_type == 14 || nal_unit_type == 20) {
-      // The three-byte SVC or MVC header extension precedes the payload.
-      if (payloadSize > 0 && FBitStream.SetData(payload, payloadSize) == S_OK) {
-        svc_extension_flag = FBitStream.Read1BitDW();
-        if (svc_extension_flag != 0) {
-          Parse_nal_unit_header_svc_extension(FBitStream, svcHeader);
-          Update_TreeView_nal_unit_header_svc_extension(Tree, nal, svcHeader);
-        } else {
-          Parse_nal_unit_header_mvc_extension(FBitStream, mvcHeader);
-          Update_TreeView_nal_unit_header_mvc_extension(Tree, nal, mvcHeader);
-        }
-      }
-      payload += 3;
-      payloadSize -= 3;
+    if (!BuildTree(Offset, rbsp, kNoProbe, Tree)) return true;
+    // The parsers fill their records before the presenters build a node, so
+    // the first node that shows a value read past the end is found by building
+    // the tree again with other bits there: every such value changes in one
+    // of the two probes, and every node after it was read later still.
+    TSyntaxTree probed[std::size(kPastEndProbes)];
+    int32_t first = -1;
+    for (size_t i = 0; i < std::size(kPastEndProbes); ++i) {
+      BuildTree(Offset, rbsp, kPastEndProbes[i], probed[i]);
+      const int32_t differs = Tree.FirstDifference(probed[i]);
+      if (differs >= 0 && (first < 0 || differs < first)) first = differs;
     }
-    // A prefix unit's body may be empty: an MVC one has none to read, an SVC
-    // one shows its structure node all the same.
-    if (nal_unit_type == 14) {
-      if (svc_extension_flag == 0) {
-        Tree.Expand(top.Node("prefix_nal_unit_rbsp( )"));
-        return true;
-      }
-      TBitStream4 body;
-      if (payloadSize > 0) body.SetData(payload, payloadSize);
-      Tprefix_nal_unit_svc prefix{};
-      Parse_prefix_nal_unit_svc(body, nal_ref_idc, svcHeader, prefix);
-      Update_TreeView_prefix_nal_unit_svc(Tree, nal, nal_ref_idc, svcHeader, prefix);
-      return true;
-    }
-    // A unit with no payload shows its header only, never a previous unit's data.
-    if (payloadSize <= 0) return true;
-    const auto pointReader = [&] { return FBitStream.SetData(payload, payloadSize) == S_OK; };
-
-    TNodeId structure = kNoNode;
-    auto sliceLayer = [&](const char* name) {
-      structure = top.Node(name);
-      TTreeWriter layer = top.Under(structure);
-      // pic_parameter_set_id is the third element of every slice header.
-      TBitStream4 peek;
-      int64_t ppsId = -1;
-      if (peek.SetData(payload, payloadSize) == S_OK) {
-        peek.Read_ue();
-        peek.Read_ue();
-        ppsId = peek.Read_ue();
-        if (peek.EndOfStream()) ppsId = -1;
-      }
-      const bool sets = FindAndParsePrevPicAndSeqParameterSets(Offset, ppsId);
-      return std::make_pair(sets, layer);
-    };
-    switch (nal_unit_type) {
-      case 1:
-      case 5:
-      case 19: {
-        auto [sets, layer] = sliceLayer("slice_layer_without_partitioning_rbsp( )");
-        if (sets && pointReader()) {
-          Tslice_layer_without_partitioning_rbsp slice{};
-          Parse_slice_layer_without_partitioning_rbsp(FBitStream, slice, *Fseq_parameter_set_rbsp, nal_ref_idc,
-                                                      nal_unit_type, *Fpic_parameter_set_rbsp);
-          Update_TreeView_slice_layer_without_partitioning_rbsp(Tree, structure, slice, nal_ref_idc, nal_unit_type,
-                                                                *Fpic_parameter_set_rbsp, *Fseq_parameter_set_rbsp);
-        } else {
-          layer.Node("slice_header( )" + kMissingSets);
-        }
-        layer.Node("slice_data( )");
-        layer.Node("rbsp_slice_trailing_bits( )");
-        break;
-      }
-      case 2: {
-        auto [sets, layer] = sliceLayer("slice_data_partition_a_layer_rbsp( )");
-        if (sets && pointReader()) {
-          Tslice_header sliceHeader{};
-          Parse_slice_header(FBitStream, nal_unit_type, nal_ref_idc, sliceHeader, *Fpic_parameter_set_rbsp,
-                             *Fseq_parameter_set_rbsp);
-          Update_TreeView_slice_header(Tree, structure, nal_unit_type, sliceHeader, *Fpic_parameter_set_rbsp,
-                                       *Fseq_parameter_set_rbsp, nal_ref_idc);
-          TTreeWriter(Tree, structure, kHeaderWidth).Element("slice_id", FBitStream.Read_ue(), kVariableBits);
-        } else {
-          layer.Node("slice_header( )" + kMissingSets);
-          layer.Node("slice_id" + kMissingSets);
-        }
-        layer.Node("slice_data( )");
-        layer.Node("rbsp_slice_trailing_bits( )");
-        break;
-      }
-      case 3:
-      case 4: {
-        structure = top.Node(nal_unit_type == 3 ? "slice_data_partition_b_layer_rbsp( )"
-                                                : "slice_data_partition_c_layer_rbsp( )");
-        TTreeWriter layer = top.Under(structure);
-        if (FindAndParsePrevPicAndSeqParameterSets(Offset) && pointReader()) {
-          layer.Element("slice_id", FBitStream.Read_ue(), kVariableBits);
-          if (Fpic_parameter_set_rbsp->redundant_pic_cnt_present_flag != 0)
-            layer.Element("redundant_pic_cnt", FBitStream.Read_ue(), kVariableBits);
-        } else {
-          layer.Node("slice_id" + kMissingSets);
-          layer.Node("redundant_pic_cnt" + kMissingSets);
-        }
-        layer.Node("slice_data( )");
-        layer.Node("rbsp_slice_trailing_bits( )");
-        break;
-      }
-      case 6:
-        structure = top.Node("sei_rbsp( )");
-        DecodeSEI(Offset, payload, payloadSize, Tree, structure);
-        break;
-      case 7:
-        if (pointReader()) {
-          FParsedSets = TParsedSets{};
-          Parse_seq_parameter_set_rbsp(FBitStream, *Fseq_parameter_set_rbsp);
-          Update_TreeView_seq_parameter_set_rbsp(Tree, nal, *Fseq_parameter_set_rbsp);
-        }
-        break;
-      case 8: {
-        // The PPS's own seq_parameter_set_id picks its SPS.
-        int64_t spsId = -1;
-        if (pointReader()) {
-          FBitStream.Read_ue();
-          spsId = FBitStream.Read_ue();
-          if (FBitStream.EndOfStream()) spsId = -1;
-        }
-        if (FindAndParsePrevSeqParameterSet(Offset, spsId) && pointReader()) {
-          const uint32_t chroma = Fseq_parameter_set_rbsp->seq_parameter_set_data.chroma_format_idc;
-          FParsedSets = TParsedSets{};
-          Parse_pic_parameter_set_rbsp(FBitStream, chroma, *Fpic_parameter_set_rbsp);
-          Update_TreeView_pic_parameter_set_rbsp(Tree, nal, chroma, *Fpic_parameter_set_rbsp);
-        } else {
-          top.Node("pic_parameter_set_rbsp( )" + kMissingSets);
-        }
-        break;
-      }
-      case 9:
-        structure = top.Node("access_unit_delimiter_rbsp( )");
-        top.Under(structure).Element("primary_pic_type", payload[0] >> 5, 3);
-        break;
-      case 10:
-        structure = top.Node("end_of_seq_rbsp( )");
-        break;
-      case 11:
-        structure = top.Node("end_of_stream_rbsp( )");
-        break;
-      case 12:
-        structure = top.Node("filler_data_rbsp( )");
-        break;
-      case 13:
-        if (pointReader()) {
-          Tseq_parameter_set_extension_rbsp extension{};
-          Parse_seq_parameter_set_extension_rbsp(FBitStream, extension);
-          Update_TreeView_seq_parameter_set_extension_rbsp(Tree, nal, extension);
-        }
-        break;
-      case 15:
-        if (pointReader()) {
-          Parse_subset_seq_parameter_set_rbsp(FBitStream, *Fsubset_seq_parameter_set_rbsp);
-          Update_TreeView_subset_seq_parameter_set_rbsp(Tree, nal, *Fsubset_seq_parameter_set_rbsp);
-        }
-        break;
-      case 20:
-        DecodeExtensionSlice(Offset, nal_ref_idc, payload, payloadSize, svc_extension_flag, svcHeader,
-                             mvcHeader.non_idr_flag, Tree, nal);
-        break;
-      default:
-        break;
-    }
-    if (structure != kNoNode) Tree.Expand(structure);
+    // Once more without a probe, so that the records the window keeps hold
+    // what the unit says.
+    BuildTree(Offset, rbsp, kNoProbe, Tree);
+    Tree.MarkPastEndFrom(first, 8 * int64_t{rbsp - nbi - 1});
     return true;
   } catch (...) {
     Log("Error in TForm1.UpdatePack call...");
     return false;
   }
+}
+
+bool TPackDecoder::BuildTree(int64_t Offset, int32_t RbspSize, const TPastEndProbe& Probe, TSyntaxTree& Tree) {
+  Tree.Clear();
+  // A probe lets the readers take its bytes as data, so that even a ue(v)
+  // read at the end, which reads as 0 when the data run out, takes them.
+  std::fill_n(FBuff.get() + RbspSize, Probe.Bytes, Probe.Fill);
+  std::fill_n(FBuff.get() + RbspSize + Probe.Bytes, kBitStreamGuardBytes, uint8_t{0});
+  const int32_t rbsp = RbspSize + Probe.Bytes;
+  const int nbi = FBuff[2] != 0 ? 3 : 4;
+  bool pastEnd = false;
+  const uint8_t header = FBuff[nbi];
+  const uint32_t nal_ref_idc = (header >> 5) & 3;
+  const uint32_t nal_unit_type = header & 0x1F;
+  const uint8_t* payload = FBuff.get() + nbi + 1;
+  int32_t payloadSize = rbsp - nbi - 1;
+
+  const TNodeId nal = Tree.AddChild(kNoNode, "NAL");
+  TTreeWriter top(Tree, nal, kHeaderWidth);
+  top.Element("forbidden_zero_bit", header >> 7, 1);
+  top.Element("nal_ref_idc", nal_ref_idc, 2);
+  top.Element("nal_unit_type", nal_unit_type, 5);
+  Tree.Expand(nal);
+
+  uint32_t svc_extension_flag = 0;
+  Tnal_unit_header_svc_extension svcHeader{};
+  Tnal_unit_header_mvc_extension mvcHeader{};
+  if (nal_unit_type == 14 || nal_unit_type == 20) {
+    // The three-byte SVC or MVC header extension precedes the payload.
+    if (payloadSize > 0 && FBitStream.SetData(payload, payloadSize) == S_OK) {
+      svc_extension_flag = FBitStream.Read1BitDW();
+      if (svc_extension_flag != 0) {
+        Parse_nal_unit_header_svc_extension(FBitStream, svcHeader);
+        Update_TreeView_nal_unit_header_svc_extension(Tree, nal, svcHeader);
+      } else {
+        Parse_nal_unit_header_mvc_extension(FBitStream, mvcHeader);
+        Update_TreeView_nal_unit_header_mvc_extension(Tree, nal, mvcHeader);
+      }
+      pastEnd = FBitStream.ReadPastEnd();
+    }
+    payload += 3;
+    payloadSize -= 3;
+  }
+  // A prefix unit's body may be empty: an MVC one has none to read, an SVC
+  // one shows its structure node all the same.
+  if (nal_unit_type == 14) {
+    if (svc_extension_flag == 0) {
+      Tree.Expand(top.Node("prefix_nal_unit_rbsp( )"));
+      return pastEnd;
+    }
+    TBitStream4 body;
+    if (payloadSize > 0) body.SetData(payload, payloadSize);
+    Tprefix_nal_unit_svc prefix{};
+    Parse_prefix_nal_unit_svc(body, nal_ref_idc, svcHeader, prefix);
+    Update_TreeView_prefix_nal_unit_svc(Tree, nal, nal_ref_idc, svcHeader, prefix);
+    return pastEnd || body.ReadPastEnd();
+  }
+  // A unit with no payload shows its header only, never a previous unit's data.
+  if (payloadSize <= 0) return pastEnd;
+  const auto pointReader = [&] { return FBitStream.SetData(payload, payloadSize) == S_OK; };
+
+  TNodeId structure = kNoNode;
+  auto sliceLayer = [&](const char* name) {
+    structure = top.Node(name);
+    TTreeWriter layer = top.Under(structure);
+    // pic_parameter_set_id is the third element of every slice header.
+    TBitStream4 peek;
+    int64_t ppsId = -1;
+    if (peek.SetData(payload, payloadSize) == S_OK) {
+      peek.Read_ue();
+      peek.Read_ue();
+      ppsId = peek.Read_ue();
+      if (peek.EndOfStream()) ppsId = -1;
+    }
+    const bool sets = FindAndParsePrevPicAndSeqParameterSets(Offset, ppsId);
+    return std::make_pair(sets, layer);
+  };
+  switch (nal_unit_type) {
+    case 1:
+    case 5:
+    case 19: {
+      auto [sets, layer] = sliceLayer("slice_layer_without_partitioning_rbsp( )");
+      if (sets && pointReader()) {
+        Tslice_layer_without_partitioning_rbsp slice{};
+        Parse_slice_layer_without_partitioning_rbsp(FBitStream, slice, *Fseq_parameter_set_rbsp, nal_ref_idc,
+                                                    nal_unit_type, *Fpic_parameter_set_rbsp);
+        Update_TreeView_slice_layer_without_partitioning_rbsp(Tree, structure, slice, nal_ref_idc, nal_unit_type,
+                                                              *Fpic_parameter_set_rbsp, *Fseq_parameter_set_rbsp);
+      } else {
+        layer.Node("slice_header( )" + kMissingSets);
+      }
+      layer.Node("slice_data( )");
+      layer.Node("rbsp_slice_trailing_bits( )");
+      break;
+    }
+    case 2: {
+      auto [sets, layer] = sliceLayer("slice_data_partition_a_layer_rbsp( )");
+      if (sets && pointReader()) {
+        Tslice_header sliceHeader{};
+        Parse_slice_header(FBitStream, nal_unit_type, nal_ref_idc, sliceHeader, *Fpic_parameter_set_rbsp,
+                           *Fseq_parameter_set_rbsp);
+        Update_TreeView_slice_header(Tree, structure, nal_unit_type, sliceHeader, *Fpic_parameter_set_rbsp,
+                                     *Fseq_parameter_set_rbsp, nal_ref_idc);
+        TTreeWriter(Tree, structure, kHeaderWidth).Element("slice_id", FBitStream.Read_ue(), kVariableBits);
+      } else {
+        layer.Node("slice_header( )" + kMissingSets);
+        layer.Node("slice_id" + kMissingSets);
+      }
+      layer.Node("slice_data( )");
+      layer.Node("rbsp_slice_trailing_bits( )");
+      break;
+    }
+    case 3:
+    case 4: {
+      structure = top.Node(nal_unit_type == 3 ? "slice_data_partition_b_layer_rbsp( )"
+                                              : "slice_data_partition_c_layer_rbsp( )");
+      TTreeWriter layer = top.Under(structure);
+      if (FindAndParsePrevPicAndSeqParameterSets(Offset) && pointReader()) {
+        layer.Element("slice_id", FBitStream.Read_ue(), kVariableBits);
+        if (Fpic_parameter_set_rbsp->redundant_pic_cnt_present_flag != 0)
+          layer.Element("redundant_pic_cnt", FBitStream.Read_ue(), kVariableBits);
+      } else {
+        layer.Node("slice_id" + kMissingSets);
+        layer.Node("redundant_pic_cnt" + kMissingSets);
+      }
+      layer.Node("slice_data( )");
+      layer.Node("rbsp_slice_trailing_bits( )");
+      break;
+    }
+    case 6:
+      structure = top.Node("sei_rbsp( )");
+      DecodeSEI(Offset, payload, payloadSize, Tree, structure);
+      break;
+    case 7:
+      if (pointReader()) {
+        FParsedSets = TParsedSets{};
+        Parse_seq_parameter_set_rbsp(FBitStream, *Fseq_parameter_set_rbsp);
+        Update_TreeView_seq_parameter_set_rbsp(Tree, nal, *Fseq_parameter_set_rbsp);
+      }
+      break;
+    case 8: {
+      // The PPS's own seq_parameter_set_id picks its SPS.
+      int64_t spsId = -1;
+      if (pointReader()) {
+        FBitStream.Read_ue();
+        spsId = FBitStream.Read_ue();
+        if (FBitStream.EndOfStream()) spsId = -1;
+      }
+      if (FindAndParsePrevSeqParameterSet(Offset, spsId) && pointReader()) {
+        const uint32_t chroma = Fseq_parameter_set_rbsp->seq_parameter_set_data.chroma_format_idc;
+        FParsedSets = TParsedSets{};
+        Parse_pic_parameter_set_rbsp(FBitStream, chroma, *Fpic_parameter_set_rbsp);
+        Update_TreeView_pic_parameter_set_rbsp(Tree, nal, chroma, *Fpic_parameter_set_rbsp);
+      } else {
+        top.Node("pic_parameter_set_rbsp( )" + kMissingSets);
+      }
+      break;
+    }
+    case 9:
+      structure = top.Node("access_unit_delimiter_rbsp( )");
+      top.Under(structure).Element("primary_pic_type", payload[0] >> 5, 3);
+      break;
+    case 10:
+      structure = top.Node("end_of_seq_rbsp( )");
+      break;
+    case 11:
+      structure = top.Node("end_of_stream_rbsp( )");
+      break;
+    case 12:
+      structure = top.Node("filler_data_rbsp( )");
+      break;
+    case 13:
+      if (pointReader()) {
+        Tseq_parameter_set_extension_rbsp extension{};
+        Parse_seq_parameter_set_extension_rbsp(FBitStream, extension);
+        Update_TreeView_seq_parameter_set_extension_rbsp(Tree, nal, extension);
+      }
+      break;
+    case 15:
+      if (pointReader()) {
+        Parse_subset_seq_parameter_set_rbsp(FBitStream, *Fsubset_seq_parameter_set_rbsp);
+        Update_TreeView_subset_seq_parameter_set_rbsp(Tree, nal, *Fsubset_seq_parameter_set_rbsp);
+      }
+      break;
+    case 20:
+      DecodeExtensionSlice(Offset, nal_ref_idc, payload, payloadSize, svc_extension_flag, svcHeader,
+                           mvcHeader.non_idr_flag, Tree, nal);
+      break;
+    default:
+      break;
+  }
+  if (structure != kNoNode) Tree.Expand(structure);
+  // Every type's last parse reads the unit through FBitStream.
+  return pastEnd || FBitStream.ReadPastEnd();
 }
 
 void TPackDecoder::DecodeExtensionSlice(int64_t Offset, uint32_t nal_ref_idc, const uint8_t* Payload,

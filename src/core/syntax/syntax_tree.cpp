@@ -1,5 +1,8 @@
 #include "syntax/syntax_tree.h"
 
+#include <algorithm>
+#include <string>
+
 namespace velarin {
 
 TNodeId TSyntaxTree::AddChild(TNodeId Parent, std::string_view Text) {
@@ -75,6 +78,29 @@ std::string TSyntaxTree::ToText() const {
     return true;
   });
   return out;
+}
+
+void TSyntaxTree::MarkPastEndFrom(int32_t Position, int64_t EndBit) {
+  if (FTopLevel.empty() || Position < 0 || Position >= Count()) return;
+  std::vector<TNodeId> order;
+  order.reserve(FNodes.size());
+  Walk([&](TNodeId node, int) {
+    order.push_back(node);
+    return true;
+  });
+  for (size_t i = static_cast<size_t>(Position); i < order.size(); ++i) FNodes[order[i]].PastEnd = true;
+  const TNodeId note =
+      AddChild(FTopLevel.front(), "unit ends at bit " + std::to_string(EndBit) +
+                                      " of its payload: the values marked above were read past its end");
+  FNodes[note].PastEnd = true;
+}
+
+int32_t TSyntaxTree::FirstDifference(const TSyntaxTree& Other) const {
+  const std::string mine = ToText();
+  const std::string theirs = Other.ToText();
+  const size_t at = std::mismatch(mine.begin(), mine.end(), theirs.begin(), theirs.end()).first - mine.begin();
+  if (at == mine.size() && at == theirs.size()) return -1;
+  return static_cast<int32_t>(std::count(mine.begin(), mine.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
 }
 
 }  // namespace velarin

@@ -30,6 +30,9 @@ class TSyntaxTree {
   int32_t IndexInParent(TNodeId Node) const { return FNodes[Node].Index; }
   // Structure nodes ("( )" or "()" in the text) are drawn bold.
   bool IsBold(TNodeId Node) const;
+  // Nodes that show values read past the end of their unit's data.
+  void MarkPastEnd(TNodeId Node) { FNodes[Node].PastEnd = true; }
+  bool IsPastEnd(TNodeId Node) const { return FNodes[Node].PastEnd; }
 
   // Node at a depth-first position (the order in which the tree prints), or kNoNode.
   TNodeId NodeAt(int32_t Position) const;
@@ -37,6 +40,13 @@ class TSyntaxTree {
   std::vector<std::string> DepthFirstTexts() const;
   // Depth-first text, two blanks of indent per level, one node a line.
   std::string ToText() const;
+  // Marks the nodes from depth-first Position on (none when it is outside the
+  // tree) as read past the end and adds, as the last child of the first top-level node, the node that says
+  // at which bit of its payload the unit ended.
+  void MarkPastEndFrom(int32_t Position, int64_t EndBit);
+  // Depth-first position of the first line of ToText that differs from
+  // Other's (a line that one tree lacks counts), or -1 for the same text.
+  int32_t FirstDifference(const TSyntaxTree& Other) const;
 
  private:
   struct TNode {
@@ -44,6 +54,7 @@ class TSyntaxTree {
     TNodeId Parent = kNoNode;
     int32_t Index = 0;
     bool Expanded = false;
+    bool PastEnd = false;
     std::vector<TNodeId> Children;
   };
   template <class Visit>
