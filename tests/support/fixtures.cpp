@@ -1,5 +1,6 @@
 #include "fixtures.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,13 +24,18 @@ std::string FixtureDir() {
 }
 
 // Tests run in parallel processes: build into a private name, then rename.
+// Callers check that the tools are on the PATH first, so a command that fails
+// here is a fault the test reports, not a reason to skip it.
 bool Generate(const std::string& Target, const std::string& CommandWithOut) {
   if (fs::exists(Target) && fs::file_size(Target) > 0) return true;
   const std::string temp = Target + ".tmp" + std::to_string(::getpid());
   std::string command = CommandWithOut;
   const auto at = command.find("{out}");
   command.replace(at, 5, "'" + temp + "'");
-  if (RunCommand(command + " 2>/dev/null") != 0 || !fs::exists(temp) || fs::file_size(temp) == 0) {
+  std::string output;
+  const int status = RunCommand("(" + command + ") 2>&1", &output);
+  if (status != 0 || !fs::exists(temp) || fs::file_size(temp) == 0) {
+    ADD_FAILURE() << "the fixture command failed (exit status " << status << "): " << command << "\n" << output;
     fs::remove(temp);
     return false;
   }

@@ -16,13 +16,16 @@ std::vector<std::string> StreamFiles(const std::string& Category);
 
 bool HaveProgram(const std::string& Name);
 // Generates (once per build) an x264 stream of Frames frames of a test pattern
-// with the given x264 options; "" when x264 or ffmpeg is missing.
+// with the given x264 options; "" when x264 or ffmpeg is missing, and "" with
+// a test failure when they are there but the command fails.
 std::string X264Stream(const std::string& Name, const std::string& X264Options, int Frames = 30,
                        const std::string& Size = "320x240", const std::string& PixelFormat = "yuv420p");
-// Wraps Source into a container with ffmpeg (-c copy); "" on failure.
+// Wraps Source into a container with ffmpeg (-c copy); "" when Source is ""
+// or ffmpeg is missing, and "" with a test failure when ffmpeg fails.
 std::string Container(const std::string& Source, const std::string& Name, const std::string& FfmpegOptions = "");
 
-// Runs "ffmpeg -v error -y ARGUMENTS OUT" once per build; "" on failure.
+// Runs "ffmpeg -v error -y ARGUMENTS OUT" once per build; "" when ffmpeg is
+// missing, and "" with a test failure when the command fails.
 std::string FfmpegFixture(const std::string& Name, const std::string& Arguments);
 
 // Writes Bytes to a fresh file in the fixture folder and answers its path.
