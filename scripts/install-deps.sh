@@ -9,7 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqcustomplot-dev libgl-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
-  libcairo2-dev libpango1.0-dev
+  libcairo2-dev libpango1.0-dev libpng-dev
   ffmpeg x264
   xvfb xauth imagemagick xdotool x11-utils openbox fonts-dejavu-core
   poppler-utils qpdf

@@ -1,6 +1,6 @@
 // Preview pictures written to files: a Windows bitmap (32 bits per pixel,
-// bottom-up rows, as the preview's bitmap is saved) or a PNG (8-bit RGBA,
-// stored deflate blocks, so it needs no compression library).
+// bottom-up rows, as the preview's bitmap is saved) or a PNG (8-bit RGB,
+// compressed by libpng row by row).
 #pragma once
 
 #include <string>
