@@ -46,6 +46,22 @@ bool BuildTimeline(const TOptions& Options, TVelarinDocument& Document, TPicture
   }
 }
 
+// A cut made after the indexer passed it shows only now, before the table is
+// written: the pictures past it are left out. Answers the size the file had
+// when it was opened, or -1 when it has not shrunk.
+int64_t LeaveOutWhatIsGone(TVelarinDocument& Document, TPictureTimelineBuilder& Builder) {
+  const int64_t opened = NoteShrinkBeforeOutput(Document);
+  if (opened >= 0) Builder.CutAt(Document.FileSize());
+  return opened;
+}
+
+// The command's status once its table is written.
+int EndAfterTable(const TOptions& Options, TVelarinDocument& Document, int64_t ShrunkFrom) {
+  if (ShrunkFrom < 0) return ReportShrink(Options, Document) ? 1 : 0;
+  SayShrink(Options, ShrunkFrom, Document);
+  return 1;
+}
+
 }  // namespace
 
 int RunTimeline(const TOptions& Options) {
@@ -53,6 +69,7 @@ int RunTimeline(const TOptions& Options) {
   if (!OpenDocument(Options, document)) return 1;
   TPictureTimelineBuilder builder(document.File());
   if (!BuildTimeline(Options, document, builder)) return 1;
+  const int64_t shrunkFrom = LeaveOutWhatIsGone(document, builder);
   {
     TTableWriter table(
         stdout, Options.Format,
@@ -86,7 +103,7 @@ int RunTimeline(const TOptions& Options) {
                  std::to_string(p.OtherLayerUnits)});
     }
   }
-  return ReportShrink(Options, document) ? 1 : 0;
+  return EndAfterTable(Options, document, shrunkFrom);
 }
 
 int RunHrd(const TOptions& Options) {
@@ -94,6 +111,7 @@ int RunHrd(const TOptions& Options) {
   if (!OpenDocument(Options, document)) return 1;
   TPictureTimelineBuilder builder(document.File());
   if (!BuildTimeline(Options, document, builder)) return 1;
+  const int64_t shrunkFrom = LeaveOutWhatIsGone(document, builder);
   const std::vector<THrdSchedule> schedules = GetHrdSchedules(builder);
   if (schedules.empty()) {
     std::fprintf(stderr, "velarin-cli: %s has no HRD parameters and no known level to assume them from\n",
@@ -115,7 +133,7 @@ int RunHrd(const TOptions& Options) {
                    Number(h.FullnessAfter, 0), HrdEventName(h.Event), h.Late ? "1" : "0"});
     }
   }
-  return ReportShrink(Options, document) ? 1 : 0;
+  return EndAfterTable(Options, document, shrunkFrom);
 }
 
 int RunBitrate(const TOptions& Options) {
@@ -133,6 +151,7 @@ int RunBitrate(const TOptions& Options) {
   if (!OpenDocument(Options, document)) return 1;
   TPictureTimelineBuilder builder(document.File());
   if (!BuildTimeline(Options, document, builder)) return 1;
+  const int64_t shrunkFrom = LeaveOutWhatIsGone(document, builder);
   const std::vector<TBitratePoint> points = ComputeBitrates(builder, window);
   const TBitrateLimits limits = GetBitrateLimits(builder);
   {
@@ -148,7 +167,7 @@ int RunBitrate(const TOptions& Options) {
                  limits.HrdBitRate > 0 ? Number(limits.HrdBitRate, 0) : "",
                  limits.AssumedTiming ? "assumed" : "stream"});
   }
-  return ReportShrink(Options, document) ? 1 : 0;
+  return EndAfterTable(Options, document, shrunkFrom);
 }
 
 }  // namespace velarin::cli

@@ -48,11 +48,20 @@ bool WaitForIndexer(const TOptions& Options, TH264MapperThread& Mapper) {
   return true;
 }
 
-bool ReportShrink(const TOptions& Options, TVelarinDocument& Document) {
+int64_t NoteShrinkBeforeOutput(TVelarinDocument& Document) {
   const int64_t opened = Document.FileSize();
-  if (!Document.NoteShrink()) return false;
+  return Document.NoteShrink() ? opened : -1;
+}
+
+void SayShrink(const TOptions& Options, int64_t OpenedSize, const TVelarinDocument& Document) {
   FlushOutput(stdout);
-  std::fprintf(stderr, "velarin-cli: %s\n", ShrinkMessage(Options.File, opened, Document.FileSize()).c_str());
+  std::fprintf(stderr, "velarin-cli: %s\n", ShrinkMessage(Options.File, OpenedSize, Document.FileSize()).c_str());
+}
+
+bool ReportShrink(const TOptions& Options, TVelarinDocument& Document) {
+  const int64_t opened = NoteShrinkBeforeOutput(Document);
+  if (opened < 0) return false;
+  SayShrink(Options, opened, Document);
   return true;
 }
 

@@ -20,6 +20,11 @@ bool WaitForIndexer(const TOptions& Options, TH264MapperThread& Mapper);
 // After the indexer ended: when the file shrank while it was read, says so on
 // standard error (the output covers what was left) and answers true.
 bool ReportShrink(const TOptions& Options, TVelarinDocument& Document);
+// The same in two steps, for a command that leaves out what lies past a cut:
+// before its output, notes a shrink and answers the size the file had when it
+// was opened (-1: no shrink); after it, says so.
+int64_t NoteShrinkBeforeOutput(TVelarinDocument& Document);
+void SayShrink(const TOptions& Options, int64_t OpenedSize, const TVelarinDocument& Document);
 // Waits until the map holds record Index or the indexer ends; false when it never will.
 bool WaitForRecord(TH264MapperThread& Mapper, int64_t Index, TH264Map& Map);
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -102,9 +103,9 @@ TEST(CliFileChange, EveryWholeStreamCommandReportsAShrink) {
     std::string Arguments;
     bool InReport;  // the message is a report row on standard output
   };
-  const TCase cases[] = {{"timeline --force", false}, {"hrd --force", false},  {"bitrate --force", false},
-                         {"frames --force", false},   {"dump --force", false}, {"summary --force", false},
-                         {"validate", true}};
+  const TCase cases[] = {{"timeline --force", false}, {"hrd --force", false},          {"bitrate --force", false},
+                         {"frames --force", false},   {"dump --force", false},         {"summary --force", false},
+                         {"validate", true},          {"validate --only decode", true}};
   for (const TCase& c : cases) {
     fs::copy_file(clean, stream, fs::copy_options::overwrite_existing);
     {
@@ -118,10 +119,26 @@ TEST(CliFileChange, EveryWholeStreamCommandReportsAShrink) {
     const int status = CommandWhile(c.Arguments, stream, "truncate -s 1000000 '" + stream + "'", out, err);
     EXPECT_EQ(status, 1) << c.Arguments;
     const std::string said = ReadText(c.InReport ? out : err);
+    // The size left is the file's now, not where the reads found its end.
     const std::string expected = c.InReport
-                                     ? "The file cannot be checked: it shrank from " + opened + " to "
-                                     : "The file has shrunk while it was being read: " + stream + " had " + opened;
+                                     ? "The file cannot be checked: it shrank from " + opened + " to 1000000 bytes"
+                                     : "The file has shrunk while it was being read: " + stream + " had " + opened +
+                                           " bytes when it was opened, 1000000 are left.";
     EXPECT_NE(said.find(expected), std::string::npos) << c.Arguments << " said: " << said.substr(0, 2000);
+    if (c.Arguments == "timeline --force") {
+      // No picture of the table lies past the cut: offset and size, the third
+      // and fourth columns.
+      std::istringstream rows(ReadText(out));
+      std::string row;
+      std::getline(rows, row);
+      while (std::getline(rows, row)) {
+        std::istringstream cells(row);
+        std::string order, display;
+        int64_t offset = 0, size = 0;
+        cells >> order >> display >> offset >> size;
+        EXPECT_LE(offset + size, 1000000) << row;
+      }
+    }
   }
   for (const std::string& path : {stream, out, err, out + ".status"}) fs::remove(path);
 }

@@ -102,6 +102,22 @@ TEST(H264MapperChange, ShrinkWhileTheIndexerRuns) {
   EXPECT_EQ(document.Page().Count, 8);
 }
 
+// A cut made after the indexer finished (while a command still reads the
+// units it mapped) is noted all the same, and what is left is the size now.
+TEST(H264MapperChange, ShrinkAfterTheIndexerFinished) {
+  const Bytes stream = VariedStream(6 << 20);
+  TTempFile file(stream);
+  TVelarinDocument document;
+  ASSERT_TRUE(document.LoadFile(file.path(), true));
+  ASSERT_TRUE(WaitFinished(*document.Mapper()));
+  EXPECT_FALSE(document.NoteShrink());
+  const int64_t cut = (1 << 20) + 777;
+  fs::resize_file(file.path(), static_cast<std::uintmax_t>(cut));
+  EXPECT_TRUE(document.NoteShrink());
+  EXPECT_EQ(document.FileSize(), cut);
+  EXPECT_FALSE(document.NoteShrink()) << "the shrink is noted once";
+}
+
 // Bytes appended while the indexer runs are not indexed: the unit that
 // straddles the size at open ends at that size, and no shrink is reported.
 TEST(H264MapperChange, GrowthAfterOpenIsNotIndexed) {

@@ -427,4 +427,12 @@ void TPictureTimelineBuilder::CloseSequence() {
   s.SequenceStart = end;
 }
 
+void TPictureTimelineBuilder::CutAt(int64_t End) {
+  const auto past = std::find_if(FPictures.begin(), FPictures.end(),
+                                 [End](const TPictureRecord& p) { return p.Offset + p.Size > End; });
+  const auto kept = static_cast<int64_t>(past - FPictures.begin());
+  FPictures.erase(past, FPictures.end());
+  std::erase_if(FBufferingPeriods, [kept](const TBufferingPeriodRecord& b) { return b.Picture >= kept; });
+}
+
 }  // namespace velarin

@@ -101,6 +101,9 @@ class TPictureTimelineBuilder {
   bool Ready() const { return FReady; }
   // Map records taken in so far.
   int64_t Taken() const { return FTaken; }
+  // A file cut to End bytes after the map was read: only the pictures whose
+  // bytes all lie before End are left, with their buffering periods.
+  void CutAt(int64_t End);
 
  private:
   struct TState;

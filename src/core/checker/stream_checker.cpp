@@ -1,6 +1,7 @@
 #include "checker/stream_checker.h"
 
 #include <algorithm>
+#include <string>
 
 #include "checker/check_context.h"
 #include "checker/decode_checks.h"
@@ -30,6 +31,13 @@ double TStreamChecker::Progress() const {
   return std::min(99.0, 100.0 * done / work);
 }
 
+namespace {
+std::string ShrankText(int64_t Size, int64_t Left) {
+  return "it shrank from " + std::to_string(Size) + " to " + std::to_string(Left) +
+         " bytes while it was read; the findings above cover only its first " + std::to_string(Left) + " bytes";
+}
+}  // namespace
+
 bool TStreamChecker::Run(const std::atomic<bool>& Stop) {
   FFinished = false;
   FDone = 0;
@@ -55,17 +63,24 @@ bool TStreamChecker::Run(const std::atomic<bool>& Stop) {
     // The file ended before the size it had when the check began: it shrank
     // while it was read. The findings so far stand; the end-of-stream checks
     // and the summary would speak of a stream that is no longer there.
-    FFailure = "it shrank from " + std::to_string(size) + " to " + std::to_string(end) +
-               " bytes while it was read; the findings above cover only its first " + std::to_string(end) + " bytes";
+    FFailure = ShrankText(size, SizeLeftAfterShrink(file, end));
     context.ReportLeftOut();
     ok = false;
   } else if (!Stop.load()) {
-    walk.Finish(size);
     if (context.On(TCheckGroup::Hrd) && walk.UnitsComplete()) CheckHrd(context, file, walk.Units(), Stop);
     if (context.On(TCheckGroup::Hrd) && !walk.UnitsComplete())
       context.ReportAt(TCheckGroup::Hrd, TCheckType::Warning, "C.3",
                        "the stream has more units than the HRD check keeps; the HRD was not checked", 0, 0);
     if (FDecoding) CheckDecoding(context, file, FDecoderFolder, walk.PictureOffsets(), FDecoded, Stop);
+    // A cut after the walk shows only in the size: the checks after it read
+    // the file again, and the summary comes last so that it never counts
+    // bytes that are gone.
+    if (const int64_t now = file.Size(); now >= 0 && now < size && !Stop.load()) {
+      FFailure = ShrankText(size, now);
+      ok = false;
+    } else {
+      walk.Finish(size);
+    }
     context.ReportLeftOut();
   }
   FErrors = context.Errors();

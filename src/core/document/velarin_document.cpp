@@ -105,12 +105,14 @@ bool TVelarinDocument::MapCovers(int64_t Position) const {
 
 bool TVelarinDocument::NoteShrink() {
   if (!IsOpen() || !FH264MapThread) return false;
+  // The indexer sees a cut that it reads across; one made after it finished
+  // (while a command still reads the units) shows only in the size now.
   const int64_t shrunk = FH264MapThread->ShrunkTo();
-  if (shrunk < 0 || shrunk >= FFileSize) return false;
-  // The indexer may have read ahead of the cut before it was made: what is
-  // left is the smaller of where its reads ended and the size now.
   const int64_t now = FFileStream.Size();
-  FFileSize = now >= 0 ? std::min(shrunk, now) : shrunk;
+  if ((shrunk < 0 || shrunk >= FFileSize) && (now < 0 || now >= FFileSize)) return false;
+  // The indexer may have read ahead of the cut before it was made, and the
+  // map ends where its reads did.
+  FFileSize = std::min(shrunk >= 0 ? shrunk : FFileSize, SizeLeftAfterShrink(FFileStream, shrunk));
   return true;
 }
 

@@ -40,6 +40,11 @@ int64_t TReadOnlyFile::Size() const {
   return info.st_size;
 }
 
+int64_t SizeLeftAfterShrink(const TReadOnlyFile& File, int64_t ReadsEnded) {
+  const int64_t now = File.Size();
+  return now >= 0 ? now : ReadsEnded;
+}
+
 int64_t TReadOnlyFile::ReadAt(int64_t Offset, void* Buffer, int64_t Count) const {
   if (FHandle < 0 || Offset < 0 || Count < 0) return -1;
   auto* out = static_cast<char*>(Buffer);

@@ -34,6 +34,11 @@ class TReadOnlyFile {
   int FHandle = -1;
 };
 
+// What is left of a file that shrank while it was read: its size now, as the
+// file system gives it, not where the reads found its end (a read that ran
+// ahead, or a window boundary); that only when the size cannot be had.
+int64_t SizeLeftAfterShrink(const TReadOnlyFile& File, int64_t ReadsEnded);
+
 // Why a path cannot be opened as a stream: "" when it can, else a message for the user.
 std::string DescribeUnreadable(const std::string& FileName);
 
