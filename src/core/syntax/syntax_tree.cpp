@@ -89,9 +89,13 @@ void TSyntaxTree::MarkPastEndFrom(int32_t Position, int64_t EndBit) {
     return true;
   });
   for (size_t i = static_cast<size_t>(Position); i < order.size(); ++i) FNodes[order[i]].PastEnd = true;
+  // The note names the first such value, as the printed tree shows no colour.
+  std::string first = FNodes[order[static_cast<size_t>(Position)]].Text;
+  first = first.substr(0, first.find(" : "));
+  first.erase(first.find_last_not_of(' ') + 1);
   const TNodeId note =
-      AddChild(FTopLevel.front(), "unit ends at bit " + std::to_string(EndBit) +
-                                      " of its payload: the values marked above were read past its end");
+      AddChild(FTopLevel.front(), "unit ends at bit " + std::to_string(EndBit) + " of its payload: the values from " +
+                                      first + " on were read past its end");
   FNodes[note].PastEnd = true;
 }
 

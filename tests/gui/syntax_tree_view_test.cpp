@@ -1,0 +1,80 @@
+// The window's syntax tree draws values read past the end of their unit in
+// dark red, and only those.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QTest>
+#include <QTreeView>
+#include <string>
+#include <vector>
+
+#include "bit_writer.h"
+#include "fixtures.h"
+#include "nal_list_view.h"
+#include "velarin_form.h"
+#include "window_fixture.h"
+
+namespace velarin::gui {
+namespace {
+
+using test::MakeNAL;
+using test::TBitWriter;
+
+// SPS (frame_num of 8 bits), PPS, and an IDR slice whose frame_num has its
+// last bit beyond the slice's two bytes.
+std::vector<uint8_t> StreamWithACutSlice() {
+  TBitWriter sps, pps, slice;
+  sps.u(8, 66).u(8, 0).u(8, 30).ue(0).ue(4).ue(0).ue(0).ue(1).flag(false).ue(0).ue(0);
+  sps.flag(true).flag(false).flag(false).flag(false).trailing();
+  pps.ue(0).ue(0).flag(false).flag(false).ue(0).ue(0).ue(0).flag(false).u(2, 0).se(0).se(0).se(0);
+  pps.flag(true).flag(false).flag(false).trailing();
+  slice.ue(0).ue(7).ue(0).bits("1010101");
+  std::vector<uint8_t> stream = MakeNAL(0x67, sps.data());
+  for (const auto& unit : {MakeNAL(0x68, pps.data()), MakeNAL(0x65, slice.data())})
+    stream.insert(stream.end(), unit.begin(), unit.end());
+  return stream;
+}
+
+// Every index under Parent, depth first.
+void Collect(const QAbstractItemModel& Model, const QModelIndex& Parent, std::vector<QModelIndex>& Out) {
+  for (int row = 0; row < Model.rowCount(Parent); ++row) {
+    const QModelIndex index = Model.index(row, 0, Parent);
+    Out.push_back(index);
+    Collect(Model, index, Out);
+  }
+}
+
+class SyntaxTreeView : public TWindowFixture {};
+
+TEST_F(SyntaxTreeView, ValuesReadPastTheEndAreDarkRed) {
+  const std::string path = test::WriteFixture("gui_past_end.264", StreamWithACutSlice());
+  TVelarinForm& form = Start(path);
+  WaitForIndexer();
+  TNALListView* list = form.ListView();
+  ASSERT_GE(list->model()->rowCount(), 3);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    list->visualRect(list->model()->index(2, 2)).center());
+  ASSERT_EQ(list->SelectedRow(), 2);
+  std::vector<QModelIndex> nodes;
+  Collect(*form.TreeView()->model(), QModelIndex(), nodes);
+  ASSERT_FALSE(nodes.empty());
+  const QColor red(0xB0, 0x10, 0x10);
+  bool past = false;
+  for (const QModelIndex& node : nodes) {
+    const QString text = node.data().toString();
+    past = past || text.startsWith("frame_num ");
+    const QVariant colour = node.data(Qt::ForegroundRole);
+    if (past)
+      EXPECT_EQ(colour.value<QColor>(), red) << text.toStdString();
+    else
+      EXPECT_FALSE(colour.isValid()) << text.toStdString();
+  }
+  EXPECT_TRUE(past) << "no frame_num node";
+  EXPECT_TRUE(
+      nodes.back().data().toString().startsWith("unit ends at bit 16 of its payload: the values from frame_num on"))
+      << nodes.back().data().toString().toStdString();
+  EXPECT_TRUE(Prompt.Texts().empty()) << "the stream opened without a question";
+}
+
+}  // namespace
+}  // namespace velarin::gui
