@@ -103,6 +103,9 @@ int RunDump(const TOptions& Options) {
   TPackSelection selection;
   TH264Map map;
   for (int64_t index = 0; WaitForRecord(*document.Mapper(), index, map); ++index) {
+    // A cut may have taken units the indexer read before it: their reads
+    // fail, and the tree would still be the previous unit's.
+    if (map.Offset + map.NALUnitSize > document.File().Size()) break;
     PrintUnitHeading(index, map);
     decoder->UpdatePack(map.Offset, tree, selection, map.NALUnitSize);
     std::fputs(tree.ToText().c_str(), stdout);

@@ -125,19 +125,23 @@ TEST(CliFileChange, EveryWholeStreamCommandReportsAShrink) {
                                      : "The file has shrunk while it was being read: " + stream + " had " + opened +
                                            " bytes when it was opened, 1000000 are left.";
     EXPECT_NE(said.find(expected), std::string::npos) << c.Arguments << " said: " << said.substr(0, 2000);
-    if (c.Arguments == "timeline --force") {
-      // No picture of the table lies past the cut: offset and size, the third
-      // and fourth columns.
-      std::istringstream rows(ReadText(out));
-      std::string row;
-      std::getline(rows, row);
-      while (std::getline(rows, row)) {
-        std::istringstream cells(row);
+    // No picture of the timeline and no unit of the dump lies past the cut.
+    std::istringstream rows(ReadText(out));
+    std::string row;
+    while (std::getline(rows, row)) {
+      std::istringstream cells(row);
+      int64_t offset = 0, size = 0;
+      if (c.Arguments == "timeline --force") {
         std::string order, display;
-        int64_t offset = 0, size = 0;
-        cells >> order >> display >> offset >> size;
-        EXPECT_LE(offset + size, 1000000) << row;
+        if (!(cells >> order >> display >> offset >> size)) continue;  // the header
+      } else if (c.Arguments == "dump --force" && row.rfind("# unit ", 0) == 0) {
+        std::string unit, index, word, hex, lengthWord;
+        cells >> unit >> word >> index >> word >> hex >> lengthWord >> size;
+        offset = std::stoll(hex, nullptr, 16);
+      } else {
+        continue;
       }
+      EXPECT_LE(offset + size, 1000000) << c.Arguments << ": " << row;
     }
   }
   for (const std::string& path : {stream, out, err, out + ".status"}) fs::remove(path);
