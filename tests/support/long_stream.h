@@ -9,7 +9,7 @@
 
 namespace velarin::test {
 
-// "" when ffmpeg or its libx264 is missing.
+// "" when ffmpeg is missing (a test failure when it cannot make the stream).
 inline std::string LongTransportStream() {
   const std::string piece =
       FfmpegFixture("long_piece.ts",
