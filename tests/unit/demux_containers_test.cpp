@@ -177,6 +177,15 @@ std::string OutputPath(const std::string& Name) {
   return std::string(::testing::TempDir()) + std::to_string(::getpid()) + "-" + Name;
 }
 
+// Whether a temporary file of Output is left beside it. Only its own count:
+// the folder is shared with other tests and programs writing at the same time.
+bool TemporaryLeftBeside(const std::string& Output) {
+  const std::string prefix = "." + fs::path(Output).filename().string() + ".velarin-";
+  for (const auto& entry : fs::directory_iterator(fs::path(Output).parent_path()))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
 class DemuxContainers : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -326,8 +335,7 @@ TEST_F(DemuxContainers, DamagedContainersFailCleanly) {
     EXPECT_NE(run.Out.find(test.Message), std::string::npos) << run.Out;
     EXPECT_FALSE(fs::exists(out));
     // Nothing of the failed attempt stays beside the output either.
-    for (const auto& entry : fs::directory_iterator(fs::path(out).parent_path()))
-      EXPECT_EQ(entry.path().filename().string().find(".velarin-"), std::string::npos) << entry.path();
+    EXPECT_FALSE(TemporaryLeftBeside(out));
   }
 }
 
@@ -347,9 +355,7 @@ TExtraction Extract(const std::string& Container, int Stream = 0) {
   extraction.Written = fs::exists(out);
   extraction.Bytes = test::ReadWholeFile(out);
   extraction.Warned = extraction.Run.Out.find("holds only the part extracted before it stopped") != std::string::npos;
-  for (const auto& entry : fs::directory_iterator(fs::path(out).parent_path()))
-    extraction.LeftTemporary =
-        extraction.LeftTemporary || entry.path().filename().string().find(".velarin-") != std::string::npos;
+  extraction.LeftTemporary = TemporaryLeftBeside(out);
   fs::remove(out);
   return extraction;
 }
