@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <deque>
@@ -15,6 +16,7 @@
 
 #include "document/open_generated_file.h"
 #include "document/velarin_document.h"
+#include "fifo_reader.h"
 #include "fixtures.h"
 #include "log.h"
 #include "scripted_prompt.h"
@@ -464,6 +466,90 @@ TEST(OpenGeneratedFile, OpensTheNewFileOrFallsBackToThePreviousOne) {
   EXPECT_EQ(stream.Document.FileName(), other);  // the previous document is back
   EXPECT_EQ(failing.Texts().back(), "There was an error while opening the generated file.");
   EXPECT_EQ(logged, std::vector<std::string>{"Error in TForm1.OpenGeneratedFile - cannot open generated file."});
+}
+
+// The output goes where a user who names a FIFO, a device, a link or a
+// private file expects: into the FIFO and the device as they are (with
+// nothing offered for opening), through links to the file they name, and
+// over an existing file keeping its mode; for Remove and Extract alike.
+TEST(ToolOutputs, FifosDevicesLinksAndModesAreWrittenAsTheyAre) {
+  TOpenStream stream;
+  OpenStream(stream, "tool-targets", 30);
+  const TNALPack pps{17, 9, 1, 0x68, -1};
+  struct TTool {
+    const char* Name;
+    std::function<bool(TScriptedHost&)> Run;
+    TBytes Expected;
+  };
+  const TTool tools[] = {
+      {"remove", [&](TScriptedHost& Host) { return RunRemoveCommand(*FindRemoveCommand(6), stream.Document, Host); },
+       stream.WithoutSei},
+      {"extract", [&](TScriptedHost& Host) { return RunExtractSelectedAU(stream.Document, &pps, Host); },
+       TBytes(stream.Bytes.begin() + 17, stream.Bytes.begin() + 26)},
+  };
+  for (const TTool& tool : tools) {
+    SCOPED_TRACE(tool.Name);
+    const fs::path folder = test::FreshFolder(std::string("tool-targets-") + tool.Name);
+    auto run = [&](const fs::path& Target, bool Offered) {
+      TScriptedHost host;
+      host.Outputs = {Target.string()};
+      host.OkCancel = {true};  // replace what is there
+      EXPECT_TRUE(tool.Run(host)) << Target << ": " << testing::PrintToString(host.FPrompt.Texts());
+      EXPECT_EQ(host.Opened.size(), Offered ? 1u : 0u) << Target;
+    };
+
+    const fs::path fifo = folder / "fifo";
+    test::TFifoReader reader(fifo.string());
+    ASSERT_TRUE(reader.IsOpen());
+    run(fifo, false);
+    EXPECT_EQ(reader.Finish(), tool.Expected);
+    EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+
+    // A null device of the test's own, not the system's.
+    const fs::path device = folder / "null";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+      run(device, false);
+      EXPECT_EQ(fs::symlink_status(device).type(), fs::file_type::character);
+    }
+
+    fs::create_directories(folder / "real");
+    std::ofstream(folder / "real" / "old.264") << "old";
+    fs::create_symlink("real/old.264", folder / "link.264");
+    fs::create_symlink("real/new.264", folder / "dangling.264");
+    for (const char* link : {"link.264", "dangling.264"}) {
+      run(folder / link, true);
+      EXPECT_TRUE(fs::is_symlink(folder / link)) << link;
+    }
+    EXPECT_EQ(test::ReadWholeFile((folder / "real" / "old.264").string()), tool.Expected);
+    EXPECT_EQ(test::ReadWholeFile((folder / "real" / "new.264").string()), tool.Expected);
+    EXPECT_EQ(FolderEntries((folder / "real").string()), (std::vector<std::string>{"new.264", "old.264"}));
+
+    const fs::path private_ = folder / "private.264";
+    std::ofstream(private_) << "old";
+    fs::permissions(private_, fs::perms::owner_read | fs::perms::owner_write);
+    run(private_, true);
+    EXPECT_EQ(fs::status(private_).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(test::ReadWholeFile(private_.string()), tool.Expected);
+  }
+}
+
+// Whatever a host throws ends the command with its log line, never in the
+// window's event loop.
+TEST(ToolOutputs, AnythingThrownEndsTheCommandWithItsLogLine) {
+  TOpenStream stream;
+  OpenStream(stream, "tool-throws", 5);
+  struct TThrowingHost : TScriptedHost {
+    bool ChooseOutputFile(std::string&) override { throw 42; }
+  };
+  const TNALPack pps{17, 9, 1, 0x68, -1};
+  std::vector<std::string> logged;
+  const TLogSink previousSink = SetLogSink([&](const std::string& line) { logged.push_back(line); });
+  TThrowingHost host;
+  EXPECT_FALSE(RunRemoveCommand(*FindRemoveCommand(9), stream.Document, host));
+  EXPECT_FALSE(RunExtractSelectedAU(stream.Document, &pps, host));
+  SetLogSink(previousSink);
+  EXPECT_EQ(logged, (std::vector<std::string>{"Error in TForm1.RemoveAUD1Click call...",
+                                              "Error in TForm1.ExtractSelectedAU1Click call..."}));
 }
 
 }  // namespace

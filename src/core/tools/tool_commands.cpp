@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <exception>
 
 #include "document/nal_page.h"
 #include "document/velarin_document.h"
+#include "io/dynamic_library.h"
 #include "log.h"
 #include "tools/output_file.h"
 #include "tools/output_target_problem.h"
@@ -94,6 +94,11 @@ bool PrepareOutput(const TVelarinDocument& Document, TToolHost& Host, const std:
   return true;
 }
 
+// What went into a FIFO or a device is no file to open.
+void OfferGeneratedFile(TToolHost& Host, const std::string& Target) {
+  if (RegularFileExists(Target)) Host.OpenGeneratedFile(Target);
+}
+
 bool RemoveFlow(const TRemoveCommand& Command, const TVelarinDocument& Document, TToolHost& Host) {
   if (!Document.IsOpen()) {
     Host.Prompt().Show(TPromptKind::Error, kNoFileLoaded);
@@ -135,7 +140,7 @@ bool RemoveFlow(const TRemoveCommand& Command, const TVelarinDocument& Document,
     case TCopyResult::Done:
       if (summary.DroppedDiffering > 0)
         Host.Prompt().Show(TPromptKind::Warning, DifferingSetsWarning(Command, summary));
-      Host.OpenGeneratedFile(target);
+      OfferGeneratedFile(Host, target);
       return true;
     case TCopyResult::SourceShrank:
       Host.Prompt().Show(TPromptKind::Error, WithName(kSourceShrank, target));
@@ -191,7 +196,7 @@ bool ExtractFlow(const TVelarinDocument& Document, const TNALPack* Selected, TTo
     prompt.Show(TPromptKind::Error, WithName("Cannot write %s file.", target));
     return false;
   }
-  Host.OpenGeneratedFile(target);
+  OfferGeneratedFile(Host, target);
   return true;
 }
 
@@ -261,7 +266,7 @@ std::string FormatProgressLine(int64_t Done, int64_t Total, char DecimalSeparato
 bool RunRemoveCommand(const TRemoveCommand& Command, const TVelarinDocument& Document, TToolHost& Host) {
   try {
     return RemoveFlow(Command, Document, Host);
-  } catch (const std::exception&) {
+  } catch (...) {
     Log(std::string("Error in TForm1.") + Command.Handler + " call...");
     return false;
   }
@@ -270,7 +275,7 @@ bool RunRemoveCommand(const TRemoveCommand& Command, const TVelarinDocument& Doc
 bool RunExtractSelectedAU(const TVelarinDocument& Document, const TNALPack* Selected, TToolHost& Host) {
   try {
     return ExtractFlow(Document, Selected, Host);
-  } catch (const std::exception&) {
+  } catch (...) {
     Log("Error in TForm1.ExtractSelectedAU1Click call...");
     return false;
   }
@@ -279,7 +284,7 @@ bool RunExtractSelectedAU(const TVelarinDocument& Document, const TNALPack* Sele
 bool RunHexEditSelectedAU(const TVelarinDocument& Document, const TNALPack* Selected, TToolHost& Host) {
   try {
     return HexEditFlow(Document, Selected, Host);
-  } catch (const std::exception&) {
+  } catch (...) {
     Log("Error in TForm1.HexEditSelectedAU1Click call...");
     return false;
   }
