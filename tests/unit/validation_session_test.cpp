@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -151,6 +152,37 @@ TEST(ValidationRun, EndsAtOneHundredWithinAHundredthAndCollectsLateReports) {
   EXPECT_EQ(session.StartValidation(hooks), TValidationSession::TStartResult::Stopped);
   EXPECT_EQ(polls, 20);
   EXPECT_EQ(last, "Progress: 99.98%");
+}
+
+// The bar's value stays within 0 to 100 whatever number a module gives as its
+// progress; the text shows the number as it came.
+TEST(ValidationRun, TheBarTakesAnyProgressAModuleGives) {
+  TFakeModule fake("fake_calvex_a.zebl");
+  const struct {
+    double Final;
+    int LastBar;
+  } cases[] = {{std::nan(""), 0}, {1e300, 100}, {-1e300, 0}, {HUGE_VAL, 100}, {-HUGE_VAL, 0}, {250, 100}};
+  for (const auto& c : cases) {
+    fake.Configure(0, "Halvern", c.Final, 0);
+    TValidationSession session = MakeSession(0x200, -1, {{0x200, "fake_calvex_a.zebl"}});
+    session.LoadValidationModules();
+    std::vector<int> bars;
+    int polls = 0;
+    TValidationHooks hooks;
+    hooks.Progress = [&](const std::string&, int Percent) { bars.push_back(Percent); };
+    // A module that never reaches 100 is stopped.
+    hooks.ProcessMessages = [&] {
+      if (++polls == 3) session.StopValidation();
+    };
+    hooks.PollMilliseconds = 1;
+    session.StartValidation(hooks);
+    ASSERT_FALSE(bars.empty()) << c.Final;
+    for (const int bar : bars) {
+      EXPECT_GE(bar, 0) << c.Final;
+      EXPECT_LE(bar, 100) << c.Final;
+    }
+    EXPECT_EQ(bars.back(), c.LastBar) << c.Final;
+  }
 }
 
 TEST(ValidationRun, StopDuringTheFirstOfTwoModulesStartsNoOther) {

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 
@@ -21,6 +23,12 @@ constexpr uint32_t kLoadOrder[] = {1,    2,    8,    16,   32,     4,       256,
 constexpr double kDoneWithin = 0.01;
 
 }  // namespace
+
+int ProgressBarValue(double Percent) {
+  // The module's number is not trusted: NaN or a value past the ends would
+  // not convert to an int at all.
+  return std::isnan(Percent) ? 0 : static_cast<int>(std::clamp(Percent, 0.0, 100.0));
+}
 
 std::string FormatValidationProgress(double Percent) {
   char text[48];
@@ -112,7 +120,7 @@ void TValidationSession::RunModule(TModuleEntry& Entry, const TValidationHooks& 
   for (;;) {
     double percent = 0;
     control->GetProgress(&percent);
-    if (Hooks.Progress) Hooks.Progress(FormatValidationProgress(percent), static_cast<int>(percent));
+    if (Hooks.Progress) Hooks.Progress(FormatValidationProgress(percent), ProgressBarValue(percent));
     if (Hooks.ReportsArrived) Hooks.ReportsArrived();
     if (percent >= 100 - kDoneWithin) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(Hooks.PollMilliseconds));

@@ -98,5 +98,8 @@ class TValidationSession : public ICalvexReport {
 
 // "Progress: 37.50%".
 std::string FormatValidationProgress(double Percent);
+// A module's percent as the progress bar's whole value, 0 to 100 whatever
+// the module said (0 for NaN).
+int ProgressBarValue(double Percent);
 
 }  // namespace velarin
