@@ -272,25 +272,34 @@ TEST_F(TValidationWindowTest, SavesTheReportInTheFormatOfItsExtension) {
   struct TCase {
     const char* Name;
     const char* Starts;
-    const char* Holds;
+    const char* Holds;  // in the file; in the PDF's text for the PDF
   };
   const TCase cases[] = {
       {"report.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n", "<REPORT INDEX=\"7\">"},
       {"report.csv", "#,Module,Stream,Type,Message\r\n", "\r\n4,Halvern,2,Error,report 2\r\n"},
       {"report.txt", "//////", "8    |Halvern"},
       {"REPORT.HTM", "<HTML>\r\n", "<TR id=\"box-table-c\"><TD>3</TD>"},
-      {"report.pdf", "%PDF-", ""},
+      {"report.pdf", "%PDF-", "report 2"},
       {"report.log", "//////", "FileName: "},
   };
+  const bool pdfTools = test::HaveProgram("qpdf") && test::HaveProgram("pdftotext");
   for (const TCase& c : cases) {
     const std::string target = File(c.Name);
     test::TDialogAnswerer answerer(target, [](const QString&) { return QMessageBox::Yes; });
     form->SaveReport();
     ASSERT_EQ(answerer.SaveDialogs, 1) << c.Name;
     std::ifstream in(target, std::ios::binary);
-    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written.rfind(c.Starts, 0), 0u) << c.Name;
-    EXPECT_NE(written.find(c.Holds), std::string::npos) << c.Name;
+    // A PDF is one when the PDF tools read it; its rows are in its text.
+    if (std::string(c.Name).ends_with(".pdf") && pdfTools) {
+      std::string said;
+      EXPECT_EQ(test::RunCommand("qpdf --check '" + target + "' 2>&1", &said), 0) << said;
+      written.clear();
+      ASSERT_EQ(test::RunCommand("pdftotext '" + target + "' -", &written), 0) << c.Name;
+    }
+    if (!std::string(c.Name).ends_with(".pdf") || pdfTools)
+      EXPECT_NE(written.find(c.Holds), std::string::npos) << c.Name << ":\n" << written;
     ASSERT_FALSE(FOpened.empty()) << c.Name;
     EXPECT_EQ(FOpened.back(), target) << "the saved report is opened";
   }
