@@ -12,7 +12,7 @@ packages=(
   libcairo2-dev libpango1.0-dev libpng-dev
   ffmpeg x264
   xvfb xauth imagemagick xdotool x11-utils openbox fonts-dejavu-core
-  poppler-utils qpdf
+  poppler-utils qpdf libxml2-utils
 )
 
 missing=()

@@ -142,8 +142,11 @@ int RunBitrate(const TOptions& Options) {
     const std::string& text = Options.Values.at("window");
     char* end = nullptr;
     window = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != 0 || !(window > 0) || window > 3600) {
-      std::fprintf(stderr, "velarin-cli: --window must be a number of seconds above 0 and at most 3600\n");
+    // From a millisecond, shorter than any picture's duration, to an hour: a
+    // rate over less than that is no bit rate a stream has, and its digits
+    // would run off the table.
+    if (text.empty() || *end != 0 || !(window >= 0.001 && window <= 3600)) {
+      std::fprintf(stderr, "velarin-cli: --window must be a number of seconds from 0.001 to 3600\n");
       return 2;
     }
   }

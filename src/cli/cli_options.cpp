@@ -102,6 +102,7 @@ void PrintUsage(std::FILE* Out) {
       "                            report file's format follows its extension; --only runs the named check\n"
       "                            groups (comma list); modules come from the program's folder or DIR;\n"
       "                            exit 0 without errors, 1 with errors, 2 when it could not run\n"
+      "                            or its rows or report could not be written\n"
       "options: --format text|csv|json (tables), --force (open a stream that fails the format test),\n"
       "         --verbose (the diagnostic log on standard error)\n",
       Out);

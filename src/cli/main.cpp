@@ -1,6 +1,7 @@
 // velarin-cli: the analyser's core for scripts and CI.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +21,9 @@ namespace {
 struct TCommand {
   const char* Name;
   int (*Run)(const velarin::cli::TOptions&);
+  // The status when standard output fails. validate's 1 says the stream has
+  // errors, so its lost rows are "could not validate", 2.
+  int OutputFailed = 1;
 };
 
 constexpr TCommand kCommands[] = {
@@ -31,7 +35,7 @@ constexpr TCommand kCommands[] = {
     {"extract", velarin::cli::RunExtract},   {"demux", velarin::cli::RunDemux},
     {"decode", velarin::cli::RunDecode},     {"snapshot", velarin::cli::RunSnapshot},
     {"timeline", velarin::cli::RunTimeline}, {"hrd", velarin::cli::RunHrd},
-    {"bitrate", velarin::cli::RunBitrate},   {"validate", velarin::cli::RunValidate},
+    {"bitrate", velarin::cli::RunBitrate},   {"validate", velarin::cli::RunValidate, 2},
 };
 
 }  // namespace
@@ -57,7 +61,7 @@ int main(int argc, char** argv) {
     if (!velarin::cli::FlushOutput(stdout)) {
       std::fprintf(stderr, "velarin-cli: cannot write the output: %s\n",
                    std::strerror(velarin::cli::FirstOutputError()));
-      if (status == 0) status = 1;
+      status = std::max(status, command.OutputFailed);
     }
     return status;
   }

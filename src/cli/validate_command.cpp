@@ -43,6 +43,13 @@ bool CheckReportTarget(const TOptions& Options) {
     std::fprintf(stderr, "velarin-cli: %s is the input file itself; choose another report file\n", target.c_str());
     return false;
   }
+  // Asked before the modules run, which may take long: a report the user
+  // named .docx is not written as plain text under that name.
+  if (!KnownReportFormat(target)) {
+    std::fprintf(stderr, "velarin-cli: %s: unknown report format; the report file's name must end in %s\n",
+                 target.c_str(), KnownReportExtensions().c_str());
+    return false;
+  }
   return true;
 }
 
@@ -125,7 +132,7 @@ int RunValidate(const TOptions& Options) {
   }
   if (Options.Has("report")) {
     const std::string& target = Options.Values.at("report");
-    if (SaveReportReplacing(ReportFormatFromFileName(target), Options.File, target, session.Reports()) !=
+    if (SaveReportReplacing(*KnownReportFormat(target), Options.File, target, session.Reports()) !=
         TReportSaveResult::Saved) {
       std::fprintf(stderr, "velarin-cli: cannot write the report %s\n", target.c_str());
       return kExitNotRun;

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "io/dynamic_library.h"
 #include "log.h"
 #include "qt_settings_store.h"
 #include "report_list_model.h"
@@ -319,7 +320,8 @@ void TMediaValidationForm::SaveReport() {
       return;
     switch (SaveReportReplacing(ReportFormatFromFileName(target), FFileName, target, FSession.Reports())) {
       case TReportSaveResult::Saved:
-        FOpenReport(QString::fromStdString(target));
+        // A report sent into a FIFO or a device is no file to show.
+        if (RegularFileExists(target)) FOpenReport(QString::fromStdString(target));
         break;
       case TReportSaveResult::CannotReplace:
         FPrompt.Show(TPromptKind::Error, "Cannot delete destination file.");

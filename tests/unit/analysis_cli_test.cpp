@@ -68,6 +68,26 @@ TEST(AnalysisCli, TablesInEveryFormat) {
   EXPECT_NE(bitrate.out.find(",320000,stream"), std::string::npos) << bitrate.out;
 }
 
+// The window of bitrate: from a millisecond to an hour. Outside it the rates
+// mean nothing (1e-300 s gave 300-digit rates) and the command says so.
+TEST(AnalysisCli, BitrateWindowFromAMillisecondToAnHour) {
+  const std::string stream = test::X264Stream("cli-window.264", "--bitrate 320", 5);
+  if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg not installed";
+  const std::pair<const char*, int> cases[] = {
+      {"0.001", 0},  {"1e-3", 0},  {"3600", 0}, {"0.0009", 2}, {"1e-300", 2}, {"0", 2},  {"-1", 2},
+      {"3600.5", 2}, {"1e308", 2}, {"inf", 2},  {"nan", 2},    {"", 2},       {"1s", 2},
+  };
+  for (const auto& [window, status] : cases) {
+    const TRun run = Cli("bitrate " + stream + " --format csv --window '" + window + "'");
+    EXPECT_EQ(run.status, status) << window << ": " << run.out;
+    if (status == 0) {
+      EXPECT_EQ(Lines(run.out).size(), 6u) << window << ": " << run.out;
+    } else {
+      EXPECT_EQ(run.out, "velarin-cli: --window must be a number of seconds from 0.001 to 3600\n") << window;
+    }
+  }
+}
+
 TEST(AnalysisCli, BadInputFails) {
   const std::string garbage = test::WriteFixture("analysis-garbage.bin", std::vector<uint8_t>(3000, 0x5A));
   for (const std::string& arguments :

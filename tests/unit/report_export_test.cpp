@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -246,12 +247,119 @@ TEST(ReportExport, AWriterFreedWhileOpenCompletesItsFile) {
   EXPECT_TRUE(text.ends_with("  </REPORT>\r\n  </REPORT_SECTION>\r\n</MEDIA_VALIDATION_REPORT>\r\n")) << text;
 }
 
+// A file name or message of any bytes: control characters, a Latin-1 byte
+// that is no UTF-8, a character XML excludes. The XML stays well-formed, the
+// HTML holds no control character, each CSV report stays one record, and the
+// PDF is one the PDF tools read.
+TEST(ReportExport, AnyBytesInNamesAndMessagesKeepEachFormatReadable) {
+  const std::string media = "/streams/caf\xE9 \x01<x>.264";
+  const std::vector<TCustomReport> reports = {
+      {0x200, kReportError, "bell\x07, escape\x1B and \xEF\xBF\xBE, tab\tstays", 1},
+      {0x200, kReportInfo, std::string("nul \0 inside", 12), -1},
+  };
+  const fs::path folder = test::FreshFolder("any-bytes");
+  struct TCase {
+    TReportFormat Format;
+    const char* Name;
+    std::string Holds;  // what the file (the PDF's text) holds for the stand-ins
+    const char* Tool;   // reads the file back; "" when none is needed
+  };
+  const TCase cases[] = {
+      {TReportFormat::XML, "r.xml", "caf\xEF\xBF\xBD \xE2\x90\x81&lt;x&gt;.264", "xmllint --noout"},
+      {TReportFormat::HTML, "r.html", "caf&#65533; &#9217;&lt;x&gt;.264", ""},
+      {TReportFormat::CSV, "r.csv", "\"bell\x07, escape\x1B and \xEF\xBF\xBE, tab\tstays\"", ""},
+      {TReportFormat::PDF, "r.pdf", "bell", "qpdf --check"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path out = folder / c.Name;
+    ASSERT_TRUE(SaveReport(c.Format, media, out.string(), reports));
+    std::string text = ReadText(out);
+    if (*c.Tool != 0) {
+      const std::string tool = std::string(c.Tool).substr(0, std::string(c.Tool).find(' '));
+      if (!test::HaveProgram(tool)) GTEST_SKIP() << tool << " not installed";
+      std::string said;
+      EXPECT_EQ(test::RunCommand(std::string(c.Tool) + " '" + out.string() + "' 2>&1", &said), 0) << said;
+      if (c.Format == TReportFormat::PDF) {
+        if (!test::HaveProgram("pdftotext")) GTEST_SKIP() << "pdftotext not installed";
+        text.clear();
+        ASSERT_EQ(test::RunCommand("pdftotext '" + out.string() + "' -", &text), 0);
+      }
+    }
+    EXPECT_NE(text.find(c.Holds), std::string::npos) << text;
+    if (c.Format == TReportFormat::XML || c.Format == TReportFormat::HTML) {
+      for (const char byte : text)
+        EXPECT_FALSE(static_cast<unsigned char>(byte) < 0x20 && byte != '\r' && byte != '\n' && byte != '\t')
+            << "control character " << static_cast<int>(byte);
+    }
+    if (c.Format == TReportFormat::CSV) EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+  }
+}
+
+// A writer whose head fails after the file was opened: nothing stays open
+// and nothing is left on disk, also when the same writer is opened again.
+TEST(ReportExport, AHeadThatFailsLeavesNoFileOpenOrWritten) {
+  struct TFailingHead : TTextReportExport {
+    TFailingHead() : TTextReportExport(kXmlReportLayout) {}
+    bool Begin(const std::string& FileName) override {
+      TTextReportExport::Begin(FileName);
+      return Fail ? false : true;
+    }
+    bool Fail = true;
+  };
+  const auto openFiles = [] {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+  };
+  const fs::path folder = test::FreshFolder("failing-head");
+  TFailingHead exporter;
+  const size_t before = openFiles();
+  for (int attempt = 0; attempt < 3; ++attempt) EXPECT_FALSE(exporter.OpenReportExport("clip.264", folder / "r.xml"));
+  EXPECT_EQ(openFiles(), before);
+  EXPECT_TRUE(fs::is_empty(folder));
+  exporter.Fail = false;
+  ASSERT_TRUE(exporter.OpenReportExport("clip.264", folder / "r.xml"));
+  EXPECT_TRUE(exporter.CloseReportExport());
+  EXPECT_EQ(ReadText(folder / "r.xml").rfind("<?xml", 0), 0u);
+}
+
+// Whatever a writer throws ends the operation with its log line and a false
+// answer, and a report that failed half-way is not written at all.
+TEST(ReportExport, AnythingThrownFailsTheOperationAndWritesNothing) {
+  struct TThrowingReport : TTextReportExport {
+    TThrowingReport() : TTextReportExport(kCsvReportLayout) {}
+    bool Write(int32_t Index, int32_t Module, int32_t ReportType, const std::string& ReportMessage,
+               int32_t StreamID) override {
+      if (Index == 1) throw 42;
+      return TTextReportExport::Write(Index, Module, ReportType, ReportMessage, StreamID);
+    }
+  };
+  const fs::path out = test::FreshFolder("throwing") / "r.csv";
+  test::TLogCapture log;
+  {
+    TThrowingReport exporter;
+    ASSERT_TRUE(exporter.OpenReportExport("clip.264", out));
+    EXPECT_TRUE(exporter.AddReport(0x200, 1, "first", 0));
+    EXPECT_FALSE(exporter.AddReport(0x200, 1, "second", 0));
+    EXPECT_FALSE(exporter.CloseReportExport());
+  }
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_TRUE(fs::is_empty(out.parent_path()));
+  EXPECT_EQ(log.Lines, std::vector<std::string>{"Error in TZebReportExportCSV.AddReport call..."});
+}
+
 TEST(ReportFormat, ChosenByTheExtensionInAnyCase) {
   const std::pair<const char*, TReportFormat> cases[] = {
       {"r.csv", TReportFormat::CSV},   {"r.XML", TReportFormat::XML},    {"r.Pdf", TReportFormat::PDF},
       {"r.html", TReportFormat::HTML}, {"r.HTM", TReportFormat::HTML},   {"r.log", TReportFormat::TXT},
       {"r", TReportFormat::TXT},       {"dir.xml/r", TReportFormat::TXT}};
   for (const auto& [name, format] : cases) EXPECT_EQ(ReportFormatFromFileName(name), format) << name;
+  // The command line takes only the extensions it knows.
+  for (const char* name : {"r.txt", "r.TXT", "r.htm", "r.Pdf"}) EXPECT_TRUE(KnownReportFormat(name)) << name;
+  for (const char* name : {"r.docx", "r.log", "r", "dir.xml/r", "r.xml.bak"})
+    EXPECT_FALSE(KnownReportFormat(name)) << name;
+  EXPECT_EQ(KnownReportExtensions(), ".csv, .xml, .pdf, .html, .htm, .txt");
 }
 
 TEST(ModuleKinds, NamesFlagsTypesAndStreams) {

@@ -3,11 +3,14 @@
 #include "validation/report_replace.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "fifo_reader.h"
 #include "fixtures.h"
 
 namespace velarin {
@@ -51,6 +54,43 @@ TEST(ReportReplace, ReplacesOnlyWhenTheNewReportIsComplete) {
   EXPECT_EQ(SaveReportReplacing(TReportFormat::XML, "/clip.264", "/proc/velarin-report.xml", reports),
             TReportSaveResult::Failed);
   EXPECT_FALSE(fs::exists("/proc/velarin-report.xml"));
+}
+
+// The window's report save, into what the user chose: a FIFO gets the report
+// and stays a FIFO, a device stays a device, a link keeps pointing at the
+// file that now holds the report, a private report stays private.
+TEST(ReportReplace, WritesIntoFifosDevicesAndThroughLinksKeepingModes) {
+  const fs::path folder = test::FreshFolder("report-targets");
+  const std::vector<TCustomReport> reports = {{0x200, 3, "error", 4}};
+  const fs::path reference = folder / "reference.csv";
+  ASSERT_EQ(SaveReportReplacing(TReportFormat::CSV, "/clip.264", reference.string(), reports),
+            TReportSaveResult::Saved);
+  const std::string expected = ReadText(reference);
+
+  const fs::path fifo = folder / "fifo.csv";
+  test::TFifoReader reader(fifo.string());
+  ASSERT_TRUE(reader.IsOpen());
+  EXPECT_EQ(SaveReportReplacing(TReportFormat::CSV, "/clip.264", fifo.string(), reports), TReportSaveResult::Saved);
+  const std::vector<uint8_t> read = reader.Finish();
+  EXPECT_EQ(std::string(read.begin(), read.end()), expected);
+  EXPECT_EQ(fs::symlink_status(fifo).type(), fs::file_type::fifo);
+
+  const fs::path device = folder / "null.csv";  // the test's own, not the system's
+  if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    EXPECT_EQ(SaveReportReplacing(TReportFormat::CSV, "/clip.264", device.string(), reports), TReportSaveResult::Saved);
+    EXPECT_EQ(fs::symlink_status(device).type(), fs::file_type::character);
+  }
+
+  fs::create_directories(folder / "real");
+  std::ofstream(folder / "real" / "old.csv") << "old";
+  fs::permissions(folder / "real" / "old.csv", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("real/old.csv", folder / "link.csv");
+  ASSERT_EQ(SaveReportReplacing(TReportFormat::CSV, "/clip.264", (folder / "link.csv").string(), reports),
+            TReportSaveResult::Saved);
+  EXPECT_TRUE(fs::is_symlink(folder / "link.csv"));
+  EXPECT_EQ(ReadText(folder / "real" / "old.csv"), expected);
+  EXPECT_EQ(fs::status(folder / "real" / "old.csv").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(FilesIn(folder / "real"), 1u) << "no temporary file left beside it";
 }
 
 TEST(ReportReplace, AFolderIsNoReportFile) {

@@ -172,6 +172,67 @@ TEST(ValidateCli, WritesTheReportFileInEachFormatAndReplacesAnOldOne) {
   EXPECT_EQ(files, 5);
 }
 
+// A name is bytes: one in Latin-1 and one with a control character reach the
+// real module, which opens and checks the file, and the XML report that
+// shows the name stays well-formed.
+TEST(ValidateCli, FileNamesOfAnyBytesAreValidated) {
+  const std::string source = test::X264Stream("validate_names.264", "--keyint 10", 10);
+  if (source.empty()) GTEST_SKIP() << "x264 or ffmpeg is missing";
+  const std::string modules = VELARIN_PLUGIN_DIR;
+  ASSERT_TRUE(fs::exists(modules + "Halvern.zebl"));
+  const fs::path folder = test::FreshFolder("validate-names");
+  struct TCase {
+    const char* What;
+    std::string Name;
+    std::string Shown;  // the name in the XML report
+  };
+  const TCase cases[] = {
+      {"Latin-1", "caf\xE9.264", "caf\xEF\xBF\xBD.264"},
+      {"control character", "ctl\x01<.264", "ctl\xE2\x90\x81&lt;.264"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const fs::path stream = folder / c.Name;
+    fs::copy_file(source, stream);
+    const fs::path report = folder / "report.xml";
+    fs::remove(report);
+    std::string output;
+    const int exit = Validate(
+        "", "'" + stream.string() + "' --modules " + modules + " --format csv --report " + report.string() + " 2>&1",
+        &output);
+    EXPECT_NE(exit, 2) << output;
+    EXPECT_EQ(output.find("cannot be checked"), std::string::npos) << output;
+    EXPECT_EQ(exit, output.find(",Error,") != std::string::npos ? 1 : 0) << output;
+    const std::string xml = ReadText(report.string());
+    EXPECT_NE(xml.find("<FILE_NAME>" + folder.string() + "/" + c.Shown + "</FILE_NAME>"), std::string::npos) << xml;
+    if (test::HaveProgram("xmllint")) {
+      std::string said;
+      EXPECT_EQ(test::RunCommand("xmllint --noout '" + report.string() + "' 2>&1", &said), 0) << said;
+    }
+  }
+}
+
+// Rows or a report that cannot reach the user end the command with 2, "not
+// validated", whatever the reports said: 1 would claim errors in the stream.
+TEST(ValidateCli, WhatCannotBeWrittenEndsWithTwo) {
+  const std::string stream = Stream();
+  const fs::path folder = test::FreshFolder("validate-undelivered");
+  for (const char* types : {"1", "13"}) {
+    std::string errors;
+    EXPECT_EQ(Validate(types, stream + " --modules " + kModules + " 2>&1 >/dev/full", &errors), 2) << types;
+    EXPECT_EQ(errors, "velarin-cli: cannot write the output: No space left on device\n") << types;
+  }
+  const fs::path docx = folder / "r.docx";
+  std::string errors;
+  EXPECT_EQ(
+      Validate("13", stream + " --modules " + kModules + " --report " + docx.string() + " 2>&1 >/dev/null", &errors),
+      2);
+  EXPECT_EQ(errors, "velarin-cli: " + docx.string() +
+                        ": unknown report format; the report file's name must end in .csv, .xml, .pdf, .html, .htm, "
+                        ".txt\n");
+  EXPECT_FALSE(fs::exists(docx));
+}
+
 // What holds for any module: the stand-in's folder, and the program's own
 // when the checker is built there. The exit code says whether a row is an
 // error, and the report file is written in each format.

@@ -1,35 +1,72 @@
 #include "validation/report_export.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <exception>
+#include <cerrno>
+#include <cstring>
 
 #include "log.h"
 
 namespace velarin {
+namespace {
+
+constexpr size_t kFlushAt = size_t{1} << 16;
+
+}  // namespace
 
 void TZebReportExport::LogError(const char* Operation, const std::string& Reason, const char* Prefix) const {
   Log(std::string(Prefix) + "Error in " + FClassName + "." + Operation + " - " + Reason);
 }
 
-bool TZebReportExport::OpenReportExport(const std::string& FileName, const std::string& ReportFileName) {
+bool TZebReportExport::OpenFile(const std::string& FileName, const std::string& ReportFileName,
+                                TExistingReport Existing) {
+  if (IsOpen()) {
+    LogError("OpenReportExport", "report already opened.");
+    return false;
+  }
+  struct stat info {};
+  if (Existing == TExistingReport::Refuse && ::lstat(ReportFileName.c_str(), &info) == 0) {
+    LogError("OpenReportExport", std::string(FFormatName) + " file already exists.");
+    return false;
+  }
+  if (ReportFileName.empty()) return false;
+  if (!FDestinationFile.Create(ReportFileName)) {
+    LogError("OpenReportExport", "cannot create " + ReportFileName + ": " + std::strerror(errno) + ".");
+    return false;
+  }
+  FBroken = false;
+  if (!Begin(FileName)) {
+    FDestinationFile.Discard();
+    return false;
+  }
+  FDestinationFileName = ReportFileName;
+  FReportIndex = 0;
+  return true;
+}
+
+bool TZebReportExport::CloseFile() {
+  if (!IsOpen()) {
+    LogError("CloseReportExport", "report not opened.", FCloseLogPrefix);
+    return false;
+  }
+  FDestinationFileName.clear();
+  FReportIndex = 0;
+  if (!End() || FBroken) {
+    FDestinationFile.Discard();
+    return false;
+  }
+  return FDestinationFile.Commit();
+}
+
+// Each operation catches whatever its writer throws, so that a failure ends
+// as a false answer and one log line, never in the caller.
+bool TZebReportExport::OpenReportExport(const std::string& FileName, const std::string& ReportFileName,
+                                        TExistingReport Existing) {
   try {
-    if (IsOpen()) {
-      LogError("OpenReportExport", "report already opened.");
-      return false;
-    }
-    struct stat info {};
-    if (::lstat(ReportFileName.c_str(), &info) == 0) {
-      LogError("OpenReportExport", std::string(FFormatName) + " file already exists.");
-      return false;
-    }
-    if (ReportFileName.empty() || !Begin(FileName, ReportFileName)) return false;
-    FDestinationFileName = ReportFileName;
-    FReportIndex = 0;
-    return true;
-  } catch (const std::exception&) {
+    return OpenFile(FileName, ReportFileName, Existing);
+  } catch (...) {
+    FDestinationFile.Discard();
+    FDestinationFileName.clear();
     Log(std::string("Error in ") + FClassName + ".OpenReportExport call...");
     return false;
   }
@@ -42,10 +79,14 @@ bool TZebReportExport::AddReport(int32_t Module, int32_t ReportType, const std::
       LogError("AddReport", "report not opened.");
       return false;
     }
-    if (!Write(FReportIndex, Module, ReportType, ReportMessage, StreamID)) return false;
+    if (!Write(FReportIndex, Module, ReportType, ReportMessage, StreamID)) {
+      FBroken = true;
+      return false;
+    }
     ++FReportIndex;
     return true;
-  } catch (const std::exception&) {
+  } catch (...) {
+    FBroken = true;
     Log(std::string("Error in ") + FClassName + ".AddReport call...");
     return false;
   }
@@ -53,14 +94,9 @@ bool TZebReportExport::AddReport(int32_t Module, int32_t ReportType, const std::
 
 bool TZebReportExport::CloseReportExport() {
   try {
-    if (!IsOpen()) {
-      LogError("CloseReportExport", "report not opened.", FCloseLogPrefix);
-      return false;
-    }
-    FDestinationFileName.clear();
-    FReportIndex = 0;
-    return End();
-  } catch (const std::exception&) {
+    return CloseFile();
+  } catch (...) {
+    FDestinationFile.Discard();
     Log(std::string("Error in ") + FClassName + ".CloseReportExport call...");
     return false;
   }
@@ -74,30 +110,24 @@ void TZebReportExport::Destroy() {
   }
 }
 
-std::FILE* CreateNewFile(const std::string& ReportFileName) {
-  const int handle = ::open(ReportFileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (handle < 0) return nullptr;
-  std::FILE* file = ::fdopen(handle, "wb");
-  if (file == nullptr) ::close(handle);
-  return file;
-}
-
-TTextReportExport::~TTextReportExport() {
-  Destroy();
-  if (FDestinationFile != nullptr) std::fclose(FDestinationFile);
+bool TTextReportExport::Flush() {
+  const bool written =
+      Output().Write(reinterpret_cast<const uint8_t*>(FPending.data()), static_cast<int64_t>(FPending.size()));
+  FPending.clear();
+  return written;
 }
 
 bool TTextReportExport::Lines(const std::vector<std::string>& Texts) {
-  for (const std::string& text : Texts)
-    if (FDestinationFile == nullptr || std::fwrite(text.data(), 1, text.size(), FDestinationFile) != text.size() ||
-        std::fwrite("\r\n", 1, 2, FDestinationFile) != 2)
-      return false;
-  return true;
+  for (const std::string& text : Texts) {
+    FPending += text;
+    FPending += "\r\n";
+  }
+  return FPending.size() < kFlushAt || Flush();
 }
 
-bool TTextReportExport::Begin(const std::string& FileName, const std::string& ReportFileName) {
-  FDestinationFile = CreateNewFile(ReportFileName);
-  return FDestinationFile != nullptr && Lines(FLayout.Head(FileName));
+bool TTextReportExport::Begin(const std::string& FileName) {
+  FPending.clear();
+  return Lines(FLayout.Head(FileName));
 }
 
 bool TTextReportExport::Write(int32_t Index, int32_t Module, int32_t ReportType, const std::string& ReportMessage,
@@ -105,13 +135,6 @@ bool TTextReportExport::Write(int32_t Index, int32_t Module, int32_t ReportType,
   return Lines(FLayout.Report(Index, Module, ReportType, ReportMessage, StreamID));
 }
 
-bool TTextReportExport::End() {
-  if (FDestinationFile == nullptr) return false;
-  const bool written = Lines(FLayout.Tail());
-  const bool ok = std::ferror(FDestinationFile) == 0;
-  const bool closed = std::fclose(FDestinationFile) == 0;
-  FDestinationFile = nullptr;
-  return written && ok && closed;
-}
+bool TTextReportExport::End() { return Lines(FLayout.Tail()) && Flush(); }
 
 }  // namespace velarin

@@ -43,7 +43,7 @@ TLayout MakeLayout(cairo_t* Cr, const std::string& Text, const char* Font, doubl
     pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
   }
   pango_layout_set_alignment(layout.get(), Alignment);
-  const std::string text = ValidUtf8(Text);
+  const std::string text = VisibleText(Text);
   pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
   return layout;
 }
@@ -69,14 +69,13 @@ void Rule(cairo_t* Cr, double Y, double Grey, double Width) {
 }
 
 cairo_status_t WriteToFile(void* File, const unsigned char* Data, unsigned int Length) {
-  return std::fwrite(Data, 1, Length, static_cast<std::FILE*>(File)) == Length ? CAIRO_STATUS_SUCCESS
-                                                                               : CAIRO_STATUS_WRITE_ERROR;
+  return static_cast<TOutputFile*>(File)->Write(Data, Length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
 class TPdfWriter {
  public:
-  TPdfWriter(std::FILE* File, const std::string& Created)
-      : FSurface(cairo_pdf_surface_create_for_stream(WriteToFile, File, kPageWidth, kPageHeight)),
+  TPdfWriter(TOutputFile& File, const std::string& Created)
+      : FSurface(cairo_pdf_surface_create_for_stream(WriteToFile, &File, kPageWidth, kPageHeight)),
         FCr(cairo_create(FSurface)),
         FCreated(Created) {
     cairo_pdf_surface_set_metadata(FSurface, CAIRO_PDF_METADATA_TITLE, kTitle);
@@ -219,14 +218,7 @@ int LayBody(cairo_t* Cr, TPdfWriter* Writer, const std::string& MediaFileName,
 
 }  // namespace
 
-TZebReportExportPDF::~TZebReportExportPDF() {
-  Destroy();
-  if (FDestinationFile != nullptr) std::fclose(FDestinationFile);
-}
-
-bool TZebReportExportPDF::Begin(const std::string& FileName, const std::string& ReportFileName) {
-  FDestinationFile = CreateNewFile(ReportFileName);
-  if (FDestinationFile == nullptr) return false;
+bool TZebReportExportPDF::Begin(const std::string& FileName) {
   FMediaFileName = FileName;
   FRows.clear();
   const std::time_t now = std::time(nullptr);
@@ -246,20 +238,17 @@ bool TZebReportExportPDF::Write(int32_t Index, int32_t Module, int32_t ReportTyp
 }
 
 bool TZebReportExportPDF::End() {
-  if (FDestinationFile == nullptr) return false;
   bool written;
   {
     // The first pass counts the pages for "Page n/m"; the second, with the
     // same surface and so the same font metrics, draws them.
-    TPdfWriter writer(FDestinationFile, FCreated);
+    TPdfWriter writer(Output(), FCreated);
     writer.SetPageCount(LayBody(writer.Cr(), nullptr, FMediaFileName, FRows));
     LayBody(writer.Cr(), &writer, FMediaFileName, FRows);
     written = writer.Finish();
   }
   FRows.clear();
-  const bool closed = std::ferror(FDestinationFile) == 0 && std::fclose(FDestinationFile) == 0;
-  FDestinationFile = nullptr;
-  return written && closed;
+  return written;
 }
 
 }  // namespace velarin

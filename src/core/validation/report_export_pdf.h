@@ -6,7 +6,6 @@
 #pragma once
 
 #include <array>
-#include <cstdio>
 #include <vector>
 
 #include "validation/report_export.h"
@@ -16,16 +15,15 @@ namespace velarin {
 class TZebReportExportPDF : public TZebReportExport {
  public:
   TZebReportExportPDF() : TZebReportExport("TZebReportExportPDF", "PDF", "") {}
-  ~TZebReportExportPDF() override;
+  ~TZebReportExportPDF() override { Destroy(); }
 
  protected:
-  bool Begin(const std::string& FileName, const std::string& ReportFileName) override;
+  bool Begin(const std::string& FileName) override;
   bool Write(int32_t Index, int32_t Module, int32_t ReportType, const std::string& ReportMessage,
              int32_t StreamID) override;
   bool End() override;
 
  private:
-  std::FILE* FDestinationFile = nullptr;
   std::string FMediaFileName;
   std::string FCreated;  // hh:nn:ss dd.mm.yyyy
   std::vector<std::array<std::string, 5>> FRows;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <exception>
 #include <filesystem>
 
 #include "log.h"
@@ -16,21 +15,29 @@ struct TFormatEntry {
   const char* Extension;
   TReportFormat Format;
 };
-constexpr TFormatEntry kByExtension[] = {{".csv", TReportFormat::CSV},
-                                         {".xml", TReportFormat::XML},
-                                         {".pdf", TReportFormat::PDF},
-                                         {".html", TReportFormat::HTML},
-                                         {".htm", TReportFormat::HTML}};
+constexpr TFormatEntry kByExtension[] = {{".csv", TReportFormat::CSV},  {".xml", TReportFormat::XML},
+                                         {".pdf", TReportFormat::PDF},  {".html", TReportFormat::HTML},
+                                         {".htm", TReportFormat::HTML}, {".txt", TReportFormat::TXT}};
 
 }  // namespace
 
-TReportFormat ReportFormatFromFileName(const std::string& ReportFileName) {
+std::optional<TReportFormat> KnownReportFormat(const std::string& ReportFileName) {
   std::string extension = std::filesystem::path(ReportFileName).extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return std::tolower(c); });
   for (const TFormatEntry& entry : kByExtension)
     if (extension == entry.Extension) return entry.Format;
-  return TReportFormat::TXT;
+  return std::nullopt;
+}
+
+std::string KnownReportExtensions() {
+  std::string text;
+  for (const TFormatEntry& entry : kByExtension) text += (text.empty() ? "" : ", ") + std::string(entry.Extension);
+  return text;
+}
+
+TReportFormat ReportFormatFromFileName(const std::string& ReportFileName) {
+  return KnownReportFormat(ReportFileName).value_or(TReportFormat::TXT);
 }
 
 const char* ReportFormatName(TReportFormat Format) {
@@ -54,19 +61,27 @@ std::unique_ptr<TZebReportExport> MakeReportExport(TReportFormat Format) {
   return nullptr;
 }
 
-bool SaveReport(TReportFormat Format, const std::string& MediaFileName, const std::string& ReportFileName,
-                const std::vector<TCustomReport>& Reports) {
+TReportWriteResult WriteReport(TReportFormat Format, const std::string& MediaFileName,
+                               const std::string& ReportFileName, const std::vector<TCustomReport>& Reports,
+                               TExistingReport Existing) {
   try {
     const std::unique_ptr<TZebReportExport> exporter = MakeReportExport(Format);
-    if (!exporter->OpenReportExport(MediaFileName, ReportFileName)) return false;
-    bool written = true;
+    if (!exporter->OpenReportExport(MediaFileName, ReportFileName, Existing)) return TReportWriteResult::NotOpened;
+    // A report that failed leaves the exporter broken, so the close below
+    // completes nothing; the rest need not be tried.
     for (const TCustomReport& report : Reports)
-      written = exporter->AddReport(report.Module, report.ReportType, report.ReportMessage, report.StreamID) && written;
-    return exporter->CloseReportExport() && written;
-  } catch (const std::exception&) {
+      if (!exporter->AddReport(report.Module, report.ReportType, report.ReportMessage, report.StreamID)) break;
+    return exporter->CloseReportExport() ? TReportWriteResult::Written : TReportWriteResult::NotWritten;
+  } catch (...) {
     Log(std::string("Error in TMediaValidationForm.SaveReport") + ReportFormatName(Format) + " call...");
-    return false;
+    return TReportWriteResult::NotWritten;
   }
+}
+
+bool SaveReport(TReportFormat Format, const std::string& MediaFileName, const std::string& ReportFileName,
+                const std::vector<TCustomReport>& Reports) {
+  return WriteReport(Format, MediaFileName, ReportFileName, Reports, TExistingReport::Refuse) ==
+         TReportWriteResult::Written;
 }
 
 }  // namespace velarin

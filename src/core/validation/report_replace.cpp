@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 namespace velarin {
@@ -14,28 +12,19 @@ std::string ProposedReportFileName(const std::string& MediaFileName) {
 
 TReportSaveResult SaveReportReplacing(TReportFormat Format, const std::string& MediaFileName,
                                       const std::string& ReportFileName, const std::vector<TCustomReport>& Reports) {
-  namespace fs = std::filesystem;
-  const fs::path target(ReportFileName);
   struct stat info {};
   const bool exists = ::lstat(ReportFileName.c_str(), &info) == 0;
-  if (exists && S_ISDIR(info.st_mode)) return TReportSaveResult::Failed;
-  // A private folder next to the target: the exporters create their file
-  // only where none exists, and the rename stays on one file system.
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string scratch = (folder / ".velarin-report-XXXXXX").string();
-  // A folder that takes no new entry cannot give the old file up either.
-  if (::mkdtemp(scratch.data()) == nullptr)
-    return exists ? TReportSaveResult::CannotReplace : TReportSaveResult::Failed;
-  const fs::path written = fs::path(scratch) / target.filename();
-  TReportSaveResult result = TReportSaveResult::Failed;
-  if (SaveReport(Format, MediaFileName, written.string(), Reports))
-    result = std::rename(written.c_str(), ReportFileName.c_str()) == 0 ? TReportSaveResult::Saved
-             : exists                                                  ? TReportSaveResult::CannotReplace
-                                                                       : TReportSaveResult::Failed;
-  std::error_code ignored;
-  fs::remove(written, ignored);
-  fs::remove(scratch, ignored);
-  return result;
+  if (exists && ::stat(ReportFileName.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return TReportSaveResult::Failed;
+  switch (WriteReport(Format, MediaFileName, ReportFileName, Reports, TExistingReport::Replace)) {
+    case TReportWriteResult::Written:
+      return TReportSaveResult::Saved;
+    case TReportWriteResult::NotOpened:
+      // The folder takes no new file, or the old file may not be written.
+      return exists ? TReportSaveResult::CannotReplace : TReportSaveResult::Failed;
+    case TReportWriteResult::NotWritten:
+      break;
+  }
+  return TReportSaveResult::Failed;
 }
 
 }  // namespace velarin

@@ -1,6 +1,5 @@
-// Saving a report over a file that may exist: the new report is written in
-// full under a temporary name in the same folder, and only then takes the
-// place of the old file, so a failed save leaves the old file as it was.
+// Saving a report over a file that may exist: the old file stays until the
+// new report is complete, so a failed save leaves it as it was.
 #pragma once
 
 #include <string>

@@ -6,10 +6,7 @@
 #include <mutex>
 
 namespace velarin {
-namespace {
 
-// The code point of the UTF-8 sequence at Text[At] and its length, or
-// (U+FFFD, 1) for a byte that begins no valid sequence.
 std::pair<uint32_t, size_t> DecodeUtf8(const std::string& Text, size_t At) {
   const auto byte = [&](size_t i) { return static_cast<uint8_t>(Text[i]); };
   const uint8_t first = byte(At);
@@ -26,12 +23,28 @@ std::pair<uint32_t, size_t> DecodeUtf8(const std::string& Text, size_t At) {
   return {code, length};
 }
 
-}  // namespace
+std::string VisibleText(const std::string& Text) {
+  std::string out;
+  out.reserve(Text.size());
+  for (size_t at = 0; at < Text.size();) {
+    const auto [code, length] = DecodeUtf8(Text, at);
+    if (code < 0x20 && code != '\t' && code != '\n' && code != '\r') {
+      // U+2400 + code, in UTF-8
+      out += "\xE2\x90";
+      out += static_cast<char>(0x80 + code);
+    } else if ((code == 0xFFFD && length == 1) || code == 0xFFFE || code == 0xFFFF) {
+      out += "\xEF\xBF\xBD";
+    } else {
+      out.append(Text, at, length);
+    }
+    at += length;
+  }
+  return out;
+}
 
 std::string EscapeMarkup(const std::string& Text) {
   std::string out;
-  out.reserve(Text.size());
-  for (const char c : Text) {
+  for (const char c : VisibleText(Text)) {
     switch (c) {
       case '&':
         out += "&amp;";
@@ -63,17 +76,6 @@ std::string PadRight(const std::string& Text, size_t Width) {
   size_t characters = 0;
   for (size_t at = 0; at < Text.size(); at += DecodeUtf8(Text, at).second) ++characters;
   return characters >= Width ? Text : Text + std::string(Width - characters, ' ');
-}
-
-std::string ValidUtf8(const std::string& Text) {
-  std::string out;
-  out.reserve(Text.size());
-  for (size_t at = 0; at < Text.size();) {
-    const auto [code, length] = DecodeUtf8(Text, at);
-    out += code == 0xFFFD && length == 1 ? std::string("\xEF\xBF\xBD") : Text.substr(at, length);
-    at += length;
-  }
-  return out;
 }
 
 std::string ToWindows1251(const std::string& Utf8) {

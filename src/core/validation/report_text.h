@@ -1,11 +1,24 @@
 // Text helpers of the report writers.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
 namespace velarin {
 
-// &, < and > as the entity references amp, lt and gt.
+// The code point of the UTF-8 sequence at Text[At] and its length, or
+// (U+FFFD, 1) for a byte that begins no valid sequence.
+std::pair<uint32_t, size_t> DecodeUtf8(const std::string& Text, size_t At);
+// Text a report can show whatever its bytes: a byte that is not UTF-8 as
+// U+FFFD; a character XML 1.0 cannot hold, not even as a reference, and a PDF
+// page cannot show as a visible stand-in: a control character (other than
+// tab, line feed and carriage return) as its control picture (U+2401 for
+// 0x01), U+FFFE and U+FFFF as U+FFFD. A file name or message of any bytes so
+// keeps an XML report well-formed and a PDF row readable.
+std::string VisibleText(const std::string& Text);
+// VisibleText for an element of an XML or HTML report: &, < and > as the
+// entity references amp, lt and gt.
 std::string EscapeMarkup(const std::string& Text);
 // A CSV field: as it is, or quoted (quotes doubled) when it holds a comma, a
 // double quote or a line break, so that every report stays one record.
@@ -13,8 +26,6 @@ std::string CsvField(const std::string& Text);
 // Text followed by spaces up to Width characters (UTF-8 sequences count as
 // one); a longer text is returned whole.
 std::string PadRight(const std::string& Text, size_t Width);
-// Text with every byte that is not part of a UTF-8 sequence replaced by U+FFFD.
-std::string ValidUtf8(const std::string& Text);
 // UTF-8 text in windows-1251; a character the code page lacks becomes a
 // numeric character reference, a byte that is not UTF-8 the reference of
 // U+FFFD.

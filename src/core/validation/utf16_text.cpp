@@ -5,15 +5,18 @@
 #include "validation/report_text.h"
 
 namespace velarin {
+namespace {
+
+constexpr uint32_t kEscapedByte = 0xDC00;
+
+}  // namespace
 
 std::u16string ToUtf16(const std::string& Utf8) {
-  const std::string text = ValidUtf8(Utf8);
   std::u16string out;
-  for (size_t at = 0; at < text.size();) {
-    const auto first = static_cast<uint8_t>(text[at]);
-    const size_t length = first < 0x80 ? 1 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
-    uint32_t code = length == 1 ? first : first & (0x7F >> length);
-    for (size_t i = 1; i < length; ++i) code = code << 6 | (static_cast<uint8_t>(text[at + i]) & 0x3F);
+  out.reserve(Utf8.size());
+  for (size_t at = 0; at < Utf8.size();) {
+    auto [code, length] = DecodeUtf8(Utf8, at);
+    if (code == 0xFFFD && length == 1) code = kEscapedByte + static_cast<uint8_t>(Utf8[at]);
     if (code >= 0x10000) {
       code -= 0x10000;
       out += static_cast<char16_t>(0xD800 + (code >> 10));
@@ -34,6 +37,9 @@ std::string FromUtf16(const char16_t* Text) {
     if (code >= 0xD800 && code < 0xDC00 && Text[i + 1] >= 0xDC00 && Text[i + 1] < 0xE000) {
       code = 0x10000 + ((code - 0xD800) << 10) + (Text[i + 1] - 0xDC00);
       ++i;
+    } else if (code >= kEscapedByte + 0x80 && code <= kEscapedByte + 0xFF) {
+      out += static_cast<char>(code - kEscapedByte);
+      continue;
     } else if (code >= 0xD800 && code < 0xE000) {
       code = 0xFFFD;
     }
