@@ -315,7 +315,8 @@ TEST_F(MainWindow, CopyPutsPageAndTreeOnTheClipboard) {
   EXPECT_EQ(lines.last(), "");
   form.Action("Copy2")->trigger();
   const QString tree = QApplication::clipboard()->text();
-  EXPECT_TRUE(tree.startsWith("NAL\r\nforbidden_zero_bit "));
+  // Indented by two blanks a level, as the tree nests the nodes.
+  EXPECT_TRUE(tree.startsWith("NAL\r\n  forbidden_zero_bit ")) << tree.left(80).toStdString();
   EXPECT_EQ(tree.count("\r\n"), static_cast<qsizetype>(TreeTexts().size()));
 }
 

@@ -14,10 +14,6 @@ std::string PageClipboardText(const TNALPage& Page) {
   return text;
 }
 
-std::string TreeClipboardText(const TSyntaxTree& Tree) {
-  std::string text;
-  for (const std::string& line : Tree.DepthFirstTexts()) text += line + "\r\n";
-  return text;
-}
+std::string TreeClipboardText(const TSyntaxTree& Tree) { return Tree.ToText("\r\n"); }
 
 }  // namespace velarin

@@ -16,7 +16,7 @@ namespace velarin {
 
 // PadName(name, W) + " : " + value + "[True] (1 bit)" (or "[False]").
 inline TNodeId CompactFlag(TTreeWriter& Out, std::string_view Name, uint32_t Value) {
-  return Out.Node(PadName(Name, Out.Width()) + " : " + std::to_string(Value) + "[" + FlagMeaning(Value) + "] (1 bit)");
+  return Out.Custom(Name, std::to_string(Value) + "[" + FlagMeaning(Value) + "]", " (1 bit)");
 }
 
 // Shows the first min(Count, Shown) entries with Show(i) and "..." under Out

@@ -20,8 +20,8 @@ uint32_t ReadMantissa(TBitStream4& R, uint32_t Exponent, uint32_t Precision) {
 }
 
 void Mantissa(TTreeWriter& P, const std::string& Name, uint32_t Value, uint32_t Exponent, uint32_t Precision) {
-  P.Node(PadName(Name, P.Width()) + " : " + std::to_string(Value) + " (" +
-         std::to_string(GetAcquisitionMantissaLength(Exponent, Precision)) + " bits)");
+  P.Custom(Name, std::to_string(Value),
+           " (" + std::to_string(GetAcquisitionMantissaLength(Exponent, Precision)) + " bits)");
 }
 
 }  // namespace

@@ -22,8 +22,7 @@ std::string IndexedName(std::string_view Name, int64_t Index);
 std::string FlagMeaning(uint32_t Value);  // "True" / "False"
 
 std::string ElementText(std::string_view Name, int Width, std::string_view Value, int Bits);
-std::string MeaningText(std::string_view Name, int Width, std::string_view Value, std::string_view Meaning,
-                        int Bits);
+std::string MeaningText(std::string_view Name, int Width, std::string_view Value, std::string_view Meaning, int Bits);
 
 // Adds nodes under one parent with one column width.
 class TTreeWriter {
@@ -35,6 +34,9 @@ class TTreeWriter {
   TNodeId Meaning(std::string_view Name, uint32_t Value, std::string_view Meaning, int Bits);
   TNodeId SignedMeaning(std::string_view Name, int32_t Value, std::string_view Meaning, int Bits);
   TNodeId Flag(std::string_view Name, uint32_t Value, int Bits = 1);
+  // An element whose value or tail has a form of its own: PadName(Name) +
+  // " : " + Value + Tail, Tail being " (" + width + ")".
+  TNodeId Custom(std::string_view Name, std::string_view Value, std::string_view Tail);
   // A node with a text only: a structure "name( )", a heading, "..." or a
   // "[No SPS and/or PPS found]" marker.
   TNodeId Node(std::string_view Text);

@@ -17,6 +17,30 @@ TNodeId TSyntaxTree::AddChild(TNodeId Parent, std::string_view Text) {
   return id;
 }
 
+TNodeId TSyntaxTree::AddChild(TNodeId Parent, std::string Text, const TNodeParts& Parts) {
+  const TNodeId id = AddChild(Parent, std::string_view());
+  FNodes[id].Text = std::move(Text);
+  FNodes[id].Parts = Parts;
+  return id;
+}
+
+std::string_view TSyntaxTree::Name(TNodeId Node) const {
+  const TNode& node = FNodes[Node];
+  return HasValue(Node) ? std::string_view(node.Text).substr(0, node.Parts.NameLength) : std::string_view(node.Text);
+}
+
+std::string_view TSyntaxTree::Value(TNodeId Node) const {
+  const TNode& node = FNodes[Node];
+  return std::string_view(node.Text).substr(node.Parts.ValueStart, node.Parts.ValueEnd - node.Parts.ValueStart);
+}
+
+std::string_view TSyntaxTree::Bits(TNodeId Node) const {
+  const TNode& node = FNodes[Node];
+  // Inside the tail's " (" and ")".
+  if (!HasValue(Node) || node.Text.size() < node.Parts.ValueEnd + 3) return {};
+  return std::string_view(node.Text).substr(node.Parts.ValueEnd + 2, node.Text.size() - node.Parts.ValueEnd - 3);
+}
+
 void TSyntaxTree::Clear() {
   FNodes.clear();
   FTopLevel.clear();
@@ -69,12 +93,12 @@ std::vector<std::string> TSyntaxTree::DepthFirstTexts() const {
   return texts;
 }
 
-std::string TSyntaxTree::ToText() const {
+std::string TSyntaxTree::ToText(std::string_view LineEnd) const {
   std::string out;
   Walk([&](TNodeId node, int depth) {
     out.append(static_cast<size_t>(depth) * 2, ' ');
     out += FNodes[node].Text;
-    out += '\n';
+    out += LineEnd;
     return true;
   });
   return out;

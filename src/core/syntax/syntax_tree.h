@@ -13,10 +13,21 @@ namespace velarin {
 using TNodeId = int32_t;
 constexpr TNodeId kNoNode = -1;
 
+// Where an element node's name, value (with its meaning) and width tail lie in
+// its text, so that views can show them apart without reading the text again.
+// The tail is " (" + width + ")"; a node with a text only has no parts.
+struct TNodeParts {
+  uint32_t NameLength = 0;
+  uint32_t ValueStart = 0;
+  uint32_t ValueEnd = 0;
+};
+
 class TSyntaxTree {
  public:
   // Adds a node as the last child of Parent (kNoNode: a top-level node).
   TNodeId AddChild(TNodeId Parent, std::string_view Text);
+  // An element node: Parts says where its name, value and tail are in Text.
+  TNodeId AddChild(TNodeId Parent, std::string Text, const TNodeParts& Parts);
   void Clear();
   void Expand(TNodeId Node, bool Expanded = true);
 
@@ -28,6 +39,12 @@ class TSyntaxTree {
   const std::vector<TNodeId>& TopLevel() const { return FTopLevel; }
   // Index among the siblings (the view shades every even one).
   int32_t IndexInParent(TNodeId Node) const { return FNodes[Node].Index; }
+  // An element's name, value with its meaning, and width ("5 bits", "v bits");
+  // a node with a text only has its whole text as name and no value or width.
+  bool HasValue(TNodeId Node) const { return FNodes[Node].Parts.ValueEnd > 0; }
+  std::string_view Name(TNodeId Node) const;
+  std::string_view Value(TNodeId Node) const;
+  std::string_view Bits(TNodeId Node) const;
   // Structure nodes ("( )" or "()" in the text) are drawn bold.
   bool IsBold(TNodeId Node) const;
   // Nodes that show values read past the end of their unit's data.
@@ -38,8 +55,9 @@ class TSyntaxTree {
   TNodeId NodeAt(int32_t Position) const;
   // Every node's text in depth-first order.
   std::vector<std::string> DepthFirstTexts() const;
-  // Depth-first text, two blanks of indent per level, one node a line.
-  std::string ToText() const;
+  // Depth-first text, two blanks of indent per level, one node a line, each
+  // line ended by LineEnd.
+  std::string ToText(std::string_view LineEnd = "\n") const;
   // Marks the nodes from depth-first Position on (none when it is outside the
   // tree) as read past the end and adds, as the last child of the first top-level node, the node that says
   // at which bit of its payload the unit ended.
@@ -51,6 +69,7 @@ class TSyntaxTree {
  private:
   struct TNode {
     std::string Text;
+    TNodeParts Parts;
     TNodeId Parent = kNoNode;
     int32_t Index = 0;
     bool Expanded = false;

@@ -43,8 +43,7 @@ void Parse_user_data_unregistered(TBitStream4& Reader, Tuser_data_unregistered& 
 
 void Update_TreeView_user_data_unregistered(TSyntaxTree& Tree, TNodeId Parent, const Tuser_data_unregistered& Record) {
   TTreeWriter P(Tree, Parent, kSeiNameWidth);
-  P.Node(PadName("uuid_iso_iec_11578", kSeiNameWidth) + " : " + GetUuidText(Record.uuid_iso_iec_11578) +
-         BitsTail(8 * kUuidBytes));
+  P.Custom("uuid_iso_iec_11578", GetUuidText(Record.uuid_iso_iec_11578), BitsTail(8 * kUuidBytes));
   const TNodeId data = P.Node("user_data_payload_byte[ ]");
   if (!Record.PayloadText.empty()) P.Under(data).Node("\"" + Record.PayloadText + "\"");
 }
