@@ -23,6 +23,7 @@ namespace {
 // controls below them move with its bottom edge.
 constexpr int kDefaultWidth = 685;
 constexpr int kDefaultHeight = 324;
+constexpr int kMinimumHeight = 244;
 constexpr int kFieldHeight = 22;
 constexpr int kOffsetFieldWidth = 125;
 constexpr int kFirstRow = 262;
@@ -55,10 +56,11 @@ std::optional<TGraphKey> GraphKeyOf(int Key) {
 
 }  // namespace
 
-TFrameDiagramFrm::TFrameDiagramFrm(QWidget* Parent) : QWidget(Parent, Qt::Tool) {
+TFrameDiagramFrm::TFrameDiagramFrm(QWidget* Parent) : QWidget(Parent) {
   setObjectName("FrameDiagramFrm");
   resize(kDefaultWidth, kDefaultHeight);
-  setMinimumSize(kDefaultWidth, kDefaultHeight);
+  // Docked below the list, the chart gives up height first; the fields keep theirs.
+  setMinimumSize(kDefaultWidth, kMinimumHeight);
   // The field positions are fixed in pixels; a small font keeps every label
   // clear of its field and the 18 characters of an offset inside theirs.
   QFont small = font();
@@ -434,6 +436,8 @@ void TFrameDiagramFrm::GraphKeyDown(TGraphKey Key) {
   FDiagram.KeyDown(Key);
   ShowState();
 }
+
+QSize TFrameDiagramFrm::sizeHint() const { return {kDefaultWidth, kDefaultHeight}; }
 
 void TFrameDiagramFrm::resizeEvent(QResizeEvent* Event) {
   QWidget::resizeEvent(Event);

@@ -1,5 +1,5 @@
-// TFrameDiagramFrm: the floating tool window of the main window (above it,
-// never above dialogs or other programs) with the frame graph or the GOP
+// TFrameDiagramFrm: the graph panel of the main window (docked there or
+// floating beside it) with the frame graph or the GOP
 // graph of the open stream, or one of the picture graphs (bitrate, CPB
 // buffer, QP) of its picture timeline. It holds a TFrameDiagram and a
 // TPictureGraph (all decisions) and only lays out, draws and turns events
@@ -71,6 +71,8 @@ class TFrameDiagramFrm : public QWidget {
 
  protected:
   void showEvent(QShowEvent* Event) override;
+  // The fields sit at fixed places: the default size shows them all.
+  QSize sizeHint() const override;
   void resizeEvent(QResizeEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "checker/check_message.h"
 #include "io/dynamic_library.h"
 #include "log.h"
 #include "qt_settings_store.h"
@@ -120,6 +121,7 @@ void TMediaValidationForm::BuildControls() {
     FReportView->setColumnWidth(column, std::max({ReportColumnWidth(column), caption, text}));
   }
   reportColumn->addWidget(FReportView);
+  connect(FReportView, &QAbstractItemView::doubleClicked, this, &TMediaValidationForm::ReportDoubleClicked);
 
   auto* modulesGroup = new QGroupBox(QStringLiteral("Validation Modules"));
   auto* modulesColumn = new QVBoxLayout(modulesGroup);
@@ -240,7 +242,10 @@ void TMediaValidationForm::StartValidation() {
         FPrompt.Show(TPromptKind::Information, "No validation modules selected.");
         return;
       case TValidationSession::TStartResult::Done:
+        break;
       case TValidationSession::TStartResult::Stopped:
+        // The bar keeps where the run stopped; the text says what that means.
+        FProgressText->setText(FProgressText->text() + QStringLiteral(" ...Stopped: the run is incomplete."));
         break;
     }
     VisualizeReports();
@@ -257,6 +262,12 @@ void TMediaValidationForm::StopValidation() {
 void TMediaValidationForm::ShowProgress(const std::string& Text, int Percent) {
   FProgressText->setText(QString::fromStdString(Text));
   FProgressBar->setValue(std::clamp(Percent, 0, 100));
+}
+
+void TMediaValidationForm::ReportDoubleClicked(const QModelIndex& Index) {
+  if (!Index.isValid()) return;
+  const QString message = FReportModel->Text(Index.row(), kReportColumnMessage);
+  if (const std::optional<int64_t> offset = CheckMessageOffset(message.toStdString())) emit FindingActivated(*offset);
 }
 
 void TMediaValidationForm::VisualizeReports() {
@@ -346,21 +357,6 @@ void TMediaValidationForm::closeEvent(QCloseEvent* Event) {
 
 void TMediaValidationForm::reject() {
   if (!FRunning) QDialog::reject();
-}
-
-bool ShowMediaValidation(QWidget* Owner, TPrompt& Prompt, const std::string& ValidationModulesFolder,
-                         uint32_t ModulesFlags, const std::string& FileName, uint32_t& LastUsedModulesMask) {
-  try {
-    TMediaValidationForm form(Owner, Prompt, ValidationModulesFolder, ModulesFlags, FileName,
-                              static_cast<int32_t>(LastUsedModulesMask));
-    form.LoadValidationModules();
-    form.exec();
-    LastUsedModulesMask = static_cast<uint32_t>(form.LastUsedModulesMask());
-    return true;
-  } catch (...) {
-    Log("Error in ShowMediaValidation call...");
-    return false;
-  }
 }
 
 }  // namespace velarin::gui

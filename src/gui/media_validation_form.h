@@ -3,7 +3,8 @@
 // checked modules one after the other with its progress; every report they
 // send in a coloured list with running counts; and the list saved as an XML,
 // CSV, text, HTML or PDF report. The window drives the same validation
-// session as the command line.
+// session as the command line. The main window docks it beside the list; a
+// double-click on a finding asks the list to show its unit.
 #pragma once
 
 #include <QDialog>
@@ -53,6 +54,10 @@ class TMediaValidationForm : public QDialog {
   void SaveReport();
   void ShowModuleSettings();
 
+ signals:
+  // A finding that names its unit was double-clicked: Offset is the unit's.
+  void FindingActivated(int64_t Offset);
+
  protected:
   void closeEvent(QCloseEvent* Event) override;
   void reject() override;
@@ -63,6 +68,7 @@ class TMediaValidationForm : public QDialog {
   void SetRunning(bool Running);
   void VisualizeReports();
   void ShowProgress(const std::string& Text, int Percent);
+  void ReportDoubleClicked(const QModelIndex& Index);
 
   TPrompt& FPrompt;
   std::string FFileName;
@@ -84,11 +90,5 @@ class TMediaValidationForm : public QDialog {
   QProgressBar* FProgressBar = nullptr;
   QPushButton* FClose = nullptr;
 };
-
-// Shows the window modally over Owner for FileName with the modules of the
-// kinds in ModulesFlags from ValidationModulesFolder; the mask of the checked
-// kinds comes back in LastUsedModulesMask.
-bool ShowMediaValidation(QWidget* Owner, TPrompt& Prompt, const std::string& ValidationModulesFolder,
-                         uint32_t ModulesFlags, const std::string& FileName, uint32_t& LastUsedModulesMask);
 
 }  // namespace velarin::gui

@@ -148,7 +148,7 @@ class TPictureTableModel : public QAbstractTableModel {
   bool FDescending = false;
 };
 
-TPictureTimelineFrm::TPictureTimelineFrm(QWidget* Parent) : QWidget(Parent, Qt::Tool) {
+TPictureTimelineFrm::TPictureTimelineFrm(QWidget* Parent) : QWidget(Parent) {
   setObjectName(QStringLiteral("PictureTimelineFrm"));
   setWindowTitle(QStringLiteral("Picture Timeline"));
   resize(900, 400);

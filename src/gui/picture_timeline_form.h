@@ -1,4 +1,4 @@
-// TPictureTimelineFrm: the "Picture Timeline" tool window, the table of the
+// TPictureTimelineFrm: the "Picture Timeline" panel, the table of the
 // open stream's pictures (one row per frame or field) from the stream's
 // shared timeline. A one-second timer extends it while the indexer runs. Clicking
 // "decode_order" or "display_order" in the header sorts by that order; a

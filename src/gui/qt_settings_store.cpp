@@ -33,4 +33,10 @@ void TQtSettingsStore::WriteText(const std::string& Name, const std::string& Tex
   FSettings.setValue(QString::fromStdString(Name), QString::fromStdString(Text));
 }
 
+QByteArray TQtSettingsStore::ReadLayout() { return FSettings.value(QStringLiteral("WindowLayout")).toByteArray(); }
+
+void TQtSettingsStore::WriteLayout(const QByteArray& Layout) {
+  FSettings.setValue(QStringLiteral("WindowLayout"), Layout);
+}
+
 }  // namespace velarin::gui

@@ -14,6 +14,9 @@ class TQtSettingsStore : public TSettingsStore {
   std::optional<TStoredValue> Read(const std::string& Name) override;
   void WriteNumber(const std::string& Name, uint32_t Value) override;
   void WriteText(const std::string& Name, const std::string& Text) override;
+  // The docks' places and sizes ("WindowLayout"), as the main window saves them.
+  QByteArray ReadLayout();
+  void WriteLayout(const QByteArray& Layout);
 
  private:
   QSettings FSettings;

@@ -4,6 +4,13 @@
 #include <QFont>
 
 namespace velarin::gui {
+namespace {
+
+const char* const kColumnCaptions[] = {"Name", "Value", "Bits"};
+
+QString FromView(std::string_view Text) { return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())); }
+
+}  // namespace
 
 TSyntaxTreeModel::TSyntaxTreeModel(const TSyntaxTree& Tree, QObject* Parent)
     : QAbstractItemModel(Parent), FTree(Tree) {}
@@ -24,8 +31,8 @@ QModelIndex TSyntaxTreeModel::IndexOf(TNodeId Node) const {
 
 QModelIndex TSyntaxTreeModel::index(int Row, int Column, const QModelIndex& Parent) const {
   const auto& children = ChildrenOf(Parent);
-  if (Column != 0 || Row < 0 || Row >= static_cast<int>(children.size())) return {};
-  return createIndex(Row, 0, static_cast<quintptr>(children[Row]));
+  if (Column < 0 || Column >= kColumnCount || Row < 0 || Row >= static_cast<int>(children.size())) return {};
+  return createIndex(Row, Column, static_cast<quintptr>(children[Row]));
 }
 
 QModelIndex TSyntaxTreeModel::parent(const QModelIndex& Child) const {
@@ -35,14 +42,28 @@ QModelIndex TSyntaxTreeModel::parent(const QModelIndex& Child) const {
 
 int TSyntaxTreeModel::rowCount(const QModelIndex& Parent) const { return static_cast<int>(ChildrenOf(Parent).size()); }
 
-int TSyntaxTreeModel::columnCount(const QModelIndex&) const { return 1; }
+int TSyntaxTreeModel::columnCount(const QModelIndex&) const { return kColumnCount; }
+
+QVariant TSyntaxTreeModel::headerData(int Section, Qt::Orientation Orientation, int Role) const {
+  if (Orientation != Qt::Horizontal || Role != Qt::DisplayRole || Section < 0 || Section >= kColumnCount) return {};
+  return QString::fromLatin1(kColumnCaptions[Section]);
+}
 
 QVariant TSyntaxTreeModel::data(const QModelIndex& Index, int Role) const {
   if (!Index.isValid()) return {};
-  const auto node = static_cast<TNodeId>(Index.internalId());
+  const TNodeId node = NodeOf(Index);
   switch (Role) {
     case Qt::DisplayRole:
+      switch (Index.column()) {
+        case kNameColumn:
+          return FromView(FTree.Name(node));
+        case kValueColumn:
+          return FromView(FTree.Value(node));
+        default:
+          return FromView(FTree.Bits(node));
+      }
     case Qt::ToolTipRole:
+    case NodeTextRole:
       return QString::fromStdString(FTree.Text(node));
     case Qt::FontRole:
       return FTree.IsBold(node) ? QVariant(FBoldFont) : QVariant();

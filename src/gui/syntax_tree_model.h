@@ -1,5 +1,8 @@
-// The syntax tree as an item model: node texts, bold structure nodes, and the
-// light grey of every even sibling.
+// The syntax tree as an item model in three columns: the element's name, its
+// value with its meaning, and its width in bits (a node with a text only has
+// it in the first column). Bold structure nodes, and the light grey of every
+// even sibling across the row. The whole node text, as copied, is the tooltip
+// and the NodeTextRole.
 #pragma once
 
 #include <QAbstractItemModel>
@@ -12,11 +15,16 @@ namespace velarin::gui {
 class TSyntaxTreeModel : public QAbstractItemModel {
   Q_OBJECT
  public:
+  enum TColumn { kNameColumn, kValueColumn, kBitsColumn, kColumnCount };
+  static constexpr int NodeTextRole = Qt::UserRole;
+
   explicit TSyntaxTreeModel(const TSyntaxTree& Tree, QObject* Parent = nullptr);
   // Around every change of the tree.
   void BeginChange() { beginResetModel(); }
   void EndChange() { endResetModel(); }
   QModelIndex IndexOf(TNodeId Node) const;
+  static TNodeId NodeOf(const QModelIndex& Index) { return static_cast<TNodeId>(Index.internalId()); }
+  const TSyntaxTree& Tree() const { return FTree; }
   // The view's font; structure nodes get its bold form.
   void SetFont(const QFont& Font);
 
@@ -25,6 +33,7 @@ class TSyntaxTreeModel : public QAbstractItemModel {
   int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& Parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
+  QVariant headerData(int Section, Qt::Orientation Orientation, int Role = Qt::DisplayRole) const override;
 
  private:
   const std::vector<TNodeId>& ChildrenOf(const QModelIndex& Parent) const;

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -47,6 +48,7 @@
 #include "status_panel.h"
 #include "stream_graph_commands.h"
 #include "stream_tools.h"
+#include "syntax_tree_columns.h"
 #include "syntax_tree_model.h"
 #include "validation/module_kinds.h"
 #include "video_preview.h"
@@ -64,10 +66,13 @@ constexpr const char* kOpenFilter =
     ";;All Files (*.*)";
 constexpr int kDefaultInfoColWidth = 60;
 constexpr int kDefaultBottomHeight = 210;
-constexpr QSize kPreviewDefault(256, 192);
+constexpr int kPreviewDefaultWidth = 256;
+constexpr double kFirstStartListShare = 0.5;
 constexpr QSize kPreviewMinimum(64, 48);
 // Longer than the gap between auto-repeated keys, so a held key decodes once.
 constexpr int kSelectionSettleMs = 60;
+// How soon a close asked for during a validation run tries again.
+constexpr int kValidationStopRetryMs = 50;
 
 // The Remove items of the Tools menu; captions and the rest of each command come from the core's table.
 struct TRemoveMenuItem {
@@ -120,6 +125,7 @@ TVelarinForm::TVelarinForm(TPrompt& Prompt, QWidget* Parent)
   FVideoPreview = std::make_unique<TVideoPreview>(this, FPreview, Action(QStringLiteral("VideoPreview1")), FPrompt);
   FFrameDiagramForm = std::make_unique<TFrameDiagramFrm>(this);
   FPictureTimelineForm = std::make_unique<TPictureTimelineFrm>(this);
+  BuildDocks();
   qApp->installEventFilter(new TWheelKeyFilter(this));
   RefreshCaption();
 }
@@ -161,19 +167,19 @@ void TVelarinForm::BuildControls() {
 
   FTreeView = new QTreeView;
   FTreeView->setObjectName(QStringLiteral("TreeView1"));
-  FTreeView->setHeaderHidden(true);
   FTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   FTreeView->setIndentation(19);
   FTreeView->setFont(FixedPitchFont(9));
-  // Node texts are never cut: the column is as wide as its longest text and
-  // the tree scrolls sideways; a tooltip also shows a node's whole text.
-  FTreeView->setTextElideMode(Qt::ElideNone);
+  // Values are never cut: their column is as wide as its longest text and
+  // stays in the pane. In a narrow pane the names give way, shortened in the
+  // middle with an ellipsis (the only texts narrower than their column), then
+  // the tree scrolls sideways; a tooltip shows a node's whole text.
+  FTreeView->setTextElideMode(Qt::ElideMiddle);
   FTreeView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  FTreeView->header()->setStretchLastSection(false);
-  FTreeView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   FTreeModel = new TSyntaxTreeModel(FTree, this);
   FTreeModel->SetFont(FTreeView->font());
   FTreeView->setModel(FTreeModel);
+  new TSyntaxTreeColumns(FTreeView, FTreeModel);
 
   // The panes keep their shares of the window as it is resized; the handles
   // move them.
@@ -199,20 +205,13 @@ void TVelarinForm::BuildControls() {
   hexColumn->addLayout(hexRow);
   FPreview = new TPreviewImage;
   FPreview->setMinimumSize(kPreviewMinimum);
-  // The preview panel is resizable: the hex view takes what the window gains.
-  auto* panel1 = new QSplitter(Qt::Horizontal);
-  panel1->setObjectName(QStringLiteral("Panel1"));
-  panel1->setChildrenCollapsible(false);
-  panel1->addWidget(hexPanel);
-  panel1->addWidget(FPreview);
-  panel1->setStretchFactor(0, 1);
-  panel1->setSizes({FSettings.FormWidth - kPreviewDefault.width(), kPreviewDefault.width()});
+  FPreview->setWindowTitle(QStringLiteral("Preview"));
   FHexView = new THexView(FHexEdit, FHexScrollBar, this);
 
   FVerticalSplitter = new TProportionalSplitter(Qt::Vertical);
   FVerticalSplitter->setObjectName(QStringLiteral("VerticalSplitter"));
   FVerticalSplitter->addWidget(FSplitter);
-  FVerticalSplitter->addWidget(panel1);
+  FVerticalSplitter->addWidget(hexPanel);
   FVerticalSplitter->SetFirstShare(1.0 - static_cast<double>(kDefaultBottomHeight) / FSettings.FormHeight);
   auto* central = new QWidget;
   auto* column = new QVBoxLayout(central);
@@ -234,6 +233,47 @@ void TVelarinForm::BuildControls() {
   FListView->OnMouseDown = [this] { UpdateSelectedPack(); };
   FListView->OnResized = [this] { RowsCountChanged(); };
   FListView->OnFileDropped = [this](const QString& FileName) { OpenFile(FileName, TOpenSource::Drop); };
+}
+
+QDockWidget* TVelarinForm::AddDock(QWidget* Content, const char* Name, Qt::DockWidgetArea Area) {
+  auto* dock = new QDockWidget(Content->windowTitle(), this);
+  dock->setObjectName(QString::fromLatin1(Name));
+  dock->setWidget(Content);
+  // The dock's caption is the panel's ("Stream GOP Graph" after that command).
+  connect(Content, &QWidget::windowTitleChanged, dock, &QWidget::setWindowTitle);
+  addDockWidget(Area, dock);
+  return dock;
+}
+
+void TVelarinForm::BuildDocks() {
+  // The panels dock beside the list and the tree instead of covering them:
+  // the preview at the right, the graph and the picture table side by side
+  // below; each floats when dragged out or double-clicked.
+  FPreviewDock = AddDock(FPreview, "PreviewDock", Qt::RightDockWidgetArea);
+  FGraphDock = AddDock(FFrameDiagramForm.get(), "FrameDiagramDock", Qt::BottomDockWidgetArea);
+  FTimelineDock = AddDock(FPictureTimelineForm.get(), "PictureTimelineDock", Qt::BottomDockWidgetArea);
+  splitDockWidget(FGraphDock, FTimelineDock, Qt::Horizontal);
+  // The "Media Validation" window of the last Validation command, docked
+  // below as well; it holds its own panel while it is open.
+  FValidationDock = new QDockWidget(QStringLiteral("Media Validation"), this);
+  FValidationDock->setObjectName(QStringLiteral("MediaValidationDock"));
+  FValidationDock->installEventFilter(this);
+  addDockWidget(Qt::BottomDockWidgetArea, FValidationDock);
+  // Shown by their commands only.
+  FGraphDock->hide();
+  FTimelineDock->hide();
+  FValidationDock->hide();
+}
+
+void TVelarinForm::ShowDock(QDockWidget* Dock, QWidget* Content, const std::function<void()>& Show) {
+  // A dock closed by its button is opened again; its panel shows afresh, as a
+  // window of its own did, before the command hands it what it shows.
+  if (Dock->isHidden()) {
+    Content->hide();
+    Dock->show();
+  }
+  Show();
+  Dock->raise();
 }
 
 QAction* TVelarinForm::AddAction(QMenu* Menu, const QString& Text, const QString& Name, bool Enabled) {
@@ -417,8 +457,16 @@ void TVelarinForm::closeEvent(QCloseEvent* Event) {
     Event->ignore();
     return;
   }
+  if (FValidationForm != nullptr && FValidationForm->Running()) {
+    // The run stops first; the window closes once it has.
+    FValidationForm->StopValidation();
+    Event->ignore();
+    QTimer::singleShot(kValidationStopRetryMs, this, &QWidget::close);
+    return;
+  }
   if (!FClosed) {
     FClosed = true;
+    CloseValidation();
     UnloadFile();
     SaveSettings();
   }
@@ -447,27 +495,23 @@ void TVelarinForm::LoadSettings() {
       const int offsetText = FListView->fontMetrics().horizontalAdvance(QStringLiteral("0x0000000000000000"));
       FListView->setColumnWidth(0, std::max(FSettings.OffsetColWidth, offsetText + 12));
     }
-    FSplitter->SetFirstShare(ListPaneShare(FSettings.Panel2Width, width()));
+    // A first start shares the panes alike: the tree needs about as much
+    // room as the list to show its names and values side by side.
+    FSplitter->SetFirstShare(firstStart ? kFirstStartListShare : ListPaneShare(FSettings.Panel2Width, width()));
     if (FSettings.WindowState == 2) setWindowState(Qt::WindowMaximized);
     if (FSettings.WindowState == 1) setWindowState(Qt::WindowMinimized);
     Action(QStringLiteral("VideoPreview1"))->setChecked(FSettings.VideoPreviewShowing);
     Action(QStringLiteral("CheckForUpdates1"))->setChecked(FSettings.CheckForUpdates);
-    // The graph window opens where it was, then shows the graph it showed.
-    if (FSettings.FrameInspectorLeft || FSettings.FrameInspectorTop)
-      FFrameDiagramForm->move(FSettings.FrameInspectorLeft.value_or(FFrameDiagramForm->x()),
-                              FSettings.FrameInspectorTop.value_or(FFrameDiagramForm->y()));
-    if (FSettings.FrameInspectorWidth || FSettings.FrameInspectorHeight)
-      FFrameDiagramForm->resize(FSettings.FrameInspectorWidth.value_or(FFrameDiagramForm->width()),
-                                FSettings.FrameInspectorHeight.value_or(FFrameDiagramForm->height()));
+    // The graph shows the graph it showed; then every panel goes where it was
+    // (docked or floating, its place and size).
     if (const std::optional<int32_t> listType = GraphListTypeToOpen(FSettings.FrameInspectorShowing))
       ShowStreamGraph(*listType);
-    // The picture timeline window opens where it was when it is next shown.
-    if (FSettings.PictureTimelineLeft || FSettings.PictureTimelineTop)
-      FPictureTimelineForm->move(FSettings.PictureTimelineLeft.value_or(FPictureTimelineForm->x()),
-                                 FSettings.PictureTimelineTop.value_or(FPictureTimelineForm->y()));
-    if (FSettings.PictureTimelineWidth || FSettings.PictureTimelineHeight)
-      FPictureTimelineForm->resize(FSettings.PictureTimelineWidth.value_or(FPictureTimelineForm->width()),
-                                   FSettings.PictureTimelineHeight.value_or(FPictureTimelineForm->height()));
+    const QByteArray layout = store.ReadLayout();
+    if (!layout.isEmpty())
+      restoreState(layout);
+    else  // a narrow window keeps more of its width for the list and the tree
+      resizeDocks({FPreviewDock}, {std::clamp(width() / 6, kPreviewMinimum.width() * 2, kPreviewDefaultWidth)},
+                  Qt::Horizontal);
   } catch (...) {
     Log("Error in TForm1.LoadRegistrySettings call...");
   }
@@ -507,17 +551,23 @@ void TVelarinForm::SaveSettings() {
     FSettings.Panel2Width = FSplitter->sizes().value(0, FSettings.Panel2Width);
     FSettings.WindowState = isMaximized() ? 2 : isMinimized() ? 1 : 0;
     FSettings.VideoPreviewShowing = Action(QStringLiteral("VideoPreview1"))->isChecked();
-    FSettings.FrameInspectorTop = FFrameDiagramForm->y();
-    FSettings.FrameInspectorLeft = FFrameDiagramForm->x();
-    FSettings.FrameInspectorHeight = FFrameDiagramForm->height();
-    FSettings.FrameInspectorWidth = FFrameDiagramForm->width();
-    FSettings.FrameInspectorShowing = GraphShowingValue(FFrameDiagramForm->isVisible(), FFrameDiagramListType);
-    FSettings.PictureTimelineTop = FPictureTimelineForm->y();
-    FSettings.PictureTimelineLeft = FPictureTimelineForm->x();
-    FSettings.PictureTimelineHeight = FPictureTimelineForm->height();
-    FSettings.PictureTimelineWidth = FPictureTimelineForm->width();
+    // The panels' places as the screen has them (a floating panel's on the
+    // screen, a docked one's in the window); the layout below restores them.
+    const QRect graph = FGraphDock->geometry();
+    FSettings.FrameInspectorTop = graph.y();
+    FSettings.FrameInspectorLeft = graph.x();
+    FSettings.FrameInspectorHeight = graph.height();
+    FSettings.FrameInspectorWidth = graph.width();
+    FSettings.FrameInspectorShowing =
+        GraphShowingValue(!FGraphDock->isHidden() && !FFrameDiagramForm->isHidden(), FFrameDiagramListType);
+    const QRect timeline = FTimelineDock->geometry();
+    FSettings.PictureTimelineTop = timeline.y();
+    FSettings.PictureTimelineLeft = timeline.x();
+    FSettings.PictureTimelineHeight = timeline.height();
+    FSettings.PictureTimelineWidth = timeline.width();
     TQtSettingsStore store;
     SaveViewerSettings(store, FSettings);
+    store.WriteLayout(saveState());
     QStringList recent;
     for (const std::string& file : FRecentFiles) recent << QString::fromStdString(file);
     QSettings(QStringLiteral("Torvane"), QStringLiteral("Carnoval")).setValue(QStringLiteral("RecentFiles"), recent);
@@ -669,11 +719,37 @@ void TVelarinForm::Validation1Click() {
     QString folder =
         FValidationModulesFolder.isEmpty() ? QCoreApplication::applicationDirPath() : FValidationModulesFolder;
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    ShowMediaValidation(this, FPrompt, folder.toStdString(), kAvcModuleKind, FDocument.FileName(),
-                        FSettings.LastUsedModules);
+    // One run at a time: a window that runs is only brought forward.
+    if (FValidationForm != nullptr && FValidationForm->Running()) {
+      FValidationDock->raise();
+      return;
+    }
+    CloseValidation();
+    auto* form = new TMediaValidationForm(nullptr, FPrompt, folder.toStdString(), kAvcModuleKind, FDocument.FileName(),
+                                          static_cast<int32_t>(FSettings.LastUsedModules));
+    form->LoadValidationModules();
+    connect(form, &QDialog::finished, this, &TVelarinForm::CloseValidation);
+    connect(form, &TMediaValidationForm::FindingActivated, this, &TVelarinForm::ShowUnit);
+    connect(form, &QWidget::windowTitleChanged, FValidationDock, &QWidget::setWindowTitle);
+    FValidationForm = form;
+    FValidationDock->setWindowTitle(form->windowTitle());
+    FValidationDock->setWidget(form);
+    FValidationDock->show();
+    FValidationDock->raise();
   } catch (...) {
     Log("Error in TForm1.Validation1Click call...");
   }
+}
+
+void TVelarinForm::CloseValidation() {
+  if (FValidationForm == nullptr) return;
+  FSettings.LastUsedModules = static_cast<uint32_t>(FValidationForm->LastUsedModulesMask());
+  TMediaValidationForm* form = std::exchange(FValidationForm, nullptr);
+  FValidationDock->hide();
+  FValidationDock->setWidget(nullptr);
+  form->hide();
+  // Its Close button may be what asked: it goes once that handler has returned.
+  form->deleteLater();
 }
 
 void TVelarinForm::ScheduleSelectedPack() { FSelectionTimer->start(); }
@@ -749,6 +825,14 @@ bool TVelarinForm::eventFilter(QObject* Watched, QEvent* Event) {
     windowHandle()->removeEventFilter(this);
     QMetaObject::invokeMethod(this, &TVelarinForm::OpenCommandLineFile, Qt::QueuedConnection);
   }
+  // The validation dock closes like the window's Close button, never while it runs.
+  if (Watched == FValidationDock && Event->type() == QEvent::Close) {
+    if (FValidationForm != nullptr && FValidationForm->Running()) {
+      Event->ignore();
+      return true;
+    }
+    CloseValidation();
+  }
   // A mouse action on the list's scroll bar has ended: the page follows.
   if (Watched == FListScrollBar && Event->type() == QEvent::MouseButtonRelease) ScrollBarActionEnded();
   return QMainWindow::eventFilter(Watched, Event);
@@ -794,18 +878,30 @@ std::optional<TNALPack> TVelarinForm::SelectedPack() const {
 
 void TVelarinForm::ShowStreamGraph(int32_t ListType) {
   const std::optional<TNALPack> selected = SelectedPack();
-  OpenStreamGraph(
-      *FFrameDiagramForm, ListType, FDocument.IsOpen() ? FDocument.Mapper() : nullptr, StreamTimeline(),
-      [this](int32_t Index) { return SelectGraphTarget(Index); },
-      selected ? std::optional<int64_t>(selected->Offset) : std::nullopt, FFrameDiagramListType);
+  ShowDock(FGraphDock, FFrameDiagramForm.get(), [&] {
+    OpenStreamGraph(
+        *FFrameDiagramForm, ListType, FDocument.IsOpen() ? FDocument.Mapper() : nullptr, StreamTimeline(),
+        [this](int32_t Index) { return SelectGraphTarget(Index); },
+        selected ? std::optional<int64_t>(selected->Offset) : std::nullopt, FFrameDiagramListType);
+  });
 }
 
 void TVelarinForm::ShowPictureTimeline(bool Show) {
   if (!Show && !FPictureTimelineForm->isVisible()) return;
-  FPictureTimelineForm->SetStream(StreamTimeline(), [this](int64_t Offset, int64_t Size) {
-    return SelectByOffset(Offset, static_cast<int32_t>(std::min<int64_t>(Size, INT32_MAX)));
-  });
-  if (Show) FPictureTimelineForm->show();
+  const auto handOver = [this] {
+    FPictureTimelineForm->SetStream(StreamTimeline(), [this](int64_t Offset, int64_t Size) {
+      const bool moved = SelectByOffset(Offset, static_cast<int32_t>(std::min<int64_t>(Size, INT32_MAX)));
+      // The list does not tell the graph of a move it did not start: the
+      // picture graphs follow the table's pick here, as they follow the list.
+      if (moved) FFrameDiagramForm->SelectFrameIndex(Offset);
+      return moved;
+    });
+    FPictureTimelineForm->show();
+  };
+  if (Show)
+    ShowDock(FTimelineDock, FPictureTimelineForm.get(), handOver);
+  else
+    handOver();
   if (const std::optional<TNALPack> selected = SelectedPack()) FPictureTimelineForm->SelectPictureAt(selected->Offset);
 }
 
@@ -852,13 +948,18 @@ bool TVelarinForm::GoToText(const std::string& Text) {
     FPrompt.Show(TPromptKind::Information, "Not found");
     return false;
   }
-  const int32_t row = FNavigator.ShowOffset(*offset);
+  ShowUnit(*offset);
+  return true;
+}
+
+void TVelarinForm::ShowUnit(int64_t Offset) {
+  if (!FDocument.IsOpen()) return;
+  const int32_t row = FNavigator.ShowOffset(Offset);
   RefreshList();
   SyncScrollBar();
   FListView->setFocus();
   FListView->SelectRow(row);
   UpdateSelectedPack();
-  return true;
 }
 
 void TVelarinForm::FindNextNAL(int32_t NALUnitType) {
@@ -879,7 +980,7 @@ void TVelarinForm::CopyList() {
 
 void TVelarinForm::CopyTreeNode() {
   const QModelIndex current = FTreeView->currentIndex();
-  if (current.isValid()) QApplication::clipboard()->setText(current.data(Qt::DisplayRole).toString());
+  if (current.isValid()) QApplication::clipboard()->setText(current.data(TSyntaxTreeModel::NodeTextRole).toString());
 }
 
 void TVelarinForm::CopyTree() { QApplication::clipboard()->setText(QString::fromStdString(TreeClipboardText(FTree))); }

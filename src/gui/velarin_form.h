@@ -1,7 +1,7 @@
 // TVelarinForm, the main window: the NAL list of the open document with its
-// own scroll bar, the syntax tree of the selected unit, the hex view and the
-// preview area, the menus and pop-up menus, the stream editing tools and the
-// floating frame/GOP graph window. It translates events into calls of the core
+// own scroll bar, the syntax tree of the selected unit, the hex view, the
+// menus and pop-up menus, the stream editing tools, and the docks of the
+// preview, the frame/GOP and picture graphs and the picture table. It translates events into calls of the core
 // (document, page navigator, unit decoder, open flow, tools, settings) and
 // shows what they answer.
 #pragma once
@@ -23,6 +23,7 @@
 #include "syntax/syntax_tree.h"
 #include "tool_run_state.h"
 
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -35,6 +36,7 @@ namespace velarin::gui {
 
 class THexView;
 class TFrameDiagramFrm;
+class TMediaValidationForm;
 class TPictureTimelineFrm;
 class TNALListView;
 class TProportionalSplitter;
@@ -63,8 +65,13 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
 
   // Where the Validation command finds its modules; the program's folder unless a test says otherwise.
   void SetValidationModulesFolder(const QString& Folder) { FValidationModulesFolder = Folder; }
-  // Tools → Validation: the "Media Validation" window on the open file.
+  // Tools → Validation: the "Media Validation" window on the open file, docked.
   void Validation1Click();
+  // The validation window open now, null when none is.
+  TMediaValidationForm* ValidationForm() const { return FValidationForm; }
+  QDockWidget* ValidationDock() const { return FValidationDock; }
+  // Moves the list to the unit at Offset, selects it and decodes it.
+  void ShowUnit(int64_t Offset);
 
   // Opens a file as the Open command, the command line or a drop does.
   bool OpenFile(const QString& FileName, TOpenSource Source);
@@ -96,6 +103,10 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   // The graph window, created hidden with the window and kept for its lifetime.
   TFrameDiagramFrm* FrameDiagramForm() const { return FFrameDiagramForm.get(); }
   TPictureTimelineFrm* PictureTimelineForm() const { return FPictureTimelineForm.get(); }
+  // The docks of the graph, the picture table and the preview.
+  QDockWidget* GraphDock() const { return FGraphDock; }
+  QDockWidget* TimelineDock() const { return FTimelineDock; }
+  QDockWidget* PreviewDock() const { return FPreviewDock; }
   // 0 when the graph window shows frames, 1 when it shows GOPs.
   int32_t FrameDiagramListType() const { return FFrameDiagramListType; }
 
@@ -121,6 +132,12 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
  private:
   void BuildControls();
   void BuildMenus();
+  void BuildDocks();
+  QDockWidget* AddDock(QWidget* Content, const char* Name, Qt::DockWidgetArea Area);
+  // Opens Dock if it was closed and lets Show fill its panel Content.
+  void ShowDock(QDockWidget* Dock, QWidget* Content, const std::function<void()>& Show);
+  // Closes the validation window, keeping its checked modules for the next time.
+  void CloseValidation();
   QAction* AddAction(QMenu* Menu, const QString& Text, const QString& Name, bool Enabled = true);
   void FormShow();
   void OpenCommandLineFile();
@@ -195,6 +212,11 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   TPreviewImage* FPreview = nullptr;
   QMenu* FListPopup = nullptr;
   QMenu* FTreePopup = nullptr;
+  QDockWidget* FPreviewDock = nullptr;
+  QDockWidget* FGraphDock = nullptr;
+  QDockWidget* FTimelineDock = nullptr;
+  QDockWidget* FValidationDock = nullptr;
+  TMediaValidationForm* FValidationForm = nullptr;
   TShrinkWatch* FShrinkWatch = nullptr;
   // Its list refers to the document's indexer: it is given no list before the
   // indexer goes, and it is destroyed before the document.

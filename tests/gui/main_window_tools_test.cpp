@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -430,14 +431,14 @@ TEST_F(MainWindowTools, GraphPlaceAndKindAreKeptForTheNextStart) {
     TVelarinForm& form = Start();
     EXPECT_FALSE(Graph().isVisible());
     form.Action("StreamGOPGraph1")->trigger();
-    Graph().move(321, 234);
-    Graph().resize(700, 400);
+    form.GraphDock()->setFloating(true);
+    form.GraphDock()->setGeometry(21, 34, 700, 400);  // on the offscreen screen (800 x 600)
     form.close();
     Form.reset();
   }
   QSettings stored("Torvane", "Carnoval");
-  EXPECT_EQ(stored.value("FrameInspectorLeft").toInt(), 321);
-  EXPECT_EQ(stored.value("FrameInspectorTop").toInt(), 234);
+  EXPECT_EQ(stored.value("FrameInspectorLeft").toInt(), 21);
+  EXPECT_EQ(stored.value("FrameInspectorTop").toInt(), 34);
   EXPECT_EQ(stored.value("FrameInspectorWidth").toInt(), 700);
   EXPECT_EQ(stored.value("FrameInspectorHeight").toInt(), 400);
   EXPECT_EQ(stored.value("FrameInspectorShowing").toInt(), 2);
@@ -449,8 +450,8 @@ TEST_F(MainWindowTools, GraphPlaceAndKindAreKeptForTheNextStart) {
     ASSERT_TRUE(Graph().isVisible());
     EXPECT_EQ(Graph().windowTitle(), "Stream GOP Graph");
     EXPECT_EQ(form.FrameDiagramListType(), 1);
-    EXPECT_EQ(Graph().pos(), QPoint(321, 234));
-    EXPECT_EQ(Graph().size(), QSize(700, 400));
+    EXPECT_TRUE(form.GraphDock()->isFloating());
+    EXPECT_EQ(form.GraphDock()->geometry(), QRect(21, 34, 700, 400));
     if (!stream.empty()) {
       WaitForIndexer();
       EXPECT_TRUE(QTest::qWaitFor([&] { return Graph().Diagram().BarCount() == kFrames / kGOPLength; }, 10000));
@@ -465,14 +466,14 @@ TEST_F(MainWindowTools, GraphPlaceAndKindAreKeptForTheNextStart) {
     TVelarinForm& form = Start();
     EXPECT_TRUE(Graph().isVisible());
     EXPECT_EQ(Graph().windowTitle(), "Stream Frame Graph");
-    Graph().close();
+    form.GraphDock()->close();
     form.close();
     Form.reset();
   }
   EXPECT_EQ(QSettings("Torvane", "Carnoval").value("FrameInspectorShowing").toInt(), 0);
-  Start();
+  TVelarinForm& form = Start();
   EXPECT_FALSE(Graph().isVisible());
-  EXPECT_EQ(Graph().pos(), QPoint(321, 234));
+  EXPECT_EQ(form.GraphDock()->pos(), QPoint(21, 34));
 }
 
 }  // namespace

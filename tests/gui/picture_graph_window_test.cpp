@@ -8,9 +8,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QTableView>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -22,6 +24,7 @@
 #include "frame_diagram_form.h"
 #include "nal_list_view.h"
 #include "picture_chart.h"
+#include "picture_timeline_form.h"
 #include "window_fixture.h"
 
 namespace velarin::gui {
@@ -177,6 +180,35 @@ TEST_F(PictureGraphWindow, SelectionFollowsTheNalListBothWays) {
   EXPECT_EQ(Form->Document().Page().Packs[Form->ListView()->SelectedRow()].Offset, points[kFrames - 1].Offset);
 }
 
+// A click in the picture table moves each picture graph to that picture, as a
+// move in the NAL list does (the list, moved by the table, does not tell them).
+TEST_F(PictureGraphWindow, TheTimelineMovesThePictureGraphs) {
+  const std::string stream = Stream();
+  if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg is not installed";
+  Start(stream);
+  WaitForIndexer();
+  Form->Action("PictureTimeline1")->trigger();
+  TPictureTimelineFrm& table = *Form->PictureTimelineForm();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return table.Table()->model()->rowCount() == kFrames; }, 20000));
+  for (const TGraphMenu& menu : kGraphs) {
+    SCOPED_TRACE(menu.Caption);
+    TFrameDiagramFrm& graph = Open(menu.Action);
+    for (const int row : {17, 5, 40}) {
+      const QModelIndex cell = table.Table()->model()->index(row, 2);
+      table.Table()->scrollTo(cell);
+      QTest::mouseClick(table.Table()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                        table.Table()->visualRect(cell).center());
+      const int64_t picture = table.Table()->model()->index(row, 0).data().toLongLong();
+      const int64_t offset = table.Timeline()->Pictures()[static_cast<size_t>(picture)].Offset;
+      EXPECT_EQ(Form->Document().Page().Packs[Form->ListView()->SelectedRow()].Offset, offset) << row;
+      const int64_t shown = graph.PictureGraph().LastIndex();
+      ASSERT_GE(shown, 0) << row;
+      EXPECT_EQ(graph.PictureGraph().Data().Points[static_cast<size_t>(shown)].Offset, offset) << row;
+      EXPECT_EQ(Field("edFrame"), QString::number(shown)) << row;
+    }
+  }
+}
+
 TEST_F(PictureGraphWindow, GraphShownIsKeptInTheSettings) {
   const std::string stream = Stream();
   if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg is not installed";
@@ -185,7 +217,8 @@ TEST_F(PictureGraphWindow, GraphShownIsKeptInTheSettings) {
     {
       Start();
       Form->Action(menu.Action)->trigger();
-      Graph().move(222, 111);
+      Form->GraphDock()->setFloating(true);
+      Form->GraphDock()->move(40, 111);  // the dock wholly on the offscreen screen (800 x 600)
       Form->close();
       Form.reset();
     }
@@ -194,7 +227,8 @@ TEST_F(PictureGraphWindow, GraphShownIsKeptInTheSettings) {
     ASSERT_TRUE(Graph().isVisible());
     EXPECT_EQ(Graph().windowTitle(), menu.Caption);
     EXPECT_EQ(Form->FrameDiagramListType(), menu.ListType);
-    EXPECT_EQ(Graph().pos(), QPoint(222, 111));
+    EXPECT_TRUE(Form->GraphDock()->isFloating());
+    EXPECT_EQ(Form->GraphDock()->pos(), QPoint(40, 111));
     WaitForIndexer();
     EXPECT_TRUE(QTest::qWaitFor([&] { return Graph().PictureGraph().Count() == kFrames; }, 20000));
     Form->close();

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QLabel>
 #include <QSettings>
 #include <QTableView>
@@ -153,19 +154,20 @@ TEST_F(PictureTimelinePlace, KeptInTheSettings) {
   {
     TVelarinForm& form = Start();
     form.findChild<QAction*>("PictureTimeline1")->trigger();
-    form.PictureTimelineForm()->move(150, 90);
-    form.PictureTimelineForm()->resize(777, 333);
+    form.TimelineDock()->setFloating(true);
+    form.TimelineDock()->setGeometry(15, 90, 777, 333);  // on the offscreen screen (800 x 600)
     form.close();
     Form.reset();
   }
   QSettings stored("Torvane", "Carnoval");
-  EXPECT_EQ(stored.value("PictureTimelineLeft").toInt(), 150);
+  EXPECT_EQ(stored.value("PictureTimelineLeft").toInt(), 15);
   EXPECT_EQ(stored.value("PictureTimelineTop").toInt(), 90);
   EXPECT_EQ(stored.value("PictureTimelineWidth").toInt(), 777);
   EXPECT_EQ(stored.value("PictureTimelineHeight").toInt(), 333);
   TVelarinForm& form = Start();
-  EXPECT_EQ(form.PictureTimelineForm()->pos(), QPoint(150, 90));
-  EXPECT_EQ(form.PictureTimelineForm()->size(), QSize(777, 333));
+  EXPECT_TRUE(form.TimelineDock()->isVisible());
+  EXPECT_TRUE(form.TimelineDock()->isFloating());
+  EXPECT_EQ(form.TimelineDock()->geometry(), QRect(15, 90, 777, 333));
 }
 
 }  // namespace

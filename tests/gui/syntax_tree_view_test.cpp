@@ -11,6 +11,7 @@
 #include "bit_writer.h"
 #include "fixtures.h"
 #include "nal_list_view.h"
+#include "syntax_tree_model.h"
 #include "velarin_form.h"
 #include "window_fixture.h"
 
@@ -61,7 +62,7 @@ TEST_F(SyntaxTreeView, ValuesReadPastTheEndAreDarkRed) {
   const QColor red(0xB0, 0x10, 0x10);
   bool past = false;
   for (const QModelIndex& node : nodes) {
-    const QString text = node.data().toString();
+    const QString text = node.data(TSyntaxTreeModel::NodeTextRole).toString();
     past = past || text.startsWith("frame_num ");
     const QVariant colour = node.data(Qt::ForegroundRole);
     if (past)

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,11 +22,14 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 
+#include "checker/check_message.h"
 #include "dialog_answerer.h"
 #include "fixtures.h"
 #include "media_validation_form.h"
+#include "nal_list_view.h"
 #include "report_list_model.h"
 #include "scripted_prompt.h"
 #include "velarin_form.h"
@@ -239,10 +243,21 @@ TEST_F(TValidationWindowTest, StopEndsTheRunAndClosingIsRefusedUntilThen) {
   EXPECT_TRUE(visibleAfterEscape);
   EXPECT_FALSE(form->Running());
   EXPECT_EQ(FFake.Calls(), "Initialize 0\nReset\nOpenFile\nStartValidation\nStopValidation\nCloseFile\n");
-  EXPECT_EQ(Control<QLabel>(*form, "lbPorgress")->text(), "Progress: 50.00%") << "no \"...Done.\" after Stop";
+  EXPECT_EQ(Control<QLabel>(*form, "lbPorgress")->text(), "Progress: 50.00% ...Stopped: the run is incomplete.")
+      << "no \"...Done.\" after Stop";
   EXPECT_EQ(Control<QProgressBar>(*form, "prbProgress")->value(), 50);
   EXPECT_EQ(Enabled(*form), "10111");
-  EXPECT_EQ(form->ReportModel()->rowCount(), 8) << "reports that arrived before the stop are kept";
+  // The reports that arrived before the stop are kept, and the last says the run is incomplete.
+  ASSERT_EQ(form->ReportModel()->rowCount(), 9);
+  EXPECT_EQ(form->ReportModel()->Text(8, kReportColumnMessage), kRunStoppedMessage);
+  EXPECT_EQ(form->ReportModel()->Text(8, 3), "Warning");
+  // So does a report saved from the run.
+  const std::string saved = File("stopped.txt");
+  test::TDialogAnswerer answerer(saved, [](const QString&) { return QMessageBox::Yes; });
+  form->SaveReport();
+  std::ifstream in(saved);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find(kRunStoppedMessage), std::string::npos) << text;
   form->close();
   EXPECT_FALSE(form->isVisible()) << "closing works once the run is over";
 }
@@ -406,27 +421,82 @@ TEST_F(TValidationCommandTest, OpensTheWindowOnTheOpenFileAndKeepsTheMask) {
   TVelarinForm& window = Start();
   window.Action(QStringLiteral("Validation1"))->trigger();
   EXPECT_EQ(Prompt.Texts(), std::vector<std::string>{"There is no file loaded."});
+  EXPECT_EQ(window.ValidationForm(), nullptr);
   ASSERT_TRUE(window.OpenFile(QString::fromStdString(stream), TOpenSource::Menu));
-  std::string title;
-  bool wasChecked = true;
-  test::TDialogAnswerer answerer(
-      "", [](const QString&) { return QMessageBox::Ok; },
-      [&](QDialog* Dialog) {
-        auto* form = qobject_cast<TMediaValidationForm*>(Dialog);
-        if (form == nullptr) return;
-        title = form->windowTitle().toStdString();
-        QListWidgetItem* item = form->ModulesList()->item(0);
-        wasChecked = item->checkState() == Qt::Checked;
-        item->setCheckState(Qt::Checked);
-        form->findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
-      });
   window.Action(QStringLiteral("Validation1"))->trigger();
-  EXPECT_EQ(answerer.OtherDialogs, 1);
-  EXPECT_EQ(title, "Media Validation - " + stream + " [Halvern]");
-  EXPECT_FALSE(wasChecked) << "the stored mask 0 leaves the module unchecked";
+  // A dock of the main window, not a window over it: the list stays usable.
+  TMediaValidationForm* form = window.ValidationForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(form->isWindow());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(window.ValidationDock()->widget(), form);
+  EXPECT_EQ(window.dockWidgetArea(window.ValidationDock()), Qt::BottomDockWidgetArea);
+  EXPECT_EQ(form->windowTitle().toStdString(), "Media Validation - " + stream + " [Halvern]");
+  EXPECT_EQ(window.ValidationDock()->windowTitle(), form->windowTitle());
+  QListWidgetItem* item = form->ModulesList()->item(0);
+  EXPECT_EQ(item->checkState(), Qt::Unchecked) << "the stored mask 0 leaves the module unchecked";
+  item->setCheckState(Qt::Checked);
+  form->findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
+  EXPECT_FALSE(window.ValidationDock()->isVisible());
+  EXPECT_EQ(window.ValidationForm(), nullptr);
   EXPECT_EQ(window.Settings().LastUsedModules, 0x200u);
+  // The dock's own close button ends the window the same way.
+  window.Action(QStringLiteral("Validation1"))->trigger();
+  ASSERT_NE(window.ValidationForm(), nullptr);
+  EXPECT_EQ(window.ValidationForm()->ModulesList()->item(0)->checkState(), Qt::Checked);
+  window.ValidationDock()->close();
+  EXPECT_EQ(window.ValidationForm(), nullptr);
   window.close();
   EXPECT_EQ(QSettings(QStringLiteral("Torvane"), QStringLiteral("Carnoval")).value("LastUsedModules").toUInt(), 0x200u);
+}
+
+// The module of the program's own folder, on a stream with one damaged unit
+// past the list's first page.
+class TValidationDockTest : public TWindowFixture {
+ protected:
+  void BeforeShow(TVelarinForm& Window) override {
+    Window.SetValidationModulesFolder(QString::fromLatin1(VELARIN_PLUGIN_DIR));
+  }
+};
+
+TEST_F(TValidationDockTest, ADoubleClickedFindingShowsItsUnit) {
+  if (!fs::exists(std::string(VELARIN_PLUGIN_DIR) + "Halvern.zebl")) GTEST_SKIP() << "the checker module is not built";
+  const std::string clean = test::X264Stream("validation_jump.264", "--keyint 10 --slices 4", 30);
+  if (clean.empty()) GTEST_SKIP() << "x264 or ffmpeg is missing";
+  std::string bytes;
+  {
+    std::ifstream in(clean, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // The last unit's forbidden_zero_bit set: an error the checker places there.
+  const size_t start = bytes.rfind(std::string("\0\0\1", 3));
+  ASSERT_NE(start, std::string::npos);
+  bytes[start + 3] = static_cast<char>(bytes[start + 3] | 0x80);
+  const int64_t damaged = static_cast<int64_t>(start > 0 && bytes[start - 1] == 0 ? start - 1 : start);
+  const std::string stream = File("damaged.264");
+  std::ofstream(stream, std::ios::binary) << bytes;
+  TVelarinForm& window = Start(stream);
+  ASSERT_GT(damaged, window.Document().Page().Packs[window.Document().Page().Count - 1].Offset);
+  window.Action(QStringLiteral("Validation1"))->trigger();
+  TMediaValidationForm* form = window.ValidationForm();
+  ASSERT_NE(form, nullptr);
+  form->findChild<QPushButton*>(QStringLiteral("btnStartValidation"))->click();
+  int finding = -1;
+  const QString prefix = QString::fromStdString(FormatUnitOffset(damaged));
+  for (int row = 0; row < form->ReportModel()->rowCount() && finding < 0; ++row)
+    if (form->ReportModel()->Text(row, kReportColumnMessage).startsWith(prefix)) finding = row;
+  ASSERT_GE(finding, 0) << "no finding at " << prefix.toStdString();
+  const QModelIndex cell = form->ReportModel()->index(finding, kReportColumnMessage);
+  form->ReportView()->scrollTo(cell);
+  // As a mouse does it: a click, then the second press of the double-click.
+  const QPoint at = form->ReportView()->visualRect(cell).center();
+  QTest::mouseClick(form->ReportView()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseDClick(form->ReportView()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  const int32_t row = window.ListView()->SelectedRow();
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(window.Document().Page().Packs[row].Offset, damaged);
+  EXPECT_TRUE(window.ValidationDock()->isVisible()) << "the window stays open beside the list";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDockWidget>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -43,6 +44,7 @@
 #include "processing_form.h"
 #include "scripted_prompt.h"
 #include "status_panel.h"
+#include "syntax_tree_model.h"
 #include "velarin_form.h"
 #include "window_fixture.h"
 
@@ -81,16 +83,20 @@ class WindowBehaviour : public TWindowFixture {
   }
 };
 
-TEST_F(WindowBehaviour, GraphWindowIsAToolWindowOfTheMainWindowOnly) {
+TEST_F(WindowBehaviour, GraphIsADockThatFloatsAsAToolWindowOfTheMainWindowOnly) {
   TVelarinForm& form = Start();
   form.Action("StreamFrameGraph1")->trigger();
   TFrameDiagramFrm* graph = form.FrameDiagramForm();
   ASSERT_TRUE(graph->isVisible());
-  EXPECT_EQ(graph->windowType(), Qt::Tool);
-  EXPECT_EQ(graph->parentWidget(), &form);
-  // Above its owner only: never above dialogs or other programs.
-  EXPECT_FALSE(graph->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-  EXPECT_EQ(graph->windowHandle()->transientParent(), form.windowHandle());
+  EXPECT_EQ(graph->parentWidget(), form.GraphDock());
+  EXPECT_EQ(form.GraphDock()->parentWidget(), &form);
+  // Floating: above its owner only, never above dialogs or other programs.
+  form.GraphDock()->setFloating(true);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(graph->isVisible());
+  EXPECT_EQ(form.GraphDock()->windowType(), Qt::Tool);
+  EXPECT_FALSE(form.GraphDock()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(form.GraphDock()->windowHandle()->transientParent(), form.windowHandle());
 }
 
 TEST_F(WindowBehaviour, LayoutFitsTheScreenAndAdapts) {
@@ -109,10 +115,9 @@ TEST_F(WindowBehaviour, LayoutFitsTheScreenAndAdapts) {
     EXPECT_GE(list, (list + tree) / 5) << list << " / " << tree;
     EXPECT_NE(panes, nullptr);
     EXPECT_GT(form.TreeView()->height(), 100);
-    // The preview panel is resizable.
-    auto* bottom = form.findChild<QSplitter*>(QStringLiteral("Panel1"));
-    ASSERT_NE(bottom, nullptr);
-    EXPECT_EQ(bottom->indexOf(form.PreviewImage()), 1);
+    // The preview is a resizable dock at the right.
+    EXPECT_EQ(form.PreviewDock()->widget(), form.PreviewImage());
+    EXPECT_EQ(form.dockWidgetArea(form.PreviewDock()), Qt::RightDockWidgetArea);
     EXPECT_LT(form.PreviewImage()->minimumWidth(), 256);
     form.close();
     Form.reset();
@@ -136,14 +141,17 @@ TEST_F(WindowBehaviour, TreeTextsAreNeverCut) {
   const std::string stream = Stream();
   if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg missing";
   TVelarinForm& form = Start(stream);
+  form.resize(1280, 800);  // room for a wide tree beside the list and the preview
   QTreeView* tree = form.TreeView();
   ClickRow(0);  // the SPS: long texts such as "profile_idc : 100 [High profile]"
   ASSERT_GT(Nodes().size(), 10u);
-  EXPECT_EQ(tree->textElideMode(), Qt::ElideNone);
-  // Narrow and wide trees alike: the column holds the longest text, and a
-  // narrow tree scrolls sideways.
+  // Only a name in a narrow pane is ever shortened, visibly, in its middle.
+  EXPECT_EQ(tree->textElideMode(), Qt::ElideMiddle);
+  // Narrow and wide trees alike: the value and width columns hold their
+  // longest texts, the names are whole where the pane has room, and a narrow
+  // tree scrolls sideways.
   for (const QList<int>& sizes : {QList<int>{900, 120}, QList<int>{120, 900}}) {
-    form.findChild<QSplitter*>()->setSizes(sizes);
+    qobject_cast<QSplitter*>(tree->parentWidget())->setSizes(sizes);
     QCoreApplication::processEvents();
     tree->expandAll();
     QCoreApplication::processEvents();
@@ -154,21 +162,30 @@ TEST_F(WindowBehaviour, TreeTextsAreNeverCut) {
       const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : tree->font());
       const int text = metrics.horizontalAdvance(node.data().toString());
       widest = std::max(widest, item.left() + text);
-      if (item.isValid()) {
+      if (item.isValid() && sizes[1] == 900) {
         EXPECT_GE(item.width(), text) << node.data().toString().toStdString();
+      }
+      for (const int column : {1, 2}) {
+        const QModelIndex cell = node.siblingAtColumn(column);
+        if (cell.data().toString().isEmpty()) continue;
+        EXPECT_GE(tree->header()->sectionSize(column), metrics.horizontalAdvance(cell.data().toString()))
+            << cell.data().toString().toStdString();
       }
     }
     if (widest > tree->viewport()->width()) {
       EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
     }
   }
-  // The tooltip shows a node's whole text; the pop-up copies one node's text.
+  // The tooltip shows a node's whole text; the pop-up copies one node's text,
+  // from whichever column it was picked.
   const QModelIndex node = Nodes().at(3);
-  EXPECT_EQ(node.data(Qt::ToolTipRole).toString(), node.data().toString());
-  tree->setCurrentIndex(node);
+  const QString whole = node.data(TSyntaxTreeModel::NodeTextRole).toString();
+  EXPECT_EQ(whole.toStdString(), form.Tree().Text(TSyntaxTreeModel::NodeOf(node)));
+  EXPECT_EQ(node.siblingAtColumn(1).data(Qt::ToolTipRole).toString(), whole);
+  tree->setCurrentIndex(node.siblingAtColumn(1));
   QApplication::clipboard()->clear();
   form.Action("CopyNodeText1")->trigger();
-  EXPECT_EQ(QApplication::clipboard()->text(), node.data().toString());
+  EXPECT_EQ(QApplication::clipboard()->text(), whole);
 }
 
 TEST_F(WindowBehaviour, TreeAndHexViewFollowWheelAndHeldKeys) {

@@ -1,9 +1,11 @@
 // Window stacking as a window manager does it on a real X11 display: the
-// graph window stays above the main window, never above its dialogs or the
-// windows of other programs. Run by tests/gui_x11/run-under-xvfb.sh.
+// graph dock, floated out of the main window, stays above the main window,
+// never above its dialogs or the windows of other programs. Run by
+// tests/gui_x11/run-under-xvfb.sh.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QProcess>
@@ -55,8 +57,11 @@ TEST(WindowStacking, GraphWindowStaysBelowDialogsAndOtherWindows) {
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   form.Action(QStringLiteral("StreamFrameGraph1"))->trigger();
-  TFrameDiagramFrm& graph = *form.FrameDiagramForm();
+  ASSERT_TRUE(form.FrameDiagramForm()->isVisible());
+  form.GraphDock()->setFloating(true);
+  QDockWidget& graph = *form.GraphDock();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&graph));
+  ASSERT_TRUE(form.FrameDiagramForm()->isVisible());
   // What the window manager is told: a window of the main window, in no
   // layer above the others.
   QTRY_VERIFY_WITH_TIMEOUT(Property(graph, "WM_TRANSIENT_FOR").contains(QString::number(form.winId(), 16)), 5000);

@@ -33,6 +33,19 @@ std::string FormatUnitOffset(int64_t Offset) {
   return text;
 }
 
+std::optional<int64_t> CheckMessageOffset(std::string_view Text) {
+  constexpr size_t kDigits = 16;
+  if (Text.size() < 2 + kDigits + 1 || Text.substr(0, 2) != "0x" || Text[2 + kDigits] != ',') return std::nullopt;
+  uint64_t offset = 0;
+  for (const char c : Text.substr(2, kDigits)) {
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) return std::nullopt;
+    offset = offset << 4 | static_cast<uint64_t>(digit);
+  }
+  if (offset > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
+  return static_cast<int64_t>(offset);
+}
+
 std::string FormatCheckMessage(const TCheckMessage& Message) {
   return FormatUnitOffset(Message.Offset) + ", frame " + std::to_string(Message.Frame) + ", H.264 " + Message.Clause +
          ": " + Message.Text;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace velarin {
 
@@ -36,6 +38,9 @@ struct TCheckMessage {
 std::string FormatUnitOffset(int64_t Offset);
 // "0x0000000000001A2B, frame 12, H.264 7.4.3: <text>".
 std::string FormatCheckMessage(const TCheckMessage& Message);
+// The unit offset a report text made by FormatCheckMessage begins with;
+// nothing for any other text.
+std::optional<int64_t> CheckMessageOffset(std::string_view Text);
 
 class TCheckSink {
  public:

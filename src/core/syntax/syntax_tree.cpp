@@ -114,9 +114,7 @@ void TSyntaxTree::MarkPastEndFrom(int32_t Position, int64_t EndBit) {
   });
   for (size_t i = static_cast<size_t>(Position); i < order.size(); ++i) FNodes[order[i]].PastEnd = true;
   // The note names the first such value, as the printed tree shows no colour.
-  std::string first = FNodes[order[static_cast<size_t>(Position)]].Text;
-  first = first.substr(0, first.find(" : "));
-  first.erase(first.find_last_not_of(' ') + 1);
+  const std::string first(Name(order[static_cast<size_t>(Position)]));
   const TNodeId note =
       AddChild(FTopLevel.front(), "unit ends at bit " + std::to_string(EndBit) + " of its payload: the values from " +
                                       first + " on were read past its end");

@@ -96,9 +96,16 @@ TValidationSession::TStartResult TValidationSession::StartValidation(const TVali
     FReports.clear();
   }
   if (Hooks.Started) Hooks.Started();
+  uint32_t lastKind = 0;
   for (TModuleEntry& entry : FModules) {
     if (FStopping) break;
-    if (entry.Checked && (FModulesFlags & entry.Kind) != 0) RunModule(entry, Hooks);
+    if (!entry.Checked || (FModulesFlags & entry.Kind) == 0) continue;
+    lastKind = entry.Kind;
+    RunModule(entry, Hooks);
+  }
+  if (FStopping) {
+    std::lock_guard lock(FReportsCriticalSection);
+    FReports.push_back({static_cast<int32_t>(lastKind), kReportWarning, kRunStoppedMessage, -1});
   }
   if (Hooks.ReportsArrived) Hooks.ReportsArrived();
   if (FStopping) return TStartResult::Stopped;

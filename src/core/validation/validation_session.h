@@ -96,6 +96,10 @@ class TValidationSession : public ICalvexReport {
   std::atomic<uint32_t> FReferences{1};  // the session owns itself; modules add theirs
 };
 
+// The warning a stopped run adds as its last report, so that neither its list
+// nor a report saved from it passes for a complete check.
+constexpr const char* kRunStoppedMessage = "Validation was stopped: the run is incomplete.";
+
 // "Progress: 37.50%".
 std::string FormatValidationProgress(double Percent);
 // A module's percent as the progress bar's whole value, 0 to 100 whatever
