@@ -8,7 +8,6 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,7 +17,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeView>
@@ -324,7 +322,9 @@ void TVelarinForm::BuildMenus() {
   file->setToolTipsVisible(true);
   QAction* preview = AddAction(tools, QStringLiteral("Video Preview"), QStringLiteral("VideoPreview1"));
   preview->setCheckable(true);
-  connect(preview, &QAction::triggered, this, [this] {
+  connect(preview, &QAction::triggered, this, [this](bool Checked) {
+    // Switching the preview on brings back its dock if it was closed.
+    if (Checked) FPreviewDock->show();
     const std::optional<TNALPack> selected = SelectedPack();
     FVideoPreview->VideoPreview1Click(selected ? std::optional<int64_t>(selected->Offset) : std::nullopt);
   });

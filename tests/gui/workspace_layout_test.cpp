@@ -112,6 +112,9 @@ TEST_F(WorkspaceLayout, PanelsDockBesideTheListAndTreeAndFloat) {
   form.Action("StreamFrameGraph1")->trigger();
   EXPECT_TRUE(form.FrameDiagramForm()->isVisible());
   EXPECT_EQ(form.GraphDock()->windowTitle(), "Stream Frame Graph");
+  form.PreviewDock()->close();
+  form.Action("VideoPreview1")->trigger();  // switched on
+  EXPECT_TRUE(form.PreviewImage()->isVisible());
 }
 
 TEST_F(WorkspaceLayout, DocksComeBackWhereTheyWereAfterARestart) {
