@@ -23,7 +23,7 @@ namespace {
 // controls below them move with its bottom edge.
 constexpr int kDefaultWidth = 685;
 constexpr int kDefaultHeight = 324;
-constexpr int kMinimumHeight = 244;
+constexpr int kMinimumHeight = 210;
 constexpr int kFieldHeight = 22;
 constexpr int kOffsetFieldWidth = 125;
 constexpr int kFirstRow = 262;

@@ -266,12 +266,30 @@ void TVelarinForm::BuildDocks() {
 void TVelarinForm::ShowDock(QDockWidget* Dock, QWidget* Content, const std::function<void()>& Show) {
   // A dock closed by its button is opened again; its panel shows afresh, as a
   // window of its own did, before the command hands it what it shows.
-  if (Dock->isHidden()) {
+  const bool opening = Dock->isHidden();
+  if (opening) {
     Content->hide();
     Dock->show();
   }
   Show();
   Dock->raise();
+  if (opening && FFitNewDocks && !Dock->isFloating()) FitBottomDocks();
+}
+
+void TVelarinForm::FitBottomDocks() {
+  // The panels below take no more height than the graph's fields need, and
+  // the graph no more width, so that the list, the tree and the picture table
+  // keep the rest.
+  QList<QDockWidget*> shown;
+  QList<int> widths;
+  for (QDockWidget* dock : {FGraphDock, FTimelineDock})
+    if (dock->isVisible() && !dock->isFloating() && dockWidgetArea(dock) == Qt::BottomDockWidgetArea) {
+      shown << dock;
+      widths << (dock == FGraphDock ? dock->minimumSizeHint().width() : width());
+    }
+  if (shown.isEmpty()) return;
+  resizeDocks(shown, widths, Qt::Horizontal);
+  resizeDocks({shown.first()}, {FGraphDock->minimumSizeHint().height()}, Qt::Vertical);
 }
 
 QAction* TVelarinForm::AddAction(QMenu* Menu, const QString& Text, const QString& Name, bool Enabled) {
@@ -507,9 +525,9 @@ void TVelarinForm::LoadSettings() {
     if (const std::optional<int32_t> listType = GraphListTypeToOpen(FSettings.FrameInspectorShowing))
       ShowStreamGraph(*listType);
     const QByteArray layout = store.ReadLayout();
-    if (!layout.isEmpty())
-      restoreState(layout);
-    else  // a narrow window keeps more of its width for the list and the tree
+    // A stored layout keeps the sizes the user gave the docks.
+    FFitNewDocks = layout.isEmpty() || !restoreState(layout);
+    if (FFitNewDocks)  // a narrow window keeps more of its width for the list and the tree
       resizeDocks({FPreviewDock}, {std::clamp(width() / 6, kPreviewMinimum.width() * 2, kPreviewDefaultWidth)},
                   Qt::Horizontal);
   } catch (...) {

@@ -136,6 +136,8 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   QDockWidget* AddDock(QWidget* Content, const char* Name, Qt::DockWidgetArea Area);
   // Opens Dock if it was closed and lets Show fill its panel Content.
   void ShowDock(QDockWidget* Dock, QWidget* Content, const std::function<void()>& Show);
+  // Sizes the graph and the picture table docked below when they first open.
+  void FitBottomDocks();
   // Closes the validation window, keeping its checked modules for the next time.
   void CloseValidation();
   QAction* AddAction(QMenu* Menu, const QString& Text, const QString& Name, bool Enabled = true);
@@ -216,6 +218,7 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   QDockWidget* FGraphDock = nullptr;
   QDockWidget* FTimelineDock = nullptr;
   QDockWidget* FValidationDock = nullptr;
+  bool FFitNewDocks = true;  // no stored layout sized the docks
   TMediaValidationForm* FValidationForm = nullptr;
   TShrinkWatch* FShrinkWatch = nullptr;
   // Its list refers to the document's indexer: it is given no list before the
