@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QWheelEvent>
 #include <algorithm>
 #include <array>
@@ -31,6 +32,7 @@ constexpr int kSecondRow = 292;
 constexpr int kFontPixels = 11;
 constexpr int kScheduleFieldWidth = 160;
 constexpr int kMinValueFieldWidth = 120;
+constexpr int kFieldTextMargins = 8;  // a line edit's room on both sides of its text
 constexpr int kTimerInterval = 1000;
 
 struct TKeyBinding {
@@ -182,7 +184,7 @@ void TFrameDiagramFrm::ArrangeFields(int32_t FormType) {
   const int label_width = 0;  // labels take the width of their text
   // Wide enough for "0x" and 16 digits in the font in use.
   const int offset_width = std::max(kOffsetFieldWidth, metrics.horizontalAdvance("0x0000000000000000") + 8);
-  const int value_width = std::max(kMinValueFieldWidth, width() - layout.edValue.X - 8);
+  const int value_width = std::max({kMinValueFieldWidth, width() - layout.edValue.X - 8, ValueFieldWidth()});
   const std::array<TPlaced, 18> placed{{
       {lbOffset, layout.lbOffset, kFirstRow, label_width},
       {edOffset, layout.edOffset, kFirstRow, offset_width},
@@ -212,6 +214,19 @@ void TFrameDiagramFrm::ArrangeFields(int32_t FormType) {
   }
 }
 
+int TFrameDiagramFrm::ValueFieldWidth() const {
+  const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edValue);
+  return edValue->fontMetrics().horizontalAdvance(edValue->text()) + frame + kFieldTextMargins;
+}
+
+void TFrameDiagramFrm::FitValueField() {
+  // The values of a picture ("before removal, ... after, underflow") are
+  // longer than the window's first width: the window grows, never cuts them.
+  const int needed = edValue->x() + ValueFieldWidth() + 8;
+  if (!edValue->isHidden() && needed > minimumWidth()) setMinimumWidth(needed);
+  ArrangeFields(FFormType);
+}
+
 void TFrameDiagramFrm::PlaceControls() {
   const int dw = width() - kDefaultWidth;
   const int dh = height() - kDefaultHeight;
@@ -236,6 +251,7 @@ bool TFrameDiagramFrm::SetFrameDiagramForm(std::unique_ptr<TGraphList> List, TFr
     FTimeline.reset();
     FPictureGraph.Clear();
     FFormTimer.setInterval(kTimerInterval);
+    setMinimumWidth(kDefaultWidth);  // no values to make room for
     setWindowTitle(FormCaption);
     lbFrame->setText(FormType == 0 ? FrameString : QString("GOP #"));
     try {
@@ -259,6 +275,7 @@ bool TFrameDiagramFrm::SetPictureGraphForm(std::shared_ptr<TStreamTimeline> Time
     FFormType = FormType;
     FPictureSelect = std::move(SelectFunc);
     SetTimeline(std::move(Timeline));
+    setMinimumWidth(kDefaultWidth);  // this graph's values widen it again as they need
     setWindowTitle(FormCaption);
     lbFrame->setText(QStringLiteral("Picture #"));
     PlaceControls();
@@ -386,6 +403,7 @@ void TFrameDiagramFrm::ShowPictureState() {
   type_palette.setColor(QPalette::Text, ToQColor(details.TypeColour));
   edType->setPalette(type_palette);
   edValue->setText(QString::fromStdString(FPictureGraph.ValueText()));
+  FitValueField();
   Chart2->update();
 }
 

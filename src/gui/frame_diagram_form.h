@@ -80,6 +80,10 @@ class TFrameDiagramFrm : public QWidget {
   QLabel* AddLabel(const char* Name, const QString& Text);
   QLineEdit* AddField(const char* Name);
   void ArrangeFields(int32_t FormType);
+  // The width the value field needs for its whole text.
+  int ValueFieldWidth() const;
+  // Widens the window when the value field's text would not fit.
+  void FitValueField();
   void PlaceControls();
   // Brings every control in line with the diagram.
   void ShowState();

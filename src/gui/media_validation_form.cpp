@@ -37,8 +37,8 @@ namespace velarin::gui {
 namespace {
 
 // The filters of the save dialog, the first one matching the proposed name.
-const char* const kSaveFilters[] = {"HTMLl File (*.html)", "PDFl File (*.pdf)", "XML File (*.xml)",
-                                    "CSV File (*.csv)",    "Text File (*.txt)", "All Files (*)"};
+const char* const kSaveFilters[] = {"HTML File (*.html)", "PDF File (*.pdf)",  "XML File (*.xml)",
+                                    "CSV File (*.csv)",   "Text File (*.txt)", "All Files (*)"};
 // The window's first client size, for the list's columns as they start.
 constexpr QSize kFirstSize(1004, 352);
 // Room around a cell's text (margins and the grid line).

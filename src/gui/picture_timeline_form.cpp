@@ -9,6 +9,8 @@
 #include <numeric>
 #include <vector>
 
+#include "document/nal_page.h"
+
 namespace velarin::gui {
 
 namespace {
@@ -18,6 +20,7 @@ const char* const kColumns[] = {"decode_order", "display_order", "offset",      
                                 "frame_num",    "poc",           "qp_min",      "qp_avg",
                                 "qp_max",       "dts",           "pts",         "recovery_frame_cnt"};
 constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
+constexpr int kOffsetColumn = 2;
 
 QString SliceTypesText(uint8_t Mask) {
   static constexpr const char* kNames[] = {"I", "P", "B", "SI", "SP"};
@@ -85,8 +88,8 @@ class TPictureTableModel : public QAbstractTableModel {
         return QString::number(i);
       case 1:
         return p.DisplayOrder >= 0 ? QString::number(p.DisplayOrder) : QString();
-      case 2:
-        return QString::number(p.Offset);
+      case kOffsetColumn:
+        return QString::fromStdString(FormatOffset(p.Offset));
       case 3:
         return QString::number(p.Size);
       case 4:
@@ -166,6 +169,10 @@ TPictureTimelineFrm::TPictureTimelineFrm(QWidget* Parent) : QWidget(Parent) {
   const int dataWidth = metrics.horizontalAdvance(QStringLiteral("0000000000000"));
   for (int c = 0; c < kColumnCount; ++c)
     FTable->setColumnWidth(c, std::max(dataWidth, metrics.horizontalAdvance(QString::fromLatin1(kColumns[c])) + 32));
+  // An offset always has its 18 characters.
+  FTable->setColumnWidth(
+      kOffsetColumn,
+      FTable->fontMetrics().horizontalAdvance(QString::fromStdString(FormatOffset(0x7FFFFFFFFFFFFFFF))) + 32);
   FTable->setSortingEnabled(true);
   FTable->sortByColumn(0, Qt::AscendingOrder);
   FStatus = new QLabel(this);

@@ -46,8 +46,9 @@ TZebDemuxStreamForm::TZebDemuxStreamForm(QWidget* Parent, TPrompt& Prompt)
   ListViewStreamInfo->setObjectName(QStringLiteral("ListViewStreamInfo"));
   ListViewStreamInfo->setHorizontalHeaderLabels(
       {QStringLiteral("Prog ID"), QStringLiteral("Stream ID"), QStringLiteral("Stream Type")});
-  ListViewStreamInfo->setColumnWidth(0, 60);
-  ListViewStreamInfo->setColumnWidth(1, 60);
+  // The ids take the width of their header or their widest number, whatever the font and scale.
+  for (int column : {0, 1})
+    ListViewStreamInfo->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
   ListViewStreamInfo->horizontalHeader()->setStretchLastSection(true);
   ListViewStreamInfo->verticalHeader()->hide();
   ListViewStreamInfo->setShowGrid(true);

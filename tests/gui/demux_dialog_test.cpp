@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "demux/demux_extraction.h"
 #include "demux/zeb_demux_ex.h"
@@ -201,6 +203,38 @@ TEST_F(DemuxDialog, SelectingTheAudioStreamDisablesTheButton) {
   form.ListViewStreamInfo->selectRow(0);
   EXPECT_TRUE(form.btnDemuxAndLoad->isEnabled());
   EXPECT_EQ(form.leOutputFileName->text().toStdString(), FFolder + "demux_dialog_0000.264");
+}
+
+// The id columns take their header's and their cells' width, in the default
+// font and in one half again as large (as at 150 % scaling).
+TEST_F(DemuxDialog, IdColumnsShowTheirWholeHeaders) {
+  const std::string mp4 = Mp4();
+  if (mp4.empty()) GTEST_SKIP() << "x264 or ffmpeg missing";
+  auto demux = Demux(mp4);
+  const QFont normal = QApplication::font();
+  // The next tests get the default font back whatever happens here.
+  const std::unique_ptr<const QFont, void (*)(const QFont*)> restore(
+      &normal, [](const QFont* Font) { QApplication::setFont(*Font); });
+  for (const double scale : {1.0, 1.5}) {
+    SCOPED_TRACE(scale);
+    QFont font = normal;
+    font.setPointSizeF(normal.pointSizeF() * scale);
+    QApplication::setFont(font);
+    {
+      TZebDemuxStreamForm form(nullptr, FPrompt);
+      ASSERT_TRUE(Show(form, demux.get(), mp4));
+      QTableWidget& list = *form.ListViewStreamInfo;
+      ASSERT_EQ(list.rowCount(), 2);
+      for (const int column : {0, 1}) {
+        SCOPED_TRACE(list.horizontalHeaderItem(column)->text().toStdString());
+        const int width = list.horizontalHeader()->sectionSize(column);
+        EXPECT_GE(width, list.horizontalHeader()->sectionSizeHint(column));
+        for (int row = 0; row < list.rowCount(); ++row)
+          EXPECT_GT(width, list.fontMetrics().horizontalAdvance(list.item(row, column)->text()));
+        EXPECT_GT(width, list.fontMetrics().horizontalAdvance(list.horizontalHeaderItem(column)->text()));
+      }
+    }
+  }
 }
 
 TEST_F(DemuxDialog, AnExistingFileChosenIsReplacedOnlyByACompleteExtraction) {

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTest>
 #include <algorithm>
@@ -178,6 +180,47 @@ TEST_F(PictureGraphWindow, SelectionFollowsTheNalListBothWays) {
   EXPECT_EQ(graph.PictureGraph().LastIndex(), kFrames - 1);
   EXPECT_EQ(graph.PictureGraph().First(), kFrames - TPictureGraph::kMinSpan);
   EXPECT_EQ(Form->Document().Page().Packs[Form->ListView()->SelectedRow()].Offset, points[kFrames - 1].Offset);
+}
+
+// The room a line edit draws its text in, worked out as the line edit does:
+// its style's contents rectangle less the text margins and the two pixels
+// the line edit keeps on each side.
+int TextRoom(const QLineEdit& Field) {
+  QStyleOptionFrame option;
+  option.initFrom(&Field);
+  option.rect = Field.contentsRect();
+  option.lineWidth = Field.hasFrame() ? Field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &Field) : 0;
+  const QRect contents = Field.style()->subElementRect(QStyle::SE_LineEditContents, &option, &Field);
+  return contents.width() - Field.textMargins().left() - Field.textMargins().right() - 2 * 2;
+}
+
+// The values of every picture of every picture graph are whole in their
+// field, and the field lies inside the graph, in the main window at
+// 1280x800 with the graph docked where it opens, beside the picture table.
+TEST_F(PictureGraphWindow, ValueFieldShowsItsWholeText) {
+  const std::string stream = Stream();
+  if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg is not installed";
+  Start(stream);
+  Form->resize(1280, 800);
+  WaitForIndexer();
+  Form->Action("PictureTimeline1")->trigger();
+  for (const TGraphMenu& menu : kGraphs) {
+    SCOPED_TRACE(menu.Caption);
+    TFrameDiagramFrm& graph = Open(menu.Action);
+    auto* value = graph.findChild<QLineEdit*>("edValue");
+    TPictureChart* chart = graph.PictureChart();
+    QTest::keyClick(chart, Qt::Key_Home);
+    for (int picture = 0; picture < kFrames; ++picture) {
+      SCOPED_TRACE(picture);
+      ASSERT_EQ(graph.PictureGraph().LastIndex(), picture);
+      // The window grows to its new minimum once the dock has laid it out.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return graph.width() >= graph.minimumWidth(); }, 5000));
+      ASSERT_FALSE(value->text().isEmpty());
+      EXPECT_GE(TextRoom(*value), value->fontMetrics().horizontalAdvance(value->text())) << value->text().toStdString();
+      EXPECT_LE(value->geometry().right(), graph.width());
+      QTest::keyClick(chart, Qt::Key_Right);
+    }
+  }
 }
 
 // A click in the picture table moves each picture graph to that picture, as a

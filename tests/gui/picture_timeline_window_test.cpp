@@ -15,6 +15,7 @@
 #include <memory>
 #include <thread>
 
+#include "document/nal_page.h"
 #include "fixtures.h"
 #include "frame_diagram_form.h"
 #include "index/h264_mapper_thread.h"
@@ -95,6 +96,14 @@ TEST_F(PictureTimelineWindow, SelectionFollowsBothWays) {
   // A row of the table moves the NAL list to the picture's first unit.
   window.Table()->selectRow(7);
   EXPECT_EQ(Form->Document().Page().Packs[0].Offset, pictures[7].Offset);
+  // The table writes the offset as the list does.
+  const int offsetColumn = static_cast<int>(TNALColumn::Offset);
+  EXPECT_EQ(window.Table()->model()->headerData(2, Qt::Horizontal).toString(), "offset");
+  EXPECT_EQ(window.Table()->model()->index(7, 2).data().toString(),
+            Form->ListView()->model()->index(0, offsetColumn).data().toString());
+  EXPECT_EQ(window.Table()->model()->index(7, 2).data().toString().toLongLong(nullptr, 0), pictures[7].Offset);
+  EXPECT_GT(window.Table()->columnWidth(2),
+            window.Table()->fontMetrics().horizontalAdvance(window.Table()->model()->index(7, 2).data().toString()));
   // Moving in the list selects the row of the picture holding the selected unit.
   for (int step = 0; step < 4; ++step) {
     QTest::keyClick(Form->ListView(), Qt::Key_Down);

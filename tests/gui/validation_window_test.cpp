@@ -303,6 +303,9 @@ TEST_F(TValidationWindowTest, SavesTheReportInTheFormatOfItsExtension) {
     test::TDialogAnswerer answerer(target, [](const QString&) { return QMessageBox::Yes; });
     form->SaveReport();
     ASSERT_EQ(answerer.SaveDialogs, 1) << c.Name;
+    EXPECT_EQ(answerer.Filters.join(";;").toStdString(),
+              "HTML File (*.html);;PDF File (*.pdf);;XML File (*.xml);;CSV File (*.csv);;Text File (*.txt);;All Files "
+              "(*)");
     std::ifstream in(target, std::ios::binary);
     std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written.rfind(c.Starts, 0), 0u) << c.Name;

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <string>
@@ -28,6 +29,9 @@ class TDialogAnswerer {
   std::vector<std::string> Asked;
   int SaveDialogs = 0;
   int OtherDialogs = 0;
+  // What the last save dialog offered before it was answered: its filters and the name it proposed.
+  QStringList Filters;
+  QString Proposed;
 
  private:
   void Poll() {
@@ -39,6 +43,11 @@ class TDialogAnswerer {
       // chosen again until the dialog shows it, and the dialog is accepted
       // only when it still shows it at that moment.
       if (FAccepting) return;
+      if (dialog != FSeen) {
+        FSeen = dialog;
+        Filters = dialog->nameFilters();
+        Proposed = dialog->selectedFiles().value(0);
+      }
       if (!Shows(*dialog)) {
         if (QWidget* focused = dialog->focusWidget()) focused->clearFocus();
         dialog->selectFile(QString::fromStdString(FSaveAs));
@@ -69,6 +78,7 @@ class TDialogAnswerer {
   }
   QTimer FTimer;
   bool FAccepting = false;
+  QPointer<QFileDialog> FSeen;  // null again once that dialog is gone
   std::string FSaveAs;
   std::function<QMessageBox::StandardButton(const QString&)> FAnswer;
   std::function<void(QDialog*)> FOtherDialog;
