@@ -32,6 +32,7 @@
 #include "document/window_placement.h"
 #include "fixed_pitch_font.h"
 #include "frame_diagram_form.h"
+#include "graphs/graph_list.h"
 #include "graphs/graph_settings.h"
 #include "hex_view.h"
 #include "log.h"
@@ -376,7 +377,7 @@ void TVelarinForm::BuildMenus() {
   for (QAction* guarded : {open, Action(QStringLiteral("Close1")), hexEdit, extract}) FToolRun.Guard(guarded);
   tools->addSeparator();
   connect(AddAction(tools, QStringLiteral("Export Current Frame"), QStringLiteral("ExportCurrentFrame1")),
-          &QAction::triggered, this, [this] { FVideoPreview->ExportCurrentFrame1Click(); });
+          &QAction::triggered, this, [this] { FVideoPreview->ExportCurrentFrame1Click(SelectedFrameNumber()); });
   QMenu* decode = tools->addMenu(QStringLiteral("Decode Stream To"));
   decode->menuAction()->setObjectName(QStringLiteral("DecodeStreamTo1"));
   connect(AddAction(decode, QStringLiteral("RGB32"), QStringLiteral("RGB321")), &QAction::triggered, this,
@@ -885,7 +886,31 @@ bool TVelarinForm::SelectByOffset(int64_t Offset, int64_t Length) {
 
 TDocumentSwitch TVelarinForm::DocumentSwitch() {
   return {[this] { return FDocument.FileName(); }, [this] { UnloadFile(); },
-          [this](const std::string& FileName, bool UnsecureLoad) { return LoadFile(FileName, UnsecureLoad); }};
+          [this](const std::string& FileName, bool UnsecureLoad) { return LoadFile(FileName, UnsecureLoad); },
+          [this] {
+            return TListPlace{FNavigator.CurrentPosition(), FListView->SelectedRow()};
+          },
+          [this](const TListPlace& Place) { RestoreListPlace(Place); }};
+}
+
+std::optional<int64_t> TVelarinForm::SelectedFrameNumber() const {
+  const std::optional<TNALPack> selected = SelectedPack();
+  TH264MapperThread* mapper = FDocument.Mapper();
+  if (!selected || mapper == nullptr) return std::nullopt;
+  // Numbered as the frame graph numbers its bars.
+  TGraphList frames = TGraphList::FramesOf(*mapper);
+  frames.Update();
+  return frames.IndexOfOffset(selected->Offset);
+}
+
+void TVelarinForm::RestoreListPlace(const TListPlace& Place) {
+  if (!FDocument.IsOpen()) return;
+  FNavigator.MoveTo(Place.PageOffset);
+  RefreshList();
+  SyncScrollBar();
+  const int32_t count = FDocument.Page().Count;
+  if (Place.SelectedRow >= 0 && count > 0) FListView->SelectRow(std::min(Place.SelectedRow, count - 1));
+  UpdateSelectedPack();
 }
 
 std::optional<TNALPack> TVelarinForm::SelectedPack() const {

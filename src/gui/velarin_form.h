@@ -168,8 +168,12 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   void SaveSettings();
   // The window's own unload and load, for the tools that switch or reload the document.
   TDocumentSwitch DocumentSwitch();
+  // The list back at a place it stood before a reload.
+  void RestoreListPlace(const TListPlace& Place);
   // A copy of the selected row's unit, when a row with a unit is selected.
   std::optional<TNALPack> SelectedPack() const;
+  // The frame list's index of the frame holding the selected unit, the graph's "Frame #".
+  std::optional<int64_t> SelectedFrameNumber() const;
   // ListType 0 "Stream Frame Graph", 1 "Stream GOP Graph".
   void ShowStreamGraph(int32_t ListType);
   // Where a bar picked in the graph window sends the list and the hex view.

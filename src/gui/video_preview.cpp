@@ -27,9 +27,10 @@ bool AskOkCancel(QWidget* Window, const std::string& Text) {
   return box.exec() == QMessageBox::Ok;
 }
 
-// The preview picture as a bitmap file: 32 bits per pixel, as the window
-// holds it. 0, or the errno of what failed.
-int SaveBitmap(const QImage& Image, const std::string& FileName) {
+// The preview picture as a file: PNG when the name ends in .png, otherwise a
+// bitmap of 32 bits per pixel, as the window holds it. 0, or the errno of
+// what failed.
+int SavePicture(const QImage& Image, const std::string& FileName) {
   const QImage pixels = Image.convertToFormat(QImage::Format_RGB32);
   TPreviewPicture picture;
   picture.Width = pixels.width();
@@ -38,9 +39,10 @@ int SaveBitmap(const QImage& Image, const std::string& FileName) {
     const uchar* row = pixels.constScanLine(y);
     picture.Bytes.insert(picture.Bytes.end(), row, row + pixels.width() * 4);
   }
+  const bool png = QString::fromStdString(FileName).endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
   TOutputFile out;
   errno = 0;
-  if (out.Create(FileName) && WriteBitmap(picture, out) && out.Commit()) return 0;
+  if (out.Create(FileName) && (png ? WritePNG(picture, out) : WriteBitmap(picture, out)) && out.Commit()) return 0;
   return errno != 0 ? errno : EIO;
 }
 
@@ -130,20 +132,21 @@ void TVideoPreview::VideoPreview1Click(std::optional<int64_t> SelectedOffset) {
     ShowNoPreview(QStringLiteral("No Preview"));
 }
 
-void TVideoPreview::ExportCurrentFrame1Click() {
+void TVideoPreview::ExportCurrentFrame1Click(std::optional<int64_t> FrameNumber) {
   try {
+    const std::string suffix = FrameNumber ? "frame" + std::to_string(*FrameNumber) : std::string("frame");
     const QString proposed =
-        FFileName.empty() ? QString() : QString::fromStdString(ProposedOutputName(FFileName, "frame", ".bmp"));
-    const QString chosen =
-        QFileDialog::getSaveFileName(FWindow, QString(), proposed, QStringLiteral("All (*.bmp);;Bitmaps (*.bmp)"),
-                                     nullptr, QFileDialog::DontConfirmOverwrite);
+        FFileName.empty() ? QString() : QString::fromStdString(ProposedOutputName(FFileName, suffix, ".bmp"));
+    const QString chosen = QFileDialog::getSaveFileName(
+        FWindow, QString(), proposed, QStringLiteral("All (*.bmp *.png);;Bitmaps (*.bmp);;PNG Images (*.png)"), nullptr,
+        QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty()) return;
     const std::string name = chosen.toStdString();
     if (!MayWriteChosenFile(
             FFileName, name, [this](const std::string& Text) { return AskOkCancel(FWindow, Text); },
             [this](const std::string& Text) { FPrompt.Show(TPromptKind::Error, Text); }))
       return;
-    if (const int error = SaveBitmap(FImage->Picture(), name); error != 0)
+    if (const int error = SavePicture(FImage->Picture(), name); error != 0)
       FPrompt.Show(TPromptKind::Error, "Cannot write " + name + ": " + std::strerror(error) + ".");
   } catch (...) {
     Log("Error in TVelarinForm.ExportCurrentFrame1Click call...");

@@ -50,7 +50,8 @@ class TVideoPreview : public QObject {
   void UpdatePreview(int64_t Offset);
   void UpdateFramePreview(int64_t Offset) { UpdatePreview(Offset); }
   void VideoPreview1Click(std::optional<int64_t> SelectedOffset);
-  void ExportCurrentFrame1Click();
+  // Proposes NAME_frameN.bmp with N the number of the picture shown (NAME_frame.bmp without one).
+  void ExportCurrentFrame1Click(std::optional<int64_t> FrameNumber);
   bool SaveFileToRAW(uint32_t FourCC);
   bool DecodeToRAW(const std::string& OutputFile, const std::string& LibraryFolder, uint32_t ModuleFlags,
                    uint32_t FourCC);

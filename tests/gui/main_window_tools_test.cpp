@@ -300,9 +300,9 @@ TEST_F(MainWindowTools, HexEditOfTheSelectedUnitSavesAndReloads) {
   TBytes expected = in;
   expected[changed] = 0x7E;
   EXPECT_EQ(test::ReadWholeFile(source), expected);
-  // Reloaded: the same file from its first unit, and the hex view shows the new byte.
+  // Reloaded: the same file, the list where it was, and the hex view shows the new byte.
   EXPECT_EQ(form.Document().FileName(), source);
-  EXPECT_EQ(form.ListView()->SelectedRow(), 0);
+  EXPECT_EQ(form.ListView()->SelectedRow(), 2);
   EXPECT_EQ(RowOffset(0), 0);
   ClickRow(2);
   const int64_t lineStart = changed - changed % 16;
@@ -311,6 +311,44 @@ TEST_F(MainWindowTools, HexEditOfTheSelectedUnitSavesAndReloads) {
   const auto line = std::find_if(lines.begin(), lines.end(), [&](const QString& L) { return L.startsWith(prefix); });
   ASSERT_NE(line, lines.end()) << form.HexEdit()->toPlainText().toStdString();
   EXPECT_EQ(line->mid(21 + 3 * static_cast<int>(changed % 16), 2), "7E") << line->toStdString();
+}
+
+// Deep in the stream, the reload keeps the page and the row the edited unit was on.
+TEST_F(MainWindowTools, HexEditReloadKeepsTheListWhereItWas) {
+  const std::string fixture = GraphStream();
+  if (fixture.empty()) GTEST_SKIP() << "x264 or ffmpeg missing";
+  const std::string source = Copy(fixture, "in.264");
+  TVelarinForm& form = Start(source);
+  WaitForIndexer();
+  ASSERT_TRUE(form.GoToText("60"));
+  for (int step = 0; step < 3; ++step) ListKey(Qt::Key_Down);
+  const int row = form.ListView()->SelectedRow();
+  ASSERT_GT(row, 0);
+  const int64_t pageStart = RowOffset(0);
+  ASSERT_GT(pageStart, 0);
+  const TNALPack unit = form.Document().Page().Packs[row];
+  const int64_t changed = unit.Offset + unit.Length - 1;  // in the slice data
+  const TBytes in = test::ReadWholeFile(source);
+  ASSERT_NE(in[changed], 0x7E);
+
+  test::TDialogAnswerer answerer(
+      "", [](const QString&) { return QMessageBox::Ok; },
+      [&](QDialog* Dialog) {
+        auto* editor = qobject_cast<THexEditForm*>(Dialog);
+        ASSERT_NE(editor, nullptr);
+        const int64_t p = unit.Offset % 16 + (changed - unit.Offset);
+        editor->Model()->setData(editor->Model()->index(static_cast<int>(p / 16), static_cast<int>(p % 16)), "7E",
+                                 Qt::EditRole);
+        editor->bbtnOK->click();
+      });
+  Prompt.Answers = {true, true};
+  form.Action("HexEditSelectedAU1")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Prompt.Seen.size() == 2; }, 10000));
+  ASSERT_EQ(test::ReadWholeFile(source)[changed], 0x7E);
+  EXPECT_EQ(RowOffset(0), pageStart);
+  EXPECT_EQ(form.ListView()->SelectedRow(), row);
+  EXPECT_EQ(RowOffset(row), unit.Offset);
+  EXPECT_EQ(form.ListScrollBar()->value(), ListScrollPosition(pageStart));
 }
 
 TEST_F(MainWindowTools, FrameGraphAndListSelectEachOther) {

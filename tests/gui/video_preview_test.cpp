@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -234,6 +236,45 @@ TEST_F(VideoPreviewWindow, ExportCurrentFrameWritesTheShownPicture) {
   EXPECT_EQ(test::ReadWholeFile(target), written);
   EXPECT_EQ(exportAnswering(QMessageBox::Ok), std::vector<std::string>{replace});
   EXPECT_NE(test::ReadWholeFile(target), written);
+}
+
+// The name proposed carries the number the frame graph shows for the picture,
+// and a name ending in .png gets a PNG of the preview's pixels.
+TEST_F(VideoPreviewWindow, ExportProposesTheFrameNumberAndWritesPngByItsExtension) {
+  const std::string stream = PreviewStream();
+  if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg missing";
+  TVelarinForm& form = Start(stream);
+  WaitForIndexer();
+  SwitchPreviewOn();
+  ASSERT_TRUE(WaitForPreview());
+  form.Action("StreamFrameGraph1")->trigger();
+  for (const int bar : {20, 7}) {
+    SCOPED_TRACE(bar);
+    TFrameChart* chart = form.FrameDiagramForm()->Chart();
+    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(chart->BarCentre(bar), chart->PlotRect().center().y()));
+    ASSERT_TRUE(WaitForPreview());
+    ASSERT_EQ(form.PreviewImage()->Caption(), "");
+    const QString frameNumber = form.FrameDiagramForm()->findChild<QLineEdit*>("edFrame")->text();
+    ASSERT_EQ(frameNumber, QString::number(bar));
+
+    const std::string target = File("picture" + std::to_string(bar) + ".png");
+    test::TDialogAnswerer answerer(target, [](const QString&) { return QMessageBox::Ok; });
+    form.Action("ExportCurrentFrame1")->trigger();
+    ASSERT_EQ(answerer.SaveDialogs, 1);
+    EXPECT_EQ(QFileInfo(answerer.Proposed).fileName().toStdString(),
+              std::filesystem::path(stream).stem().string() + "_frame" + frameNumber.toStdString() + ".bmp");
+    EXPECT_TRUE(answerer.Filters.filter("*.png").size() > 0 && answerer.Filters.filter("*.bmp").size() > 0)
+        << answerer.Filters.join(";;").toStdString();
+    const TBytes written = test::ReadWholeFile(target);
+    const TBytes signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    ASSERT_GE(written.size(), signature.size());
+    EXPECT_TRUE(std::equal(signature.begin(), signature.end(), written.begin()));
+    const QImage decoded(QString::fromStdString(target), "PNG");
+    ASSERT_FALSE(decoded.isNull());
+    EXPECT_EQ(decoded.size(), form.PreviewImage()->Picture().size());
+    EXPECT_TRUE(Pixels(decoded) == Shown());
+  }
 }
 
 TEST_F(VideoPreviewWindow, DecodeStreamToWritesRawPicturesAndCancelKeepsThem) {

@@ -468,6 +468,37 @@ TEST(OpenGeneratedFile, OpensTheNewFileOrFallsBackToThePreviousOne) {
   EXPECT_EQ(logged, std::vector<std::string>{"Error in TForm1.OpenGeneratedFile - cannot open generated file."});
 }
 
+// A reload reads where the list stands before the document goes and puts the
+// list back only once the file is loaded again.
+TEST(ReloadDocument, PutsTheListBackWhereItStoodAfterALoad) {
+  struct TCase {
+    bool Loads;
+    std::vector<std::string> Calls;
+  };
+  const TCase cases[] = {
+      {true, {"place", "unload", "load", "restore 4096 7"}},
+      {false, {"place", "unload", "load"}},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::string> calls;
+    const TDocumentSwitch documentSwitch{
+        [] { return std::string("open.264"); }, [&] { calls.push_back("unload"); },
+        [&](const std::string&, bool) {
+          calls.push_back("load");
+          return c.Loads;
+        },
+        [&] {
+          calls.push_back("place");
+          return TListPlace{4096, 7};
+        },
+        [&](const TListPlace& Place) {
+          calls.push_back("restore " + std::to_string(Place.PageOffset) + " " + std::to_string(Place.SelectedRow));
+        }};
+    EXPECT_EQ(ReloadDocument(documentSwitch), c.Loads);
+    EXPECT_EQ(calls, c.Calls) << c.Loads;
+  }
+}
+
 // The output goes where a user who names a FIFO, a device, a link or a
 // private file expects: into the FIFO and the device as they are (with
 // nothing offered for opening), through links to the file they name, and

@@ -6,10 +6,12 @@
 namespace velarin {
 
 TDocumentSwitch DocumentSwitch(TVelarinDocument& Document) {
-  return {[&Document] { return Document.FileName(); }, [&Document] { Document.UnloadFile(); },
-          [&Document](const std::string& FileName, bool UnsecureLoad) {
-            return Document.LoadFile(FileName, UnsecureLoad);
-          }};
+  return {
+      [&Document] { return Document.FileName(); },
+      [&Document] { Document.UnloadFile(); },
+      [&Document](const std::string& FileName, bool UnsecureLoad) { return Document.LoadFile(FileName, UnsecureLoad); },
+      {},
+      {}};
 }
 
 void OpenGeneratedFile(TPrompt& Prompt, const std::string& FileName, const TDocumentSwitch& Switch) {
@@ -26,9 +28,13 @@ void OpenGeneratedFile(TPrompt& Prompt, const std::string& FileName, const TDocu
 
 bool ReloadDocument(const TDocumentSwitch& Switch) {
   const std::string current = Switch.CurrentFileName();
+  // The user edited the unit they were looking at: the list stays on it.
+  const TListPlace place = Switch.ListPlace ? Switch.ListPlace() : TListPlace{};
   Switch.UnloadFile();
   // The user opened this file before, so it is taken as it is now.
-  return !current.empty() && Switch.LoadFile(current, true);
+  if (current.empty() || !Switch.LoadFile(current, true)) return false;
+  if (Switch.RestoreListPlace) Switch.RestoreListPlace(place);
+  return true;
 }
 
 }  // namespace velarin

@@ -4,6 +4,7 @@
 // fallback.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -13,10 +14,19 @@ namespace velarin {
 
 class TVelarinDocument;
 
+// Where the NAL list stands: the offset its page starts at and the selected row (-1: none).
+struct TListPlace {
+  int64_t PageOffset = 0;
+  int32_t SelectedRow = -1;
+};
+
 struct TDocumentSwitch {
   std::function<std::string()> CurrentFileName;
   std::function<void()> UnloadFile;
   std::function<bool(const std::string& FileName, bool UnsecureLoad)> LoadFile;
+  // A window's list, read before a reload and put back after it; a bare document has none.
+  std::function<TListPlace()> ListPlace;
+  std::function<void(const TListPlace& Place)> RestoreListPlace;
 };
 
 // The switch of a bare document (command line, tests).
@@ -26,7 +36,7 @@ TDocumentSwitch DocumentSwitch(TVelarinDocument& Document);
 // when that fails the previous file is opened again.
 void OpenGeneratedFile(TPrompt& Prompt, const std::string& FileName, const TDocumentSwitch& Switch);
 
-// Closes the document and loads the same file again.
+// Closes the document and loads the same file again, the list where it was.
 bool ReloadDocument(const TDocumentSwitch& Switch);
 
 }  // namespace velarin
