@@ -1,20 +1,20 @@
 #include "decoder/decoded_size.h"
 
-#include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "bitstream/bit_stream4.h"
 #include "bitstream/emulation_prevention.h"
-#include "bitstream/start_code.h"
 #include "checker/frame_size.h"
 #include "decoder/decoder_library_types.h"
+#include "index/window_scanner.h"
 #include "io/read_only_file.h"
 #include "syntax/seq_parameter_set_data.h"
 
 namespace velarin {
 namespace {
 
-constexpr int64_t kBlock = 1 << 20;
+constexpr int32_t kWindowBytes = 4194304;
 constexpr int32_t kSPSBytes = 4096;  // far more than any SPS up to its frame size needs
 
 struct TPictureShape {
@@ -45,28 +45,31 @@ bool ReadShape(const TReadOnlyFile& File, int64_t Offset, TPictureShape& Shape) 
 int32_t RawBytesPerPixel(uint32_t FourCC) { return FourCC == kFourCCYUY2 ? 2 : 4; }
 
 int64_t EstimateDecodedBytes(const TReadOnlyFile& File, uint32_t FourCC, const std::function<bool()>& Stop) {
-  std::vector<uint8_t> buffer(static_cast<size_t>(kBlock) + 8);
-  TPictureShape shape;
-  bool haveShape = false;
-  int64_t pictures = 0;
-  const int64_t size = File.Size();
-  // Blocks overlap by a start code and two bytes, so no unit head is missed or seen twice.
-  for (int64_t from = 0; from < size; from += kBlock) {
-    if (Stop()) return -1;
-    const int64_t read = File.ReadAt(from, buffer.data(), std::min<int64_t>(kBlock + 6, size - from));
-    if (read <= 0) break;
-    for (int64_t at = FindStartCode(buffer.data(), read, 0); at >= 0 && at < kBlock;) {
-      const int length = StartCodeLength(buffer.data() + at, read - at);
-      if (at + length + 1 >= read) break;
-      const int type = buffer[at + length] & 0x1F;
-      if ((type == 1 || type == 5) && (buffer[at + length + 1] & 0x80) != 0) ++pictures;
-      if (type == 7 && !haveShape) haveShape = ReadShape(File, from + at + length, shape);
-      at = FindStartCode(buffer.data(), read, at + length);
+  // The indexer's walk and its frame rule: a slice with first_mb_in_slice 0
+  // begins a picture.
+  class TPictureCount : public TUnitSink {
+   public:
+    TPictureCount(const TReadOnlyFile& File, const std::function<bool()>& Stop) : FFile(File), FStop(Stop) {}
+    bool OnUnit(const TH264Map& Unit, uint8_t, const uint8_t*) override {
+      if (FStop()) return false;
+      if (IsSliceNALUnitType(Unit.NALUnitType) && Unit.FirstMBInSlice == 0) ++Pictures;
+      if (Unit.NALUnitType == 7 && !HaveShape) HaveShape = ReadShape(FFile, Unit.Offset + Unit.NALByteIdx, Shape);
+      return true;
     }
-  }
-  if (!haveShape) return 0;
-  if (shape.Fields) pictures = (pictures + 1) / 2;
-  return pictures * shape.Pixels * RawBytesPerPixel(FourCC);
+    int64_t Pictures = 0;
+    bool HaveShape = false;
+    TPictureShape Shape;
+
+   private:
+    const TReadOnlyFile& FFile;
+    const std::function<bool()>& FStop;
+  } count(File, Stop);
+  const std::atomic<bool> never{false};
+  TWindowScanner scanner(File, kWindowBytes, never);
+  if (scanner.WalkForward(0, File.Size(), count) == TScanResult::Stopped) return -1;
+  if (!count.HaveShape) return 0;
+  const int64_t pictures = count.Shape.Fields ? (count.Pictures + 1) / 2 : count.Pictures;
+  return pictures * count.Shape.Pixels * RawBytesPerPixel(FourCC);
 }
 
 }  // namespace velarin
