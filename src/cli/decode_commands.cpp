@@ -48,11 +48,6 @@ bool LoadDecoder(Tzeb_val_avc_class& Binding, uint32_t FourCC, uint32_t FrameReo
   return true;
 }
 
-bool EndsWith(const std::string& Text, const char* Suffix) {
-  const size_t length = std::strlen(Suffix);
-  return Text.size() >= length && strcasecmp(Text.c_str() + Text.size() - length, Suffix) == 0;
-}
-
 }  // namespace
 
 int RunDecode(const TOptions& Options) {
@@ -132,8 +127,8 @@ int RunSnapshot(const TOptions& Options) {
         "velarin-cli: snapshot needs a file, exactly one of --offset 0xHEX and --index N, and OUT.bmp or OUT.png\n");
     return 2;
   }
-  const bool png = EndsWith(Options.Output, ".png");
-  if (!png && !EndsWith(Options.Output, ".bmp")) {
+  const TPictureFileFormat format = PictureFileFormatOf(Options.Output);
+  if (format == TPictureFileFormat::Unknown) {
     std::fprintf(stderr, "velarin-cli: snapshot writes .bmp or .png files, not %s\n", Options.Output.c_str());
     return 2;
   }
@@ -186,7 +181,7 @@ int RunSnapshot(const TOptions& Options) {
       return 1;
     }
     if (!CreateOutput(Options.File, Options.Output, out)) return 1;
-    if (!(png ? WritePNG(picture, out) : WriteBitmap(picture, out))) {
+    if (!WritePictureFile(format, picture, out)) {
       std::fprintf(stderr, "velarin-cli: cannot write %s: %s\n", Options.Output.c_str(), std::strerror(errno));
       return 1;
     }

@@ -39,10 +39,12 @@ int SavePicture(const QImage& Image, const std::string& FileName) {
     const uchar* row = pixels.constScanLine(y);
     picture.Bytes.insert(picture.Bytes.end(), row, row + pixels.width() * 4);
   }
-  const bool png = QString::fromStdString(FileName).endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
+  // Names of any other ending get a bitmap, as they always did.
+  const TPictureFileFormat format =
+      PictureFileFormatOf(FileName) == TPictureFileFormat::PNG ? TPictureFileFormat::PNG : TPictureFileFormat::Bitmap;
   TOutputFile out;
   errno = 0;
-  if (out.Create(FileName) && (png ? WritePNG(picture, out) : WriteBitmap(picture, out)) && out.Commit()) return 0;
+  if (out.Create(FileName) && WritePictureFile(format, picture, out) && out.Commit()) return 0;
   return errno != 0 ? errno : EIO;
 }
 

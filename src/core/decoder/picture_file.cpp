@@ -1,9 +1,11 @@
 #include "decoder/picture_file.h"
 
 #include <png.h>
+#include <strings.h>
 
 #include <csetjmp>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "tools/output_file.h"
@@ -88,6 +90,27 @@ bool WritePNG(const TPreviewPicture& Picture, TByteSink& Output) {
   const bool written = info != nullptr && WritePNGRows(png, info, Picture, Output);
   png_destroy_write_struct(&png, &info);
   return written;
+}
+
+TPictureFileFormat PictureFileFormatOf(const std::string& FileName) {
+  const auto endsWith = [&](const char* Extension) {
+    const size_t length = std::strlen(Extension);
+    return FileName.size() >= length && strcasecmp(FileName.c_str() + FileName.size() - length, Extension) == 0;
+  };
+  if (endsWith(".png")) return TPictureFileFormat::PNG;
+  return endsWith(".bmp") ? TPictureFileFormat::Bitmap : TPictureFileFormat::Unknown;
+}
+
+bool WritePictureFile(TPictureFileFormat Format, const TPreviewPicture& Picture, TByteSink& Output) {
+  switch (Format) {
+    case TPictureFileFormat::Bitmap:
+      return WriteBitmap(Picture, Output);
+    case TPictureFileFormat::PNG:
+      return WritePNG(Picture, Output);
+    case TPictureFileFormat::Unknown:
+      break;
+  }
+  return false;
 }
 
 }  // namespace velarin

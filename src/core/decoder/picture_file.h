@@ -14,4 +14,10 @@ class TByteSink;
 bool WriteBitmap(const TPreviewPicture& Picture, TByteSink& Output);
 bool WritePNG(const TPreviewPicture& Picture, TByteSink& Output);
 
+enum class TPictureFileFormat { Bitmap, PNG, Unknown };
+// The format a picture file's name asks for: .bmp or .png, in any case.
+TPictureFileFormat PictureFileFormatOf(const std::string& FileName);
+// Picture in Format (Unknown writes nothing and fails).
+bool WritePictureFile(TPictureFileFormat Format, const TPreviewPicture& Picture, TByteSink& Output);
+
 }  // namespace velarin
