@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "syntax_tree_model.h"
+#include "wrapped_name_delegate.h"
 
 namespace velarin::gui {
 namespace {
@@ -22,6 +23,7 @@ TSyntaxTreeColumns::TSyntaxTreeColumns(QTreeView* View, TSyntaxTreeModel* Model)
   QHeaderView* header = FView->header();
   header->setStretchLastSection(false);
   header->setSectionResizeMode(QHeaderView::Fixed);
+  FView->setItemDelegate(new TWrappedNameDelegate(FView, FModel));
   // The pane's width changes with the view's size and with its vertical
   // scroll bar coming and going.
   FView->installEventFilter(this);
@@ -82,9 +84,12 @@ void TSyntaxTreeColumns::Fit() {
   name = std::max(std::min(name, pane - value - bits), floor);
   bits = std::max(bits, spanned - name - value);
   QHeaderView* header = FView->header();
+  // Names narrower than their column wrap: their rows' heights follow it.
+  const bool relayout = header->sectionSize(0) != name;
   header->resizeSection(0, name);
   header->resizeSection(1, value);
   header->resizeSection(2, bits);
+  if (relayout) FView->doItemsLayout();
 }
 
 bool TSyntaxTreeColumns::eventFilter(QObject* Watched, QEvent* Event) {

@@ -1,7 +1,7 @@
 // Keeps the syntax tree's values in view: the value and width columns are as
 // wide as their texts; the name column is as wide as its names where the pane
 // allows and gives way, down to a floor, where it does not, so that the value
-// column stays inside the pane. Nodes with a text only span the row; one
+// column stays inside the pane; names longer than it wrap onto more lines. Nodes with a text only span the row; one
 // longer than the columns widens the last, and the tree scrolls sideways to it.
 #pragma once
 

@@ -67,6 +67,9 @@ constexpr int kDefaultInfoColWidth = 60;
 constexpr int kDefaultBottomHeight = 210;
 constexpr int kPreviewDefaultWidth = 256;
 constexpr double kFirstStartListShare = 0.5;
+// Layouts saved before the hex view became a panel put the preview beside the
+// tree; they are not restored.
+constexpr int kLayoutVersion = 1;
 constexpr QSize kPreviewMinimum(64, 48);
 // Longer than the gap between auto-repeated keys, so a held key decodes once.
 constexpr int kSelectionSettleMs = 60;
@@ -170,9 +173,8 @@ void TVelarinForm::BuildControls() {
   FTreeView->setIndentation(19);
   FTreeView->setFont(FixedPitchFont(9));
   // Values are never cut: their column is as wide as its longest text and
-  // stays in the pane. In a narrow pane the names give way, shortened in the
-  // middle with an ellipsis (the only texts narrower than their column), then
-  // the tree scrolls sideways; a tooltip shows a node's whole text.
+  // stays in the pane. In a narrow pane the names give way and wrap onto more
+  // lines, then the tree scrolls sideways; a tooltip shows a node's whole text.
   FTreeView->setTextElideMode(Qt::ElideMiddle);
   FTreeView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   FTreeModel = new TSyntaxTreeModel(FTree, this);
@@ -187,13 +189,10 @@ void TVelarinForm::BuildControls() {
   FSplitter->addWidget(FTreeView);
   FSplitter->SetFirstShare(ListPaneShare(FSettings.Panel2Width, FSettings.FormWidth));
 
-  auto* hexPanel = new QWidget;
-  auto* hexColumn = new QVBoxLayout(hexPanel);
-  hexColumn->setContentsMargins(0, 0, 0, 0);
-  auto* caption = new QLabel(QStringLiteral("Hex View"));
-  caption->setObjectName(QStringLiteral("lbPacket"));
-  hexColumn->addWidget(caption);
-  auto* hexRow = new QHBoxLayout;
+  FHexPanel = new QWidget;
+  FHexPanel->setWindowTitle(QStringLiteral("Hex View"));
+  auto* hexRow = new QHBoxLayout(FHexPanel);
+  hexRow->setContentsMargins(0, 0, 0, 0);
   hexRow->setSpacing(0);
   FHexEdit = new QPlainTextEdit;
   FHexEdit->setObjectName(QStringLiteral("Memo1"));
@@ -201,21 +200,17 @@ void TVelarinForm::BuildControls() {
   FHexScrollBar->setObjectName(QStringLiteral("ScrollBar2"));
   hexRow->addWidget(FHexEdit);
   hexRow->addWidget(FHexScrollBar);
-  hexColumn->addLayout(hexRow);
   FPreview = new TPreviewImage;
   FPreview->setMinimumSize(kPreviewMinimum);
   FPreview->setWindowTitle(QStringLiteral("Preview"));
   FHexView = new THexView(FHexEdit, FHexScrollBar, this);
 
-  FVerticalSplitter = new TProportionalSplitter(Qt::Vertical);
-  FVerticalSplitter->setObjectName(QStringLiteral("VerticalSplitter"));
-  FVerticalSplitter->addWidget(FSplitter);
-  FVerticalSplitter->addWidget(hexPanel);
-  FVerticalSplitter->SetFirstShare(1.0 - static_cast<double>(kDefaultBottomHeight) / FSettings.FormHeight);
+  // The list and the tree have the window's whole width; the hex view and
+  // the panels dock below them.
   auto* central = new QWidget;
   auto* column = new QVBoxLayout(central);
   column->setContentsMargins(2, 2, 2, 2);
-  column->addWidget(FVerticalSplitter, 1);
+  column->addWidget(FSplitter, 1);
   setCentralWidget(central);
 
   FStatus = new TStatusPanel(statusBar(), FDocument);
@@ -234,22 +229,27 @@ void TVelarinForm::BuildControls() {
   FListView->OnFileDropped = [this](const QString& FileName) { OpenFile(FileName, TOpenSource::Drop); };
 }
 
-QDockWidget* TVelarinForm::AddDock(QWidget* Content, const char* Name, Qt::DockWidgetArea Area) {
+QDockWidget* TVelarinForm::AddDock(QWidget* Content, const char* Name, Qt::DockWidgetArea Area,
+                                   Qt::Orientation Orientation) {
   auto* dock = new QDockWidget(Content->windowTitle(), this);
   dock->setObjectName(QString::fromLatin1(Name));
   dock->setWidget(Content);
   // The dock's caption is the panel's ("Stream GOP Graph" after that command).
   connect(Content, &QWidget::windowTitleChanged, dock, &QWidget::setWindowTitle);
-  addDockWidget(Area, dock);
+  addDockWidget(Area, dock, Orientation);
   return dock;
 }
 
 void TVelarinForm::BuildDocks() {
-  // The panels dock beside the list and the tree instead of covering them:
-  // the preview at the right, the graph and the picture table side by side
-  // below; each floats when dragged out or double-clicked.
-  FPreviewDock = AddDock(FPreview, "PreviewDock", Qt::RightDockWidgetArea);
-  FGraphDock = AddDock(FFrameDiagramForm.get(), "FrameDiagramDock", Qt::BottomDockWidgetArea);
+  // Below the list and the tree, never over them: the hex view with the
+  // preview beside it, then the graph and the picture table side by side.
+  // Each floats when dragged out or double-clicked.
+  FHexDock = AddDock(FHexPanel, "HexViewDock", Qt::BottomDockWidgetArea);
+  // No command brings the hex view back, so it has no close button.
+  FHexDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  FPreviewDock = AddDock(FPreview, "PreviewDock", Qt::BottomDockWidgetArea);
+  splitDockWidget(FHexDock, FPreviewDock, Qt::Horizontal);
+  FGraphDock = AddDock(FFrameDiagramForm.get(), "FrameDiagramDock", Qt::BottomDockWidgetArea, Qt::Vertical);
   FTimelineDock = AddDock(FPictureTimelineForm.get(), "PictureTimelineDock", Qt::BottomDockWidgetArea);
   splitDockWidget(FGraphDock, FTimelineDock, Qt::Horizontal);
   // The "Media Validation" window of the last Validation command, docked
@@ -257,7 +257,7 @@ void TVelarinForm::BuildDocks() {
   FValidationDock = new QDockWidget(QStringLiteral("Media Validation"), this);
   FValidationDock->setObjectName(QStringLiteral("MediaValidationDock"));
   FValidationDock->installEventFilter(this);
-  addDockWidget(Qt::BottomDockWidgetArea, FValidationDock);
+  addDockWidget(Qt::BottomDockWidgetArea, FValidationDock, Qt::Vertical);
   // Shown by their commands only.
   FGraphDock->hide();
   FTimelineDock->hide();
@@ -527,10 +527,12 @@ void TVelarinForm::LoadSettings() {
       ShowStreamGraph(*listType);
     const QByteArray layout = store.ReadLayout();
     // A stored layout keeps the sizes the user gave the docks.
-    FFitNewDocks = layout.isEmpty() || !restoreState(layout);
-    if (FFitNewDocks)  // a narrow window keeps more of its width for the list and the tree
-      resizeDocks({FPreviewDock}, {std::clamp(width() / 6, kPreviewMinimum.width() * 2, kPreviewDefaultWidth)},
+    FFitNewDocks = layout.isEmpty() || !restoreState(layout, kLayoutVersion);
+    if (FFitNewDocks) {  // a narrow window keeps more of its width for the hex view
+      resizeDocks({FPreviewDock}, {std::clamp(width() / 5, kPreviewMinimum.width() * 2, kPreviewDefaultWidth)},
                   Qt::Horizontal);
+      resizeDocks({FHexDock}, {kDefaultBottomHeight}, Qt::Vertical);
+    }
   } catch (...) {
     Log("Error in TForm1.LoadRegistrySettings call...");
   }
@@ -586,7 +588,7 @@ void TVelarinForm::SaveSettings() {
     FSettings.PictureTimelineWidth = timeline.width();
     TQtSettingsStore store;
     SaveViewerSettings(store, FSettings);
-    store.WriteLayout(saveState());
+    store.WriteLayout(saveState(kLayoutVersion));
     QStringList recent;
     for (const std::string& file : FRecentFiles) recent << QString::fromStdString(file);
     QSettings(QStringLiteral("Torvane"), QStringLiteral("Carnoval")).setValue(QStringLiteral("RecentFiles"), recent);

@@ -107,6 +107,7 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   QDockWidget* GraphDock() const { return FGraphDock; }
   QDockWidget* TimelineDock() const { return FTimelineDock; }
   QDockWidget* PreviewDock() const { return FPreviewDock; }
+  QDockWidget* HexDock() const { return FHexDock; }
   // 0 when the graph window shows frames, 1 when it shows GOPs.
   int32_t FrameDiagramListType() const { return FFrameDiagramListType; }
 
@@ -133,7 +134,8 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   void BuildControls();
   void BuildMenus();
   void BuildDocks();
-  QDockWidget* AddDock(QWidget* Content, const char* Name, Qt::DockWidgetArea Area);
+  QDockWidget* AddDock(QWidget* Content, const char* Name, Qt::DockWidgetArea Area,
+                       Qt::Orientation Orientation = Qt::Horizontal);
   // Opens Dock if it was closed and lets Show fill its panel Content.
   void ShowDock(QDockWidget* Dock, QWidget* Content, const std::function<void()>& Show);
   // Sizes the graph and the picture table docked below when they first open.
@@ -208,7 +210,7 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   TNALPageModel* FPageModel = nullptr;
   TSyntaxTreeModel* FTreeModel = nullptr;
   TProportionalSplitter* FSplitter = nullptr;
-  TProportionalSplitter* FVerticalSplitter = nullptr;
+  QWidget* FHexPanel = nullptr;
   TNALListView* FListView = nullptr;
   QScrollBar* FListScrollBar = nullptr;
   QTreeView* FTreeView = nullptr;
@@ -219,6 +221,7 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   QMenu* FListPopup = nullptr;
   QMenu* FTreePopup = nullptr;
   QDockWidget* FPreviewDock = nullptr;
+  QDockWidget* FHexDock = nullptr;
   QDockWidget* FGraphDock = nullptr;
   QDockWidget* FTimelineDock = nullptr;
   QDockWidget* FValidationDock = nullptr;

@@ -115,9 +115,9 @@ TEST_F(WindowBehaviour, LayoutFitsTheScreenAndAdapts) {
     EXPECT_GE(list, (list + tree) / 5) << list << " / " << tree;
     EXPECT_NE(panes, nullptr);
     EXPECT_GT(form.TreeView()->height(), 100);
-    // The preview is a resizable dock at the right.
+    // The preview is a resizable dock beside the hex view, below the panes.
     EXPECT_EQ(form.PreviewDock()->widget(), form.PreviewImage());
-    EXPECT_EQ(form.dockWidgetArea(form.PreviewDock()), Qt::RightDockWidgetArea);
+    EXPECT_EQ(form.dockWidgetArea(form.PreviewDock()), Qt::BottomDockWidgetArea);
     EXPECT_LT(form.PreviewImage()->minimumWidth(), 256);
     form.close();
     Form.reset();

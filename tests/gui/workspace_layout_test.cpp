@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
+#include <QStyle>
 #include <QTest>
 #include <QTreeView>
 #include <algorithm>
@@ -53,14 +54,41 @@ class WorkspaceLayout : public TWindowFixture {
   void Settle() {
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
   }
+  // A name is whole: on one line when its cell holds it, else on at least as
+  // many lines as its width needs (the row grows, nothing is cut). Returns
+  // the lines it needs.
+  static int ExpectNameWhole(QTreeView* Tree, const QModelIndex& Node, const QFontMetrics& Metrics) {
+    const QRect name = Tree->visualRect(Node);
+    const int margin = Tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Tree) + 1;
+    const int room = name.width() - 2 * margin;
+    const int advance = Metrics.horizontalAdvance(Node.data().toString());
+    const std::string text = Node.data(TSyntaxTreeModel::NodeTextRole).toString().toStdString();
+    EXPECT_GT(room, 0) << text;
+    if (room <= 0) return 0;
+    const int lines = (advance + room - 1) / room;
+    EXPECT_GE(name.height(), lines * Metrics.height()) << text;
+    return lines;
+  }
 };
 
 TEST_F(WorkspaceLayout, PanelsDockBesideTheListAndTreeAndFloat) {
   TVelarinForm& form = Start();
   form.resize(1280, 800);
-  EXPECT_EQ(form.dockWidgetArea(form.PreviewDock()), Qt::RightDockWidgetArea);
   EXPECT_TRUE(form.PreviewDock()->isVisible());
   EXPECT_EQ(form.PreviewDock()->widget(), form.PreviewImage());
+  // The hex view and the preview beside it, under the list and the tree,
+  // which have the window's whole width.
+  Settle();
+  const QRect hex = OnScreen(form.HexDock());
+  const QRect preview = OnScreen(form.PreviewDock());
+  EXPECT_EQ(form.dockWidgetArea(form.HexDock()), Qt::BottomDockWidgetArea);
+  EXPECT_EQ(form.dockWidgetArea(form.PreviewDock()), Qt::BottomDockWidgetArea);
+  EXPECT_GE(preview.left(), hex.right());
+  EXPECT_LT(preview.top(), hex.bottom());
+  EXPECT_GT(preview.bottom(), hex.top());
+  EXPECT_GE(hex.top(), OnScreen(form.TreeView()).bottom());
+  EXPECT_GT(form.ListView()->width() + form.TreeView()->width(), form.width() * 9 / 10);
+  EXPECT_FALSE(form.HexDock()->features() & QDockWidget::DockWidgetClosable) << "no command brings it back";
   EXPECT_FALSE(form.GraphDock()->isVisible()) << "the graph opens by its command";
   EXPECT_FALSE(form.TimelineDock()->isVisible());
 
@@ -76,6 +104,7 @@ TEST_F(WorkspaceLayout, PanelsDockBesideTheListAndTreeAndFloat) {
       {form.GraphDock(), form.FrameDiagramForm(), "Stream GOP Graph"},
       {form.TimelineDock(), form.PictureTimelineForm(), "Picture Timeline"},
       {form.PreviewDock(), form.PreviewImage(), "Preview"},
+      {form.HexDock(), form.HexDock()->widget(), "Hex View"},
   };
   for (const TDocked& docked : docks) {
     SCOPED_TRACE(docked.Title);
@@ -83,7 +112,7 @@ TEST_F(WorkspaceLayout, PanelsDockBesideTheListAndTreeAndFloat) {
     EXPECT_FALSE(docked.Dock->isFloating());
     EXPECT_EQ(docked.Dock->windowTitle(), docked.Title);
     EXPECT_EQ(docked.Dock->widget(), docked.Panel);
-    if (docked.Dock != form.PreviewDock()) EXPECT_EQ(form.dockWidgetArea(docked.Dock), Qt::BottomDockWidgetArea);
+    EXPECT_EQ(form.dockWidgetArea(docked.Dock), Qt::BottomDockWidgetArea);
     // Nothing covers the list or the tree, and both keep room to be read.
     const QRect panel = OnScreen(docked.Dock);
     EXPECT_FALSE(panel.intersects(OnScreen(form.ListView()))) << "covers the list";
@@ -190,6 +219,7 @@ TEST_F(WorkspaceLayout, TheTreeShowsEveryValueWhole) {
         EXPECT_GE(left, 0) << text.toStdString();
         EXPECT_LE(left + width, pane) << text.toStdString();
       }
+      ExpectNameWhole(tree, node, metrics);
       // The node's text, as copied, is its parts in the one grammar.
       EXPECT_TRUE(text.startsWith(node.data().toString())) << text.toStdString();
       EXPECT_TRUE(text.contains(" : " + value.data().toString() + " (")) << text.toStdString();
@@ -223,6 +253,11 @@ TEST_F(WorkspaceLayout, ANarrowTreeKeepsItsValuesInView) {
   Settle();
   ASSERT_LE(tree->width(), narrow + 2);
   EXPECT_LT(tree->header()->sectionSize(TSyntaxTreeModel::kNameColumn), wide);
+  int wrapped = 0;
+  for (const QModelIndex& shown : ShownNodes())
+    if (!shown.siblingAtColumn(TSyntaxTreeModel::kValueColumn).data().toString().isEmpty())
+      wrapped += ExpectNameWhole(tree, shown, QFontMetrics(tree->font())) > 1;
+  EXPECT_GT(wrapped, 0) << "the longest names take more than one line";
   EXPECT_LE(tree->header()->sectionViewportPosition(TSyntaxTreeModel::kBitsColumn) +
                 tree->header()->sectionSize(TSyntaxTreeModel::kBitsColumn),
             tree->viewport()->width());
