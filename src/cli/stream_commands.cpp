@@ -30,7 +30,11 @@ int32_t ExtensionSliceType(const TReadOnlyFile& File, int64_t HeaderOffset, int6
 
 void PackCells(const TNALPack& Pack, std::vector<std::string>& Cells) {
   Cells.resize(kNALColumnCount);
-  for (int c = 0; c < kNALColumnCount; ++c) Cells[c] = NALPackColumnText(Pack, static_cast<TNALColumn>(c));
+  // The cells keep their buffers from row to row.
+  for (int c = 0; c < kNALColumnCount; ++c) {
+    Cells[c].clear();
+    AppendNALPackColumnText(Cells[c], Pack, static_cast<TNALColumn>(c));
+  }
 }
 
 std::vector<std::string> NALColumns() {

@@ -34,8 +34,15 @@ std::string JsonString(const std::string& Text) {
 }
 
 namespace {
+// One pass over the cell: most cells of a long listing need no quotes.
+bool NeedsQuotes(const std::string& Text) {
+  for (const char c : Text)
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  return false;
+}
+
 void AppendCsvCell(std::string& Line, const std::string& Text) {
-  if (Text.find_first_of(",\"\r\n") == std::string::npos) {
+  if (!NeedsQuotes(Text)) {
     Line += Text;
     return;
   }

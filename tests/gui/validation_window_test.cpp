@@ -28,6 +28,7 @@
 #include "checker/check_message.h"
 #include "dialog_answerer.h"
 #include "fixtures.h"
+#include "io/offset_text.h"
 #include "media_validation_form.h"
 #include "nal_list_view.h"
 #include "report_list_model.h"
@@ -486,7 +487,7 @@ TEST_F(TValidationDockTest, ADoubleClickedFindingShowsItsUnit) {
   ASSERT_NE(form, nullptr);
   form->findChild<QPushButton*>(QStringLiteral("btnStartValidation"))->click();
   int finding = -1;
-  const QString prefix = QString::fromStdString(FormatUnitOffset(damaged));
+  const QString prefix = QString::fromStdString(FormatOffset(damaged));
   for (int row = 0; row < form->ReportModel()->rowCount() && finding < 0; ++row)
     if (form->ReportModel()->Text(row, kReportColumnMessage).startsWith(prefix)) finding = row;
   ASSERT_GE(finding, 0) << "no finding at " << prefix.toStdString();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,41 @@ TEST(BitStream4, ExpGolombRoundTripsAtEveryOffset) {
     }
     EXPECT_FALSE(on.reader.EndOfStream());
     EXPECT_FALSE(on.reader.more_rbsp_data());
+  }
+}
+
+// Codes of every prefix length, at every bit offset, read back their value
+// and leave the reader exactly after their last bit, whether the code lies
+// within one word of the reader's position or spans more.
+TEST(BitStream4, ExpGolombCodesOfEveryLengthKeepTheirPlace) {
+  std::vector<uint32_t> values;
+  for (int k = 0; k < 32; ++k) {
+    const uint64_t first = (uint64_t{1} << k) - 1;  // the shortest code with k leading zeros
+    values.push_back(static_cast<uint32_t>(first));
+    values.push_back(static_cast<uint32_t>(std::min<uint64_t>(first * 2, 0xFFFFFFFEu)));  // its longest
+  }
+  for (int offset = 0; offset < 8; ++offset) {
+    TBitWriter w;
+    w.u(offset, 0);
+    std::vector<int64_t> ends;
+    int64_t at = offset;
+    for (const uint32_t v : values) {
+      w.ue(v);
+      int bits = 0;
+      while ((uint64_t{v} + 1) >> (bits + 1)) ++bits;
+      at += 2 * bits + 1;
+      ends.push_back(at);
+    }
+    w.u(32, 0xFFFFFFFFu).trailing();
+    TReaderOn on(w.data());
+    on.reader.DumpBits(offset);
+    for (size_t i = 0; i < values.size(); ++i) {
+      SCOPED_TRACE("offset " + std::to_string(offset) + ", value " + std::to_string(values[i]));
+      EXPECT_EQ(on.reader.Read_ue(), values[i]);
+      EXPECT_EQ(8 * int64_t{on.reader.ByteIndex()} + on.reader.BitsTaken(), ends[i]);
+    }
+    EXPECT_EQ(on.reader.Read32BitsDW(), 0xFFFFFFFFu);
+    EXPECT_FALSE(on.reader.ReadPastEnd());
   }
 }
 

@@ -1,5 +1,6 @@
 #include "bitstream/bit_stream4.h"
 
+#include <cstring>
 #include <string>
 
 #include "log.h"
@@ -49,6 +50,11 @@ bool TBitStream4::Refuse(int64_t BitCount) {
 uint32_t TBitStream4::PeekWord() const {
   if (FData == nullptr) return 0;
   const int64_t limit = static_cast<int64_t>(FDataSize) + kBitStreamGuardBytes;
+  if (FByteIndex >= 0 && FByteIndex + 4 <= limit) {
+    uint32_t word;
+    std::memcpy(&word, FNextByte, sizeof word);
+    return __builtin_bswap32(word);
+  }
   uint32_t word = 0;
   for (int i = 0; i < 4; ++i) {
     const int64_t index = static_cast<int64_t>(FByteIndex) + i;
@@ -223,6 +229,18 @@ void TBitStream4::SeekBackAlignedBytes(int Bytes) {
 }
 
 uint32_t TBitStream4::Read_ue() {
+  // Most codes are short and lie well inside the data: one look at the next
+  // word finds the prefix and the suffix together.
+  if (FRemainBits >= 32) {
+    const uint32_t bits = PeekWord() << FBitsTaken;
+    if (bits != 0) {
+      const int length = 2 * __builtin_clz(bits) + 1;
+      if (length <= 32 - FBitsTaken) {
+        Advance(length);
+        return (bits >> (32 - length)) - 1;
+      }
+    }
+  }
   if (FRemainBits < 0) {
     HitEnd();
     return 0;

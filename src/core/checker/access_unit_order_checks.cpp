@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "io/offset_text.h"
+
 namespace velarin {
 namespace {
 
@@ -40,7 +42,7 @@ void TAccessUnitOrderChecks::OnUnit(TCheckContext& Context, bool NewPicture, boo
   if (type == 9 && FStarted)
     Context.Report(kGroup, TCheckType::Error, "7.4.1.2.3",
                    "the access unit delimiter is not the first unit of its access unit (a unit of " +
-                       TypeText(FStarterType) + " at " + FormatUnitOffset(FStarterOffset) + " comes before it)");
+                       TypeText(FStarterType) + " at " + FormatOffset(FStarterOffset) + " comes before it)");
   if (StartsAccessUnit(type)) {
     if (!FStarted) {
       FStarterOffset = Context.Unit->Map.Offset;

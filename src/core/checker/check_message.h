@@ -34,8 +34,6 @@ struct TCheckMessage {
   std::string Text;
 };
 
-// "0x" and 16 upper-case hexadecimal digits, as the NAL list shows offsets.
-std::string FormatUnitOffset(int64_t Offset);
 // "0x0000000000001A2B, frame 12, H.264 7.4.3: <text>".
 std::string FormatCheckMessage(const TCheckMessage& Message);
 // The unit offset a report text made by FormatCheckMessage begins with;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "bitstream/start_code.h"
+#include "io/offset_text.h"
 
 namespace velarin {
 namespace {
@@ -100,7 +101,7 @@ void ReportEmulation(TCheckContext& Context, const TEmulationScan& Scan) {
   const uint32_t pattern = Scan.FirstPattern();
   std::string text = "the byte sequence " +
                      (pattern > 0xFF ? "0x000003 followed by " + Hex(pattern & 0xFF, 2) : Hex(pattern, 6)) +
-                     " occurs inside the NAL unit at " + FormatUnitOffset(Scan.FirstFault());
+                     " occurs inside the NAL unit at " + FormatOffset(Scan.FirstFault());
   if (Scan.Faults() > 1) text += " (" + std::to_string(Scan.Faults()) + " times in this unit)";
   Context.Report(TCheckGroup::Nal, TCheckType::Error, "7.4.1", text);
 }

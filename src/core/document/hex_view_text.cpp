@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "io/offset_text.h"
+
 namespace velarin {
 namespace {
 
@@ -19,9 +21,7 @@ char ShownChar(uint8_t Byte) {
 
 std::string FormatHexLine(int64_t LineOffset, const uint8_t* Bytes, int32_t Count) {
   Count = std::clamp(Count, 0, kHexLineBytes);
-  char head[24];
-  std::snprintf(head, sizeof head, "0x%016llX   ", static_cast<unsigned long long>(LineOffset));
-  std::string line(head);
+  std::string line = FormatOffset(LineOffset) + "   ";
   static constexpr char kDigits[] = "0123456789ABCDEF";
   for (int32_t i = 0; i < Count; ++i) {
     line += kDigits[Bytes[i] >> 4];

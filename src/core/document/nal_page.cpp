@@ -64,45 +64,33 @@ int32_t UnitSliceType(const uint8_t* Unit, int64_t Size) {
   return -1;
 }
 
-std::string FormatOffset(int64_t Offset) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%016llX", static_cast<unsigned long long>(Offset));
-  return text;
-}
-
-bool ParseOffsetText(const std::string& Text, int64_t& Offset) {
-  if (Text.size() < 3 || Text[0] != '0' || (Text[1] != 'x' && Text[1] != 'X') || Text.size() > 18) return false;
-  uint64_t value = 0;
-  for (size_t i = 2; i < Text.size(); ++i) {
-    const char c = Text[i];
-    const int digit = c >= '0' && c <= '9'   ? c - '0'
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                             : -1;
-    if (digit < 0) return false;
-    value = (value << 4) | static_cast<uint64_t>(digit);
+void AppendNALPackColumnText(std::string& Out, const TNALPack& Pack, TNALColumn Column) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  switch (Column) {
+    case TNALColumn::Offset:
+      AppendOffset(Out, Pack.Offset);
+      return;
+    case TNALColumn::Length:
+      Out += std::to_string(Pack.Length);
+      return;
+    case TNALColumn::StartCodeAndNAL:
+      Out += Pack.StartCode == 1 ? "0x00000001" : "0x000001";
+      Out += kDigits[Pack.Header >> 4 & 0xF];
+      Out += kDigits[Pack.Header & 0xF];
+      return;
+    case TNALColumn::NALType:
+      Out += GetNALTypeName(Pack.Header & 0x1F);
+      return;
+    case TNALColumn::Info:
+      if (Pack.SliceType != -1) Out += GetSliceTypeName(static_cast<uint32_t>(Pack.SliceType));
+      return;
   }
-  if (value > static_cast<uint64_t>(INT64_MAX)) return false;
-  Offset = static_cast<int64_t>(value);
-  return true;
 }
 
 std::string NALPackColumnText(const TNALPack& Pack, TNALColumn Column) {
-  char text[32];
-  switch (Column) {
-    case TNALColumn::Offset:
-      return FormatOffset(Pack.Offset);
-    case TNALColumn::Length:
-      return std::to_string(Pack.Length);
-    case TNALColumn::StartCodeAndNAL:
-      std::snprintf(text, sizeof text, Pack.StartCode == 1 ? "0x00000001%02X" : "0x000001%02X", Pack.Header);
-      return text;
-    case TNALColumn::NALType:
-      return GetNALTypeName(Pack.Header & 0x1F);
-    case TNALColumn::Info:
-      return Pack.SliceType == -1 ? "" : GetSliceTypeName(static_cast<uint32_t>(Pack.SliceType));
-  }
-  return "";
+  std::string text;
+  AppendNALPackColumnText(text, Pack, Column);
+  return text;
 }
 
 uint32_t NALRowColour(const std::string& InfoText, const std::string& NALTypeText) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "io/offset_text.h"
+
 namespace velarin {
 
 struct TNALPack {
@@ -52,10 +54,9 @@ void FillNALPage(const uint8_t* Buffer, int64_t Size, int64_t Position, int32_t 
 int32_t UnitSliceType(const uint8_t* Unit, int64_t Size);
 
 std::string NALPackColumnText(const TNALPack& Pack, TNALColumn Column);
-// "0x" and 16 upper-case hexadecimal digits.
-std::string FormatOffset(int64_t Offset);
-// Reads an "Offset" text back; false when it is not one.
-bool ParseOffsetText(const std::string& Text, int64_t& Offset);
+// Appends the same text to Out: a listing of every unit reuses one buffer a
+// cell instead of making a string a cell.
+void AppendNALPackColumnText(std::string& Out, const TNALPack& Pack, TNALColumn Column);
 
 // Row background as 0xRRGGBB, decided from the row's texts.
 uint32_t NALRowColour(const std::string& InfoText, const std::string& NALTypeText);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "index/h264_mapper_thread.h"
+#include "io/offset_text.h"
 
 namespace velarin {
 namespace {
@@ -32,9 +33,9 @@ std::string IndexStatusText(int64_t Units, std::optional<int64_t> Frames, std::o
 }
 
 std::string SelectionStatusText(int64_t Offset, std::optional<int64_t> Index) {
-  char offset[24];
-  std::snprintf(offset, sizeof offset, "0x%016" PRIX64, static_cast<uint64_t>(Offset));
-  return Index ? "Unit " + Grouped(*Index) + " at " + offset : std::string("Unit at ") + offset;
+  std::string text = Index ? "Unit " + Grouped(*Index) + " at " : std::string("Unit at ");
+  AppendOffset(text, Offset);
+  return text;
 }
 
 std::optional<int64_t> UnitIndexAt(const TH264MapperThread& Mapper, int64_t Offset) {

@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "io/offset_text.h"
 #include "log.h"
 
 namespace velarin {
@@ -73,9 +74,7 @@ void TFrameDiagram::ShowDetails() {
   if (FFrameList == nullptr || FLastIndex < 0 || FLastIndex >= BarCount()) return;
   const TGraphBar bar = FFrameList->Bar(FLastIndex);
   TGraphDetails details;
-  char offset[24];
-  std::snprintf(offset, sizeof offset, "0x%016" PRIX64, static_cast<uint64_t>(bar.Offset));
-  details.Offset = offset;
+  details.Offset = FormatOffset(bar.Offset);
   details.Size = std::to_string(bar.Size);
   details.Frame = std::to_string(FLastIndex);
   if (FFormType == 0) {

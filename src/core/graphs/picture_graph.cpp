@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "graphs/graph_view.h"
+#include "io/offset_text.h"
 
 namespace velarin {
 namespace {
@@ -273,9 +274,7 @@ TGraphDetails TPictureGraph::Details() const {
   TGraphDetails details;
   if (!HasSelection()) return details;
   const TGraphPoint& p = FData.Points[static_cast<size_t>(FLastIndex)];
-  char offset[24];
-  std::snprintf(offset, sizeof offset, "0x%016" PRIX64, static_cast<uint64_t>(p.Offset));
-  details.Offset = offset;
+  details.Offset = FormatOffset(p.Offset);
   details.Size = std::to_string(p.Size);
   details.Frame = std::to_string(FLastIndex);
   const TFrameTypeText type = FrameTypeText(p.FrameType);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "io/offset_text.h"
 #include "log.h"
 
 namespace velarin {
@@ -18,10 +19,7 @@ int64_t THexEditGeometry::ByteOfCell(int32_t Column, int64_t Row) const {
 std::string HexEditColumnCaption(int32_t Column) { return HexByteText(static_cast<uint8_t>(Column - 1)); }
 
 std::string HexEditRowCaption(const THexEditGeometry& Geometry, int64_t Row) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%016llX",
-                static_cast<unsigned long long>(Geometry.Base() + kHexEditColumns * (Row - 1)));
-  return text;
+  return FormatOffset(Geometry.Base() + kHexEditColumns * (Row - 1));
 }
 
 std::string HexByteText(uint8_t Value) {
