@@ -92,6 +92,27 @@ TEST_F(ZebDemuxExTest, ReadsSmallerThanABlockGetItInOrderThenTheEnd) {
   EXPECT_TRUE(HasEvent("fake_accepts DemuxStreamCallBack 1"));
 }
 
+// Taking the buffer instead of copying from it: every byte once and in order,
+// across blocks larger than the buffer; a spare of another size is refused.
+TEST_F(ZebDemuxExTest, TakenBuffersHoldTheDeliveryInOrder) {
+  auto wrong = std::make_unique<TBuffer>(kDemuxBufferSize / 2, 0);
+  FSetDelivery(static_cast<int32_t>(12 * kMiB + 5), 3);
+  ASSERT_TRUE(FDemux->StartDemultiplexingStream(0));
+  EXPECT_EQ(FDemux->TakeData(wrong), 0);
+  EXPECT_EQ(wrong->Size(), kDemuxBufferSize / 2);
+  auto spare = std::make_unique<TBuffer>(kDemuxBufferSize, 0);
+  std::vector<uint8_t> all;
+  int takes = 0;
+  for (int64_t got; (got = FDemux->TakeData(spare)) > 0; ++takes) {
+    ASSERT_EQ(spare->GetLen(), got);
+    ASSERT_LE(got, kDemuxBufferSize);
+    all.insert(all.end(), spare->GetHead(), spare->GetHead() + got);
+  }
+  ExpectPattern(all, 3 * (12 * kMiB + 5));
+  EXPECT_GE(takes, 4);
+  EXPECT_TRUE(FDemux->DeliveryComplete());
+}
+
 TEST_F(ZebDemuxExTest, ABlockLargerThanTheBufferArrivesInPieces) {
   FSetDelivery(static_cast<int32_t>(25 * kMiB + 3), 2);
   ASSERT_TRUE(FDemux->StartDemultiplexingStream(0));

@@ -29,8 +29,12 @@ std::string ExtractedSizeLine(int64_t Bytes) { return "Size : " + std::to_string
 
 TExtractionResult ExtractDemuxStream(TZebDemuxEx& Demux, int32_t Index, TByteSink& Out, const TExtractionGoing& Going) {
   TExtractionResult result;
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kDemuxBufferSize]);
-  if (!buffer) {
+  std::unique_ptr<TBuffer> spare;
+  try {
+    spare = std::make_unique<TBuffer>(kDemuxBufferSize, 0);
+  } catch (const std::bad_alloc&) {
+  }
+  if (!spare) {
     LogDialogLine("vld: Error in TZebDemuxStreamForm.btnDemuxAndLoadClick - cannot allocate buffer.");
     result.End = TExtractionEnd::WriteFailed;
     return result;
@@ -39,9 +43,11 @@ TExtractionResult ExtractDemuxStream(TZebDemuxEx& Demux, int32_t Index, TByteSin
     bool stopped = false;
     Demux.StartDemultiplexingStream(Index);
     for (;;) {
-      const int64_t got = Demux.ReadData(buffer.get(), kDemuxBufferSize);
+      // The delivered bytes are written from the buffer they were delivered
+      // into, while the worker fills the other.
+      const int64_t got = Demux.TakeData(spare);
       if (got <= 0) break;
-      if (!Out.Write(buffer.get(), got)) {
+      if (!Out.Write(spare->GetHead(), got)) {
         LogDialogLine("vld: Error in TZebDemuxStreamForm.btnDemuxAndLoadClick - cannot write demultiplexed data.");
         result.End = TExtractionEnd::WriteFailed;
         stopped = true;

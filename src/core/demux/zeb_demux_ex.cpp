@@ -201,27 +201,44 @@ bool TZebDemuxEx::StopDemultiplexing() {
   }
 }
 
+bool TZebDemuxEx::WaitForData(std::unique_lock<std::mutex>& Lock) {
+  for (;;) {
+    if (FBuffer->GetLen() > 0) return true;
+    // The end is set only after the last block was appended, under this lock.
+    if (FEndOfStream.load()) return false;
+    // Nothing yet: wait (10 ms at most) for the worker to deliver.
+    FBufferChanged.wait_for(Lock, std::chrono::milliseconds(10));
+  }
+}
+
 int64_t TZebDemuxEx::ReadData(uint8_t* Data, int64_t Size) {
   try {
     if (Data == nullptr || Size <= 0) return 0;
     std::unique_lock lock(FCriticalSection);
-    for (;;) {
-      const int64_t buffered = FBuffer->GetLen();
-      if (buffered > 0) {
-        const int64_t count = std::min(buffered, Size);
-        std::memcpy(Data, FBuffer->GetHead(), static_cast<size_t>(count));
-        FBuffer->SetFirst(FBuffer->First() + count);
-        FBuffer->Compact();
-        FBufferChanged.notify_all();
-        return count;
-      }
-      // The end is set only after the last block was appended, under this lock.
-      if (FEndOfStream.load()) return 0;
-      // Nothing yet: wait (10 ms at most) for the worker to deliver.
-      FBufferChanged.wait_for(lock, std::chrono::milliseconds(10));
-    }
+    if (!WaitForData(lock)) return 0;
+    const int64_t count = std::min(FBuffer->GetLen(), Size);
+    std::memcpy(Data, FBuffer->GetHead(), static_cast<size_t>(count));
+    FBuffer->SetFirst(FBuffer->First() + count);
+    FBuffer->Compact();
+    FBufferChanged.notify_all();
+    return count;
   } catch (...) {
     Log("tsv: Error in TZebDemuxEx.ReadData call...");
+    return 0;
+  }
+}
+
+int64_t TZebDemuxEx::TakeData(std::unique_ptr<TBuffer>& Spare) {
+  try {
+    if (!Spare || Spare->Size() != FBuffer->Size()) return 0;
+    std::unique_lock lock(FCriticalSection);
+    if (!WaitForData(lock)) return 0;
+    Spare->Empty();
+    FBuffer.swap(Spare);
+    FBufferChanged.notify_all();
+    return Spare->GetLen();
+  } catch (...) {
+    Log("tsv: Error in TZebDemuxEx.TakeData call...");
     return 0;
   }
 }

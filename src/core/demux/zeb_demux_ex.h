@@ -50,6 +50,10 @@ class TZebDemuxEx {
   // Copies up to Size buffered bytes into Data, waiting for some; 0 once the
   // delivery has ended and everything was read.
   int64_t ReadData(uint8_t* Data, int64_t Size);
+  // The same without a copy: Spare, an empty buffer of the queue's size,
+  // becomes the queue and the buffered bytes are Spare's from its head on.
+  // A delivery of a whole stream then copies its bytes once fewer.
+  int64_t TakeData(std::unique_ptr<TBuffer>& Spare);
 
   // The library that accepted the file, or null.
   TZebDemux* ZebDemux() const { return FZebDemux.get(); }
@@ -61,6 +65,9 @@ class TZebDemuxEx {
   TZebDemuxEx(std::string LibraryFolder, std::vector<TDemuxLibraryName> Libraries);
   void Execute();
   static int32_t SendDataFunc(void* pOwner, const uint8_t* pData, int32_t nSize);
+  // Waits, holding Lock on FCriticalSection, until bytes are buffered (true)
+  // or the delivery has ended with none left (false).
+  bool WaitForData(std::unique_lock<std::mutex>& Lock);
   // The worker's last step of a delivery: the end flag and idle, in one step
   // under the buffer's lock, so a reader that saw the end sees the worker idle.
   void EndDelivery();
