@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -461,17 +460,24 @@ TEST(DemuxRealLibrary, StopEndsARunningDelivery) {
   ASSERT_TRUE(demux->LoadFile(mp4));
   ASSERT_TRUE(demux->StartDemultiplexingStream(0));
   std::vector<uint8_t> part(1 << 20);
-  ASSERT_GT(demux->ReadData(part.data(), static_cast<int64_t>(part.size())), 0);
-  const auto start = std::chrono::steady_clock::now();
+  const auto readAll = [&] {
+    int64_t total = 0;
+    for (int64_t got; (got = demux->ReadData(part.data(), static_cast<int64_t>(part.size()))) > 0;) total += got;
+    return total;
+  };
+  int64_t stopped = demux->ReadData(part.data(), static_cast<int64_t>(part.size()));
+  ASSERT_GT(stopped, 0);
+  // The worker waits for room with the buffer full: the stop ends it there,
+  // and what was delivered before is all a reader gets.
   EXPECT_TRUE(demux->StopDemultiplexing());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_FALSE(demux->DeliveryComplete());
+  stopped += readAll();
   // A new delivery of the same stream then runs to its end.
   ASSERT_TRUE(demux->StartDemultiplexingStream(0));
-  int64_t total = 0;
-  for (int64_t got; (got = demux->ReadData(part.data(), static_cast<int64_t>(part.size()))) > 0;) total += got;
+  const int64_t total = readAll();
   EXPECT_TRUE(demux->DeliveryComplete());
   EXPECT_GT(total, int64_t{10} << 20);
+  EXPECT_LT(stopped, total);
 }
 
 // The export the viewer binds but does not call writes the same bytes, and
