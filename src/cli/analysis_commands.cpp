@@ -23,14 +23,6 @@ std::string Number(double Value, int Decimals) {
   return text;
 }
 
-std::string SliceTypesText(uint8_t Mask) {
-  static constexpr const char* kNames[] = {"I", "P", "B", "SI", "SP"};
-  std::string text;
-  for (int t = 0; t < 5; ++t)
-    if ((Mask & (1u << t)) != 0) text += (text.empty() ? "" : "+") + std::string(kNames[t]);
-  return text;
-}
-
 // Builds the timeline as the indexer goes, until both are done.
 bool BuildTimeline(const TOptions& Options, TVelarinDocument& Document, TPictureTimelineBuilder& Builder) {
   TH264MapperThread& mapper = *Document.Mapper();

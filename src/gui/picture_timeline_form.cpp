@@ -22,14 +22,6 @@ const char* const kColumns[] = {"decode_order", "display_order", "offset",      
 constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
 constexpr int kOffsetColumn = 2;
 
-QString SliceTypesText(uint8_t Mask) {
-  static constexpr const char* kNames[] = {"I", "P", "B", "SI", "SP"};
-  QStringList names;
-  for (int t = 0; t < 5; ++t)
-    if ((Mask & (1u << t)) != 0) names << QString::fromLatin1(kNames[t]);
-  return names.join(QLatin1Char('+'));
-}
-
 QString TimeText(double Seconds) { return HasTime(Seconds) ? QString::number(Seconds, 'f', 6) : QString(); }
 
 }  // namespace
@@ -95,7 +87,7 @@ class TPictureTableModel : public QAbstractTableModel {
       case 4:
         return QString::fromLatin1(PictureStructureName(p.Structure));
       case 5:
-        return SliceTypesText(p.SliceTypes);
+        return QString::fromStdString(SliceTypesText(p.SliceTypes));
       case 6:
         return QString::number(p.NalRefIdc);
       case 7:

@@ -10,10 +10,6 @@ namespace {
 
 constexpr double kAssumedTick = 1.0 / 50;
 
-bool IsField(const TPictureRecord& Picture) {
-  return Picture.Structure == TPictureStructure::TopField || Picture.Structure == TPictureStructure::BottomField;
-}
-
 }  // namespace
 
 std::vector<TBitratePoint> ComputeBitrates(const TPictureTimelineBuilder& Timeline, double WindowSeconds) {
@@ -25,7 +21,7 @@ std::vector<TBitratePoint> ComputeBitrates(const TPictureTimelineBuilder& Timeli
   std::vector<double> duration(pictures.size());
   double next = 0;
   for (size_t n = 0; n < pictures.size(); ++n) {
-    duration[n] = IsField(pictures[n]) ? tick : 2 * tick;
+    duration[n] = IsField(pictures[n].Structure) ? tick : 2 * tick;
     points[n].Time = timed && HasTime(pictures[n].Dts) ? pictures[n].Dts : next;
     next = points[n].Time + duration[n];
   }

@@ -28,10 +28,6 @@ uint32_t InitialOffset(const TBufferingPeriodRecord& BP, const THrdSchedule& Sch
   return Schedule.Nal ? BP.InitialOffsetNal[Schedule.SchedSelIdx] : BP.InitialOffsetVcl[Schedule.SchedSelIdx];
 }
 
-bool IsField(const TPictureRecord& Picture) {
-  return Picture.Structure == TPictureStructure::TopField || Picture.Structure == TPictureStructure::BottomField;
-}
-
 // t_r(n) of every picture: the stream's removal times moved to this
 // schedule's initial delay, or one picture period after the other when the
 // stream has none.
@@ -44,7 +40,7 @@ std::vector<double> RemovalTimes(const TPictureTimelineBuilder& Timeline, const 
   for (size_t n = 0; n < pictures.size(); ++n) {
     const TPictureRecord& p = pictures[n];
     removal[n] = timed && HasTime(p.Dts) ? FirstRemoval + (p.Dts - pictures[0].Dts) : next;
-    next = removal[n] + (IsField(p) ? Schedule.DefaultTick : 2 * Schedule.DefaultTick);
+    next = removal[n] + (IsField(p.Structure) ? Schedule.DefaultTick : 2 * Schedule.DefaultTick);
   }
   return removal;
 }

@@ -4,11 +4,8 @@
 #include <array>
 #include <numeric>
 
-#include "analysis/picture_boundary.h"
 #include "bitstream/bit_stream4.h"
-#include "syntax/pic_parameter_set_rbsp.h"
 #include "syntax/sei_rbsp.h"
-#include "syntax/seq_parameter_set_rbsp.h"
 #include "syntax/slice_header.h"
 
 namespace velarin {
@@ -16,26 +13,10 @@ namespace {
 
 constexpr double k90kHz = 90000.0;
 
-// Units that open a new access unit when they follow a coded picture.
-bool StartsAccessUnit(int32_t Type) { return (Type >= 6 && Type <= 9) || (Type >= 14 && Type <= 18); }
 bool IsBaseSlice(int32_t Type) { return Type == 1 || Type == 2 || Type == 5; }
-
-// How much of a unit of Type the builder reads first; 0 for one it does not read.
-int32_t FirstReadBytes(int32_t Type) {
-  if (IsBaseSlice(Type)) return kSliceHeaderFirstReadBytes;
-  if (Type == 6) return kSEIReadBytes;
-  return Type == 7 || Type == 8 ? kParameterSetReadBytes : 0;
-}
 
 // Map records taken in at once, their wanted bytes told to the reader first.
 constexpr int64_t kBatchUnits = 4096;
-
-bool HasMMCO5(const Tdec_ref_pic_marking& Marking) {
-  if (Marking.adaptive_ref_pic_marking_mode_flag == 0) return false;
-  const uint32_t n = std::min(Marking.Count, kMaxMemoryManagementOperations);
-  return std::find(Marking.memory_management_control_operation, Marking.memory_management_control_operation + n, 5u) !=
-         Marking.memory_management_control_operation + n;
-}
 
 double TickOf(const Tseq_parameter_set_data& SPS) {
   const Tvui_parameters& vui = SPS.vui_parameters;
@@ -49,6 +30,18 @@ double TickOf(const Tseq_parameter_set_data& SPS) {
 const char* PictureStructureName(TPictureStructure Structure) {
   static constexpr const char* kNames[] = {"frame", "top", "bottom", "mbaff"};
   return kNames[static_cast<int>(Structure)];
+}
+
+bool IsField(TPictureStructure Structure) {
+  return Structure == TPictureStructure::TopField || Structure == TPictureStructure::BottomField;
+}
+
+std::string SliceTypesText(uint8_t Mask) {
+  static constexpr const char* kNames[] = {"I", "P", "B", "SI", "SP"};
+  std::string text;
+  for (int t = 0; t < 5; ++t)
+    if ((Mask & (1u << t)) != 0) text += (text.empty() ? "" : "+") + std::string(kNames[t]);
+  return text;
 }
 
 double QpAverage(const TPictureRecord& Picture) {
@@ -73,16 +66,12 @@ struct TPendingSEI {
 };
 
 struct TPictureTimelineBuilder::TState {
-  std::array<std::unique_ptr<Tseq_parameter_set_rbsp>, 32> SPS;
-  std::array<std::unique_ptr<Tpic_parameter_set_rbsp>, 256> PPS;
-  const Tseq_parameter_set_rbsp* LastSPS = nullptr;  // the latest SPS in stream order: the SEI read against it
+  TStreamModel Model;
   Tpic_parameter_set_rbsp EmptyPPS{};
-  Tslice_header Slice{};
   Tsei_rbsp SEI;
 
   bool Open = false;  // Current holds a picture whose slices may continue
   TPictureRecord Current{};
-  TSliceKey Key{};
   double CurrentTick = 0;
   int64_t AccessUnitStart = -1;  // first unit after the last slice that opens an access unit
   int64_t AccessUnitStartIndex = -1;
@@ -114,68 +103,68 @@ void TPictureTimelineBuilder::Update(const TMapRecordReader& Records, int64_t Co
     TH264Map unit;
     for (int64_t i = FTaken; i < end && Records(i, unit); ++i) {
       batch.push_back(unit);
-      wanted.push_back(FirstReadBytes(unit.NALUnitType));
+      wanted.push_back(FirstReadBytes(static_cast<uint32_t>(unit.NALUnitType)));
     }
     if (batch.empty()) break;
     FReader.Expect(batch, wanted);
-    for (const TH264Map& unit : batch) TakeUnit(unit, FTaken++);
-  }
-  if (Finished && FTaken >= Count) {
-    if (FState->Open) {
-      FState->Current.Size = FState->LastUnitEnd - FState->Current.Offset;
-      Emit();
+    for (const TH264Map& unit : batch) {
+      int32_t asked = 0;
+      auto read = [&](int32_t MaxBytes, const uint8_t*& Rbsp, int32_t& Size) {
+        // A unit read whole the first time has no more to give.
+        if (asked > 0 && unit.NALUnitSize - unit.NALByteIdx <= asked) return false;
+        asked = MaxBytes;
+        if (!FReader.Read(unit, MaxBytes)) return false;
+        Rbsp = FReader.Data();
+        Size = FReader.Size();
+        return true;
+      };
+      TState& s = *FState;
+      Follow(unit, s.Model.Take(static_cast<uint32_t>(unit.NALUnitType), unit.Offset, read), s.Model, read);
     }
-    CloseSequence();
-    FReady = true;
   }
+  if (Finished && FTaken >= Count) Finish();
 }
 
-void TPictureTimelineBuilder::TakeUnit(const TH264Map& Unit, int64_t Index) {
+void TPictureTimelineBuilder::Finish() {
+  if (FReady) return;
+  if (FState->Open) {
+    FState->Current.Size = FState->LastUnitEnd - FState->Current.Offset;
+    Emit();
+  }
+  CloseSequence();
+  FReady = true;
+}
+
+void TPictureTimelineBuilder::Follow(const TH264Map& Unit, const TUnitStep& Step, const TStreamModel& Model,
+                                     const TRbspRead& Read) {
   TState& s = *FState;
+  const int64_t index = FTaken++;
   s.LastUnitEnd = Unit.Offset + Unit.NALUnitSize;
   const int32_t type = Unit.NALUnitType;
-  if (StartsAccessUnit(type) && s.AccessUnitStart < 0) {
+  if (Step.Opening != TOpening::None && s.AccessUnitStart < 0) {
     s.AccessUnitStart = Unit.Offset;
-    s.AccessUnitStartIndex = Index;
+    s.AccessUnitStartIndex = index;
   }
   if (IsBaseSlice(type)) {
-    TakeSlice(Unit, Index);
+    TakeSlice(Unit, index, Step, Model);
     return;
   }
   if (type == 20 && s.Open) ++s.Current.OtherLayerUnits;
   if ((type == 3 || type == 4 || type == 12) && s.Open) s.Current.VclBytes += Unit.NALUnitSize - Unit.NALByteIdx;
-  if (type != 6 && type != 7 && type != 8) return;
-  if (!FReader.Read(Unit, FirstReadBytes(type)) || FReader.Size() < 2) return;
-  TBitStream4 reader;
-  if (reader.SetData(FReader.Data() + 1, FReader.Size() - 1) != S_OK) return;
-  if (type == 6) {
-    if (s.LastSPS != nullptr) TakeSEI();
-  } else if (type == 7) {
-    auto sps = std::make_unique<Tseq_parameter_set_rbsp>();
-    Parse_seq_parameter_set_rbsp(reader, *sps);
-    const uint32_t id = sps->seq_parameter_set_data.seq_parameter_set_id;
-    if (id < s.SPS.size()) {
-      s.SPS[id] = std::move(sps);
-      s.LastSPS = s.SPS[id].get();
-    }
-  } else {
-    TBitStream4 peek = reader;
-    const uint32_t ppsId = peek.Read_ue();
-    const uint32_t spsId = peek.Read_ue();
-    if (ppsId >= s.PPS.size() || spsId >= s.SPS.size() || !s.SPS[spsId]) return;
-    auto pps = std::make_unique<Tpic_parameter_set_rbsp>();
-    Parse_pic_parameter_set_rbsp(reader, s.SPS[spsId]->seq_parameter_set_data.chroma_format_idc, *pps);
-    s.PPS[ppsId] = std::move(pps);
-  }
+  const uint8_t* rbsp = nullptr;
+  int32_t size = 0;
+  // The SEI is read with the latest SPS in stream order.
+  if (type == 6 && Model.Sets().NewestSPS() != nullptr && Read(kSEIReadBytes, rbsp, size))
+    TakeSEI(rbsp, size, *Model.Sets().NewestSPS());
 }
 
-void TPictureTimelineBuilder::TakeSEI() {
+void TPictureTimelineBuilder::TakeSEI(const uint8_t* Rbsp, int32_t Size, const Tseq_parameter_set_rbsp& SPS) {
   TState& s = *FState;
   TBitStream4 reader;
-  if (reader.SetData(FReader.Data() + 1, FReader.Size() - 1) != S_OK) return;
+  if (Size < 2 || reader.SetData(Rbsp + 1, Size - 1) != S_OK) return;
   s.SEI = Tsei_rbsp{};
-  Parse_sei_rbsp(reader, *s.LastSPS, s.EmptyPPS, 6, nullptr, nullptr, s.SEI);
-  const Tseq_parameter_set_data& sps = s.LastSPS->seq_parameter_set_data;
+  Parse_sei_rbsp(reader, SPS, s.EmptyPPS, 6, nullptr, nullptr, s.SEI);
+  const Tseq_parameter_set_data& sps = SPS.seq_parameter_set_data;
   for (uint32_t i = 0; i < s.SEI.FCount; ++i) {
     const Tsei_message& m = *s.SEI.Fsei_message[i];
     if (m.NestedIn >= 0) continue;  // nested messages speak for other views and layers
@@ -230,52 +219,24 @@ void TPictureTimelineBuilder::TakeSEI() {
   }
 }
 
-void TPictureTimelineBuilder::TakeSlice(const TH264Map& Unit, int64_t Index) {
+void TPictureTimelineBuilder::TakeSlice(const TH264Map& Unit, int64_t Index, const TUnitStep& Step,
+                                        const TStreamModel& Model) {
   TState& s = *FState;
   const int64_t accessUnitStart = s.AccessUnitStart;
   const int64_t accessUnitStartIndex = s.AccessUnitStartIndex;
   s.AccessUnitStart = -1;
-  if (!FReader.Read(Unit, FirstReadBytes(Unit.NALUnitType)) || FReader.Size() < 2) return;
-  const uint8_t header = FReader.Data()[0];
-  const uint32_t nal_ref_idc = (header >> 5) & 3;
-  const uint32_t nal_unit_type = header & 0x1F;
-  TBitStream4 reader;
-  if (reader.SetData(FReader.Data() + 1, FReader.Size() - 1) != S_OK) return;
-  TBitStream4 peek = reader;
-  peek.Read_ue();
-  peek.Read_ue();
-  const uint32_t ppsId = peek.Read_ue();
-  if (peek.EndOfStream() || ppsId >= s.PPS.size() || !s.PPS[ppsId]) return;
-  const Tpic_parameter_set_rbsp& pps = *s.PPS[ppsId];
-  if (pps.seq_parameter_set_id >= s.SPS.size() || !s.SPS[pps.seq_parameter_set_id]) return;
-  const Tseq_parameter_set_rbsp& spsRbsp = *s.SPS[pps.seq_parameter_set_id];
-  const Tseq_parameter_set_data& sps = spsRbsp.seq_parameter_set_data;
-  Tslice_header& h = s.Slice;
-  bool complete = Parse_slice_header(reader, nal_unit_type, nal_ref_idc, h, pps, spsRbsp);
-  const bool cut = reader.EndOfStream() || reader.RemainBits() < 0;
-  if (cut && Unit.NALUnitSize - Unit.NALByteIdx > kSliceHeaderFirstReadBytes) {
-    if (!FReader.Read(Unit, kSliceHeaderReadBytes) || reader.SetData(FReader.Data() + 1, FReader.Size() - 1) != S_OK)
-      return;
-    complete = Parse_slice_header(reader, nal_unit_type, nal_ref_idc, h, pps, spsRbsp);
-  }
-  if (h.redundant_pic_cnt > 0) return;  // a redundant copy of a primary picture's slice
-
-  const bool idr = nal_unit_type == 5;
-  const TSliceKey key{h.frame_num,
-                      h.pic_parameter_set_id,
-                      h.field_pic_flag,
-                      h.bottom_field_flag,
-                      nal_ref_idc,
-                      sps.pic_order_cnt_type,
-                      h.pic_order_cnt_lsb,
-                      h.idr_pic_id,
-                      h.delta_pic_order_cnt_bottom,
-                      {h.delta_pic_order_cnt[0], h.delta_pic_order_cnt[1]},
-                      idr};
-  if (!s.Open || FirstSliceOfNewPicture(s.Key, key)) {
-    const int64_t offset = accessUnitStart >= 0 ? accessUnitStart : Unit.Offset;
-    const TPictureRecord previous = s.Current;
-    const bool hadPrevious = s.Open || !FPictures.empty();
+  if (Step.Slice != TSliceParse::Parsed) return;
+  const TSliceContext& c = Model.Slice();
+  if (c.Header.redundant_pic_cnt > 0) return;  // a redundant copy of a primary picture's slice
+  const Tslice_header& h = c.Header;
+  const Tpic_parameter_set_rbsp& pps = *c.Sets.PPS;
+  const Tseq_parameter_set_data& sps = c.Sets.SPS->seq_parameter_set_data;
+  const uint32_t nal_ref_idc = c.nal_ref_idc;
+  const bool idr = c.Key.IDR;
+  const bool complete = c.Complete;
+  if (Step.Picture.NewPicture) {
+    const bool atOpening = Step.AccessUnit == TSliceStart::AtOpening && accessUnitStart >= 0;
+    const int64_t offset = atOpening ? accessUnitStart : Unit.Offset;
     if (s.Open) {
       s.Current.Size = offset - s.Current.Offset;
       Emit();
@@ -283,7 +244,7 @@ void TPictureTimelineBuilder::TakeSlice(const TH264Map& Unit, int64_t Index) {
     TPictureRecord& p = s.Current;
     p = TPictureRecord{};
     p.Offset = offset;
-    p.FirstUnit = accessUnitStart >= 0 ? accessUnitStartIndex : Index;
+    p.FirstUnit = atOpening ? accessUnitStartIndex : Index;
     p.DisplayOrder = -1;
     p.FrameNum = static_cast<int32_t>(h.frame_num);
     p.Structure =
@@ -292,12 +253,9 @@ void TPictureTimelineBuilder::TakeSlice(const TH264Map& Unit, int64_t Index) {
             : (h.bottom_field_flag != 0 ? TPictureStructure::BottomField : TPictureStructure::TopField);
     p.NalRefIdc = static_cast<uint8_t>(nal_ref_idc);
     p.IDR = idr;
-    p.HasMMCO5 = nal_ref_idc != 0 && !idr && HasMMCO5(h.dec_ref_pic_marking);
+    p.HasMMCO5 = c.Key.MMCO5;
     const bool field = h.field_pic_flag != 0;
-    const bool previousField =
-        previous.Structure == TPictureStructure::TopField || previous.Structure == TPictureStructure::BottomField;
-    p.SecondField = hadPrevious && field && previousField && !previous.SecondField &&
-                    previous.Structure != p.Structure && previous.FrameNum == p.FrameNum && !previous.HasMMCO5;
+    p.SecondField = Step.Picture.SecondField;
     const TPocInput poc{idr,
                         nal_ref_idc,
                         h.frame_num,
@@ -337,7 +295,6 @@ void TPictureTimelineBuilder::TakeSlice(const TH264Map& Unit, int64_t Index) {
       FTiming.Tick = s.CurrentTick;
       FTiming.FixedFrameRate = sps.vui_parameters.fixed_frame_rate_flag != 0;
     }
-    s.Key = key;
     s.Open = true;
   }
   TPictureRecord& p = s.Current;
@@ -369,8 +326,7 @@ void TPictureTimelineBuilder::SetTimes(TPictureRecord& Picture) {
   TState& s = *FState;
   const double tc = s.CurrentTick;
   if (tc <= 0) return;
-  const bool field =
-      Picture.Structure == TPictureStructure::TopField || Picture.Structure == TPictureStructure::BottomField;
+  const bool field = IsField(Picture.Structure);
   if (Picture.CpbRemovalDelay >= 0) {
     double removal;
     if (Picture.BufferingPeriod >= 0 && !HasTime(s.Anchor)) {
@@ -417,7 +373,7 @@ void TPictureTimelineBuilder::CloseSequence() {
     const TPictureRecord& p = FPictures[order[rank]];
     at[rank] = FPictures[first].Dts + elapsed;
     if (HasTime(p.Dts)) delay = std::max(delay, p.Dts - at[rank]);
-    const bool field = p.Structure == TPictureStructure::TopField || p.Structure == TPictureStructure::BottomField;
+    const bool field = IsField(p.Structure);
     elapsed += field ? tc : 2 * tc;
   }
   for (size_t rank = 0; rank < order.size(); ++rank) {

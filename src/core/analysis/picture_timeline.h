@@ -10,18 +10,21 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "analysis/picture_order_count.h"
 #include "analysis/unit_reader.h"
 #include "index/h264_map.h"
 #include "io/read_only_file.h"
+#include "stream/stream_model.h"
 #include "syntax/hrd_parameters.h"
 
 namespace velarin {
 
 enum class TPictureStructure : uint8_t { Frame, TopField, BottomField, MBAFFFrame };
 const char* PictureStructureName(TPictureStructure Structure);
+bool IsField(TPictureStructure Structure);
 
 // Not known (no timing in the stream, or not yet known).
 constexpr double kNoTime = NAN;
@@ -59,6 +62,8 @@ struct TPictureRecord {
 };
 
 double QpAverage(const TPictureRecord& Picture);
+// The frame types of a picture's slices as "I+P": SliceTypes bits in I, P, B, SI, SP order.
+std::string SliceTypesText(uint8_t Mask);
 // Index of the picture whose bytes hold Offset, or -1.
 int64_t FindPictureAt(const std::vector<TPictureRecord>& Pictures, int64_t Offset);
 
@@ -95,6 +100,11 @@ class TPictureTimelineBuilder {
   // Takes in map records [previous Count, Count); Finished says the map is
   // complete, which closes the last picture and makes the timeline ready.
   void Update(const TMapRecordReader& Records, int64_t Count, bool Finished);
+  // The same for the next unit of the stream, whose bytes the caller reads,
+  // after Model took it as Step: the caller's walk of the stream builds the
+  // timeline alongside. Finish closes the timeline after the last unit.
+  void Follow(const TH264Map& Unit, const TUnitStep& Step, const TStreamModel& Model, const TRbspRead& Read);
+  void Finish();
   const std::vector<TPictureRecord>& Pictures() const { return FPictures; }
   const std::vector<TBufferingPeriodRecord>& BufferingPeriods() const { return FBufferingPeriods; }
   const TStreamTiming& Timing() const { return FTiming; }
@@ -107,9 +117,8 @@ class TPictureTimelineBuilder {
 
  private:
   struct TState;
-  void TakeUnit(const TH264Map& Unit, int64_t Index);
-  void TakeSlice(const TH264Map& Unit, int64_t Index);
-  void TakeSEI();
+  void TakeSlice(const TH264Map& Unit, int64_t Index, const TUnitStep& Step, const TStreamModel& Model);
+  void TakeSEI(const uint8_t* Rbsp, int32_t Size, const Tseq_parameter_set_rbsp& SPS);
   void Emit();
   void SetTimes(TPictureRecord& Picture);
   void CloseSequence();

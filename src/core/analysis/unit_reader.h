@@ -11,17 +11,9 @@
 
 #include "index/h264_map.h"
 #include "io/read_only_file.h"
+#include "stream/read_sizes.h"
 
 namespace velarin {
-
-// How much of a unit the parsers read: parameter sets and SEI whole up to
-// these sizes; a slice header nearly always fits the first KiB, and only one
-// that runs past it (long memory management or weight tables) is read again,
-// up to 64 KiB.
-constexpr int32_t kParameterSetReadBytes = 65536;
-constexpr int32_t kSEIReadBytes = 1 << 20;
-constexpr int32_t kSliceHeaderFirstReadBytes = 1024;
-constexpr int32_t kSliceHeaderReadBytes = 65536;
 
 class TUnitReader {
  public:

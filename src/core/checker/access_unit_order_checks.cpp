@@ -9,9 +9,6 @@ namespace {
 
 constexpr TCheckGroup kGroup = TCheckGroup::AccessUnitOrder;
 
-// Units that begin an access unit when they follow the last slice of a picture (7.4.1.2.3).
-bool StartsAccessUnit(uint32_t Type) { return (Type >= 6 && Type <= 9) || (Type >= 14 && Type <= 18); }
-
 std::string TypeText(uint32_t Type) { return "nal_unit_type " + std::to_string(Type); }
 
 }  // namespace
@@ -43,7 +40,7 @@ void TAccessUnitOrderChecks::OnUnit(TCheckContext& Context, bool NewPicture, boo
     Context.Report(kGroup, TCheckType::Error, "7.4.1.2.3",
                    "the access unit delimiter is not the first unit of its access unit (a unit of " +
                        TypeText(FStarterType) + " at " + FormatOffset(FStarterOffset) + " comes before it)");
-  if (StartsAccessUnit(type)) {
+  if (OpensAccessUnit(type)) {
     if (!FStarted) {
       FStarterOffset = Context.Unit->Map.Offset;
       FStarterType = type;
@@ -74,7 +71,7 @@ void TAccessUnitOrderChecks::OnEnd(TCheckContext& Context) {
     Context.ReportAt(kGroup, TCheckType::Error, "7.4.1.2.3",
                      "the stream ends in an access unit without a primary coded picture (begun by a unit of " +
                          TypeText(FStarterType) + ")",
-                     FStarterOffset, Context.Pictures);
+                     FStarterOffset, Context.Pictures());
 }
 
 }  // namespace velarin

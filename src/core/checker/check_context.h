@@ -1,21 +1,16 @@
 // What the checks of one run share: the groups switched on, the message sink
-// with its per-rule limit, the unit being checked, the parameter sets seen so
-// far and the state of the picture being read.
+// with its per-rule limit, the unit being checked and the stream model that
+// holds the parameter sets seen so far and the pictures begun.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "analysis/picture_boundary.h"
 #include "checker/check_message.h"
 #include "index/h264_map.h"
-#include "syntax/pic_parameter_set_rbsp.h"
-#include "syntax/seq_parameter_set_rbsp.h"
-#include "syntax/slice_header.h"
+#include "stream/stream_model.h"
 
 namespace velarin {
 
@@ -31,18 +26,6 @@ struct TCheckedUnit {
   const uint8_t* Rbsp;
   int32_t RbspSize;
   bool RbspComplete;  // Rbsp holds the whole unit
-};
-
-struct TStoredSPS {
-  std::unique_ptr<Tseq_parameter_set_rbsp> SPS;
-  std::vector<uint8_t> Content;  // the RBSP after the header byte, to tell a changed copy
-  int64_t Offset = -1;
-};
-
-struct TStoredPPS {
-  std::unique_ptr<Tpic_parameter_set_rbsp> PPS;
-  std::vector<uint8_t> Content;
-  int64_t Offset = -1;
 };
 
 class TCheckContext {
@@ -71,25 +54,18 @@ class TCheckContext {
   const TCheckedUnit* Unit = nullptr;
   int64_t Frame = 0;
 
-  std::array<TStoredSPS, 32> SPS;
-  std::array<TStoredPPS, 256> PPS;
-  std::array<bool, 32> SubsetSPS{};  // ids of subset SPS units seen
-  int32_t LatestSPS = -1;            // id of the last SPS in stream order
+  // The stream as the walk followed it up to the current unit.
+  const TStreamModel* Model = nullptr;
+  const TParameterSetStore& Sets() const { return Model->Sets(); }
+  // Primary pictures begun (fields counted singly).
+  int64_t Pictures() const { return Model->Pictures().Pictures(); }
 
-  // The picture being read: its first slice, the parameter sets it uses.
-  bool PictureOpen = false;
-  TSliceKey Picture{};
-  int32_t ActiveSPS = -1;  // ids; a later copy of a set replaces the record
-  int32_t ActivePPS = -1;
   // A copy of the active SPS or PPS with other content, waiting for the slice
   // that tells whether it came where such a change is allowed.
   int64_t ChangedSPSOffset = -1;
   int64_t ChangedSPSFrame = 0;
   int64_t ChangedPPSOffset = -1;
   int64_t ChangedPPSFrame = 0;
-  int64_t Pictures = 0;  // primary pictures begun (fields counted singly)
-  int64_t Frames = 0;    // frames begun (a field pair counts once)
-  Tslice_header Slice{};
 
  private:
   uint32_t FGroups;

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "analysis/hrd_model.h"
-#include "analysis/picture_timeline.h"
 
 namespace velarin {
 namespace {
@@ -31,17 +30,8 @@ void ReportEvent(TCheckContext& Context, const std::string& Schedule, const THrd
 
 }  // namespace
 
-void CheckHrd(TCheckContext& Context, const TReadOnlyFile& File, const std::vector<TH264Map>& Units,
-              const std::atomic<bool>& Stop) {
-  TPictureTimelineBuilder timeline(File);
-  timeline.Update(
-      [&](int64_t Index, TH264Map& Record) {
-        if (Stop.load(std::memory_order_relaxed)) return false;
-        Record = Units[static_cast<size_t>(Index)];
-        return true;
-      },
-      static_cast<int64_t>(Units.size()), true);
-  if (!timeline.Ready()) return;
+void CheckHrd(TCheckContext& Context, const TPictureTimelineBuilder& Timeline, const std::atomic<bool>& Stop) {
+  const TPictureTimelineBuilder& timeline = Timeline;
   const std::vector<TPictureRecord>& pictures = timeline.Pictures();
   bool declared = false;
   for (const THrdSchedule& schedule : GetHrdSchedules(timeline)) {

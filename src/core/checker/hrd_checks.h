@@ -4,17 +4,14 @@
 #pragma once
 
 #include <atomic>
-#include <vector>
 
+#include "analysis/picture_timeline.h"
 #include "checker/check_context.h"
-#include "index/h264_map.h"
-#include "io/read_only_file.h"
 
 namespace velarin {
 
-// Units are the stream's units in file order. A stream without HRD
+// Timeline is the whole stream's, as the walk built it. A stream without HRD
 // parameters has no schedule to hold it to, and gets an Info only.
-void CheckHrd(TCheckContext& Context, const TReadOnlyFile& File, const std::vector<TH264Map>& Units,
-              const std::atomic<bool>& Stop);
+void CheckHrd(TCheckContext& Context, const TPictureTimelineBuilder& Timeline, const std::atomic<bool>& Stop);
 
 }  // namespace velarin

@@ -124,7 +124,7 @@ void CheckPPS(TCheckContext& Context, const Tpic_parameter_set_rbsp& p, const Ts
   // A subset SPS of the same id may be the one the PPS serves (its
   // non-base views or layers): then the SPS's profile says nothing about it.
   const TProfileRules* rules = FindProfileRules(s->profile_idc, s->constraint_set1_flag);
-  if (rules == nullptr || Context.SubsetSPS[p.seq_parameter_set_id & 31]) return;
+  if (rules == nullptr || Context.Sets().HasSubsetSPS(p.seq_parameter_set_id & 31)) return;
   const std::string profile = std::string(rules->Name) + " profile: ";
   if (!rules->Cabac && p.entropy_coding_mode_flag != 0)
     Fault(Context, rules->Clause, profile + "entropy_coding_mode_flag shall be 0 (no CABAC)");
@@ -139,16 +139,16 @@ void CheckPPS(TCheckContext& Context, const Tpic_parameter_set_rbsp& p, const Ts
 }
 
 void NoteSPSCopy(TCheckContext& Context, uint32_t Id, const std::vector<uint8_t>& Content) {
-  const TStoredSPS& stored = Context.SPS[Id];
-  if (!stored.SPS || static_cast<int32_t>(Id) != Context.ActiveSPS || stored.Content == Content) return;
+  const TStoredSPS* stored = Context.Sets().LatestSPS(Id);
+  if (stored == nullptr || static_cast<int32_t>(Id) != Context.Sets().ActiveSPS() || stored->Content == Content) return;
   Context.ChangedSPSOffset = Context.Unit->Map.Offset;
   Context.ChangedSPSFrame = Context.Frame;
 }
 
 void NotePPSCopy(TCheckContext& Context, uint32_t Id, const std::vector<uint8_t>& Content) {
-  const TStoredPPS& stored = Context.PPS[Id];
-  if (!stored.PPS || static_cast<int32_t>(Id) != Context.ActivePPS || stored.Content == Content) return;
-  if (!Context.PictureOpen) return;  // between pictures a PPS may change
+  const TStoredPPS* stored = Context.Sets().PPS(Id);
+  if (stored == nullptr || static_cast<int32_t>(Id) != Context.Sets().ActivePPS() || stored->Content == Content) return;
+  if (!Context.Model->Pictures().Open()) return;  // between pictures a PPS may change
   Context.ChangedPPSOffset = Context.Unit->Map.Offset;
   Context.ChangedPPSFrame = Context.Frame;
 }

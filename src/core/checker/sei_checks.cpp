@@ -85,7 +85,7 @@ void TSeiChecks::CheckTimingPayload(TCheckContext& Context, uint32_t Type, const
   if (Type == 0) {
     TBitStream4 peek = reader;
     const uint32_t id = peek.Read_ue();
-    if (id < Context.SPS.size() && Context.SPS[id].SPS) sps = Context.SPS[id].SPS.get();
+    if (const TStoredSPS* stored = Context.Sets().LatestSPS(id)) sps = stored->SPS.get();
     if (sps == nullptr) {
       Context.Report(
           TCheckGroup::ParameterSets, TCheckType::Error, "7.4.1.2.1",
@@ -97,9 +97,10 @@ void TSeiChecks::CheckTimingPayload(TCheckContext& Context, uint32_t Type, const
   } else {
     // Picture timing is read with the SPS in force, or before the first
     // picture with the latest one sent.
-    const int32_t id = Context.ActiveSPS >= 0 ? Context.ActiveSPS : Context.LatestSPS;
-    if (id < 0 || !Context.SPS[static_cast<size_t>(id)].SPS) return;
-    sps = Context.SPS[static_cast<size_t>(id)].SPS.get();
+    const TParameterSetStore& sets = Context.Sets();
+    const TStoredSPS* active = sets.ActiveSPS() >= 0 ? sets.SPS(static_cast<uint32_t>(sets.ActiveSPS())) : nullptr;
+    sps = active != nullptr ? active->SPS.get() : sets.NewestSPS();
+    if (sps == nullptr) return;
     if (!NalHrdPresent(*sps) && !VclHrdPresent(*sps) &&
         (sps->seq_parameter_set_data.vui_parameters_present_flag == 0 ||
          sps->seq_parameter_set_data.vui_parameters.pic_struct_present_flag == 0)) {

@@ -15,13 +15,6 @@ constexpr TCheckGroup kGroup = TCheckGroup::Slice;
 
 enum : uint32_t { kP = 0, kB = 1, kI = 2, kSP = 3, kSI = 4 };
 
-bool HasMMCO5(const Tdec_ref_pic_marking& Marking) {
-  if (Marking.adaptive_ref_pic_marking_mode_flag == 0) return false;
-  const uint32_t n = std::min(Marking.Count, kMaxMemoryManagementOperations);
-  return std::find(Marking.memory_management_control_operation, Marking.memory_management_control_operation + n, 5u) !=
-         Marking.memory_management_control_operation + n;
-}
-
 void CheckProfile(TCheckContext& Context, const Tseq_parameter_set_data& SPS, uint32_t Type) {
   const TProfileRules* rules = FindProfileRules(SPS.profile_idc, SPS.constraint_set1_flag);
   if (rules == nullptr) return;

@@ -52,7 +52,7 @@ bool TStreamChecker::Run(const std::atomic<bool>& Stop) {
   const int64_t size = file.Size();
   FSize = size;
   TCheckContext context(FGroups, FSink);
-  TStreamWalk walk(file, context, FDone, Stop);
+  TStreamWalk walk(file, context, FDone, Stop, context.On(TCheckGroup::Hrd));
   TWindowScanner scanner(file, TWindowScanner::kDefaultWindowSize, Stop, TReadAhead::Thread);
   const TScanResult result = scanner.WalkForward(0, size, walk);
   bool ok = true;
@@ -67,10 +67,13 @@ bool TStreamChecker::Run(const std::atomic<bool>& Stop) {
     context.ReportLeftOut();
     ok = false;
   } else if (!Stop.load()) {
-    if (context.On(TCheckGroup::Hrd) && walk.UnitsComplete()) CheckHrd(context, file, walk.Units(), Stop);
-    if (context.On(TCheckGroup::Hrd) && !walk.UnitsComplete())
-      context.ReportAt(TCheckGroup::Hrd, TCheckType::Warning, "C.3",
-                       "the stream has more units than the HRD check keeps; the HRD was not checked", 0, 0);
+    if (context.On(TCheckGroup::Hrd)) {
+      if (const TPictureTimelineBuilder* timeline = walk.Timeline())
+        CheckHrd(context, *timeline, Stop);
+      else
+        context.ReportAt(TCheckGroup::Hrd, TCheckType::Warning, "C.3",
+                         "the stream has more pictures than the HRD check keeps; the HRD was not checked", 0, 0);
+    }
     if (FDecoding) CheckDecoding(context, file, FDecoderFolder, walk.PictureOffsets(), FDecoded, Stop);
     // A cut after the walk shows only in the size: the checks after it read
     // the file again, and the summary comes last so that it never counts

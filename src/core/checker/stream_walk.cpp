@@ -17,26 +17,30 @@ namespace {
 
 constexpr int64_t kScanPiece = 4 << 20;
 
+// The checks read the first bytes of every unit, as much as the model reads of those it reads.
 int64_t ParseLimit(uint32_t Type) {
-  switch (Type) {
-    case 1:
-    case 2:
-    case 5:
-      return kSliceHeaderFirstReadBytes;
-    case 6:
-      return kSEIReadBytes;
-    default:
-      return kParameterSetReadBytes;
-  }
+  const int32_t model = FirstReadBytes(Type);
+  return model > 0 ? model : kParameterSetReadBytes;
 }
-
-bool StartsAccessUnit(uint32_t Type) { return (Type >= 6 && Type <= 9) || (Type >= 14 && Type <= 18); }
 
 }  // namespace
 
 TStreamWalk::TStreamWalk(const TReadOnlyFile& File, TCheckContext& Context, std::atomic<int64_t>& Done,
-                         const std::atomic<bool>& Stop)
-    : FFile(File), FContext(Context), FDone(Done), FStop(Stop), FBytes(File) {}
+                         const std::atomic<bool>& Stop, bool Timeline)
+    : FFile(File),
+      FContext(Context),
+      FDone(Done),
+      FStop(Stop),
+      FBytes(File),
+      FTimeline(Timeline ? std::make_unique<TPictureTimelineBuilder>(File) : nullptr) {
+  FContext.Model = &FModel;
+}
+
+TPictureTimelineBuilder* TStreamWalk::Timeline() {
+  if (!FTimeline || !FTimelineComplete) return nullptr;
+  FTimeline->Finish();
+  return FTimeline.get();
+}
 
 void TStreamWalk::MakeRbsp(int64_t Bytes) {
   const int64_t start = FUnit.Map.Offset + FUnit.Map.NALByteIdx;
@@ -50,6 +54,26 @@ void TStreamWalk::MakeRbsp(int64_t Bytes) {
   FUnit.Rbsp = FRbsp.data();
   FUnit.RbspSize = size;
   FUnit.RbspComplete = start + got >= FDataEnd;
+  FReadBytes = got;
+}
+
+TUnitStep TStreamWalk::Follow() {
+  const int64_t start = FUnit.Map.Offset + FUnit.Map.NALByteIdx;
+  auto read = [&](int32_t MaxBytes, const uint8_t*& Rbsp, int32_t& Size) {
+    if (MaxBytes > FReadBytes && !FUnit.RbspComplete) MakeRbsp(std::min<int64_t>(FDataEnd - start, MaxBytes));
+    Rbsp = FUnit.Rbsp;
+    Size = FUnit.RbspSize;
+    return Size >= 1;
+  };
+  const TUnitStep step = FModel.Take(FUnit.nal_unit_type, FUnit.Map.Offset, read);
+  if (FTimeline && FTimelineComplete) {
+    FTimeline->Follow(FUnit.Map, step, FModel, read);
+    if (FTimeline->Pictures().size() > kMaxTimelinePictures) {
+      FTimelineComplete = false;
+      FTimeline.reset();
+    }
+  }
+  return step;
 }
 
 bool TStreamWalk::ReadUnit(const TH264Map& Unit) {
@@ -89,41 +113,35 @@ bool TStreamWalk::OnUnit(const TH264Map& Unit, uint8_t /*Header*/, const uint8_t
   if (FStop.load(std::memory_order_relaxed)) return false;
   const TUnitBytes::TLoan loan(FBytes, Unit.Offset, Whole, Unit.NALUnitSize);
   FDone.store(Unit.Offset + Unit.NALUnitSize, std::memory_order_relaxed);
-  if (FUnitsComplete && FContext.On(TCheckGroup::Hrd)) {
-    if (FUnits.size() < kMaxKeptUnits)
-      FUnits.push_back(Unit);
-    else
-      FUnitsComplete = false;
-  }
   ++FUnitCount;
   if (FFirstOffset < 0) FFirstOffset = Unit.Offset;
   const uint32_t type = Unit.NALUnitType & 0x1F;
-  FContext.Frame = StartsAccessUnit(type) ? FContext.Pictures : std::max<int64_t>(FContext.Pictures - 1, 0);
+  FContext.Frame = OpensAccessUnit(type) ? FContext.Pictures() : std::max<int64_t>(FContext.Pictures() - 1, 0);
   if (!ReadUnit(Unit)) {
     TCheckedUnit empty{};
     empty.Map = Unit;
+    // The timeline still counts its bytes.
+    auto none = [](int32_t, const uint8_t*&, int32_t&) { return false; };
+    if (FTimeline) FTimeline->Follow(Unit, FModel.Take(type, Unit.Offset, none), FModel, none);
     FContext.Unit = &empty;
     FContext.Report(TCheckGroup::Nal, TCheckType::Error, "B.2",
                     "a start code prefix is followed by no NAL unit header (the stream ends here)");
     FContext.Unit = nullptr;
     return true;
   }
+  const bool slice = FUnit.nal_unit_type == 1 || FUnit.nal_unit_type == 2 || FUnit.nal_unit_type == 5;
   switch (FUnit.nal_unit_type) {
     case 7:
       TakeSPS();
-      FOrderChecks.OnUnit(FContext, false);
       break;
     case 8:
       TakePPS();
-      FOrderChecks.OnUnit(FContext, false);
       break;
     case 15:
       TakeSubsetSPS();
-      FOrderChecks.OnUnit(FContext, false);
       break;
     case 6:
       if (FContext.On(TCheckGroup::Sei)) FSeiChecks.OnSEI(FContext);
-      FOrderChecks.OnUnit(FContext, false);
       break;
     case 1:
     case 2:
@@ -131,21 +149,24 @@ bool TStreamWalk::OnUnit(const TH264Map& Unit, uint8_t /*Header*/, const uint8_t
       TakeSlice();
       break;
     case 3:
-    case 4:
-      FSliceChecks.CheckPartition(FContext, FContext.ActiveSPS >= 0 && FContext.SPS[FContext.ActiveSPS].SPS
-                                                ? &FContext.SPS[FContext.ActiveSPS].SPS->seq_parameter_set_data
-                                                : nullptr);
-      FOrderChecks.OnUnit(FContext, false);
+    case 4: {
+      const TParameterSetStore& sets = FContext.Sets();
+      const TStoredSPS* active = sets.ActiveSPS() >= 0 ? sets.SPS(static_cast<uint32_t>(sets.ActiveSPS())) : nullptr;
+      FSliceChecks.CheckPartition(FContext, active != nullptr ? &active->SPS->seq_parameter_set_data : nullptr);
       break;
+    }
     case 20:
-      if (std::none_of(FContext.SubsetSPS.begin(), FContext.SubsetSPS.end(), [](bool b) { return b; }))
+      if (!FContext.Sets().AnySubsetSPS())
         FContext.Report(TCheckGroup::ParameterSets, TCheckType::Error, "7.4.1.2.1",
                         "a coded slice extension comes before any subset SPS (nal_unit_type 15)");
-      FOrderChecks.OnUnit(FContext, false);
       break;
     default:
-      FOrderChecks.OnUnit(FContext, false);
       break;
+  }
+  // A set is stored after its checks, which compare it with the copy before it.
+  if (!slice) {
+    Follow();
+    FOrderChecks.OnUnit(FContext, false);
   }
   // Last, once a slice has told which picture it belongs to.
   CheckNalHeader(FContext);
@@ -168,15 +189,11 @@ void TStreamWalk::TakeSPS() {
   if (FContext.On(TCheckGroup::ParameterSets)) CheckSPS(FContext, data);
   if (FContext.On(TCheckGroup::Level)) CheckLevel(FContext, data);
   const uint32_t id = data.seq_parameter_set_id;
-  if (id >= FContext.SPS.size()) return;
-  std::vector<uint8_t> content(FUnit.Rbsp + 1, FUnit.Rbsp + FUnit.RbspSize);
+  if (id >= TParameterSetStore::kSPSIds) return;
+  const std::vector<uint8_t> content(FUnit.Rbsp + 1, FUnit.Rbsp + FUnit.RbspSize);
   NoteSPSCopy(FContext, id, content);
-  TStoredSPS& stored = FContext.SPS[id];
-  if (!stored.SPS || stored.Content != content) SummariseSPS(data);
-  stored.SPS = std::move(sps);
-  stored.Content = std::move(content);
-  stored.Offset = FUnit.Map.Offset;
-  FContext.LatestSPS = static_cast<int32_t>(id);
+  const TStoredSPS* stored = FContext.Sets().LatestSPS(id);
+  if (stored == nullptr || stored->Content != content) SummariseSPS(data);
 }
 
 void TStreamWalk::SummariseSPS(const Tseq_parameter_set_data& s) {
@@ -209,27 +226,21 @@ void TStreamWalk::TakePPS() {
   TBitStream4 peek = reader;
   const uint32_t ppsId = peek.Read_ue();
   const uint32_t spsId = peek.Read_ue();
-  const Tseq_parameter_set_data* sps = spsId < FContext.SPS.size() && FContext.SPS[spsId].SPS
-                                           ? &FContext.SPS[spsId].SPS->seq_parameter_set_data
-                                           : nullptr;
+  const TStoredSPS* stored = FContext.Sets().LatestSPS(spsId);
+  const Tseq_parameter_set_data* sps = stored != nullptr ? &stored->SPS->seq_parameter_set_data : nullptr;
   auto pps = std::make_unique<Tpic_parameter_set_rbsp>();
   pps->pic_parameter_set_id = ppsId;
   pps->seq_parameter_set_id = spsId;
   if (sps == nullptr) {
     // A PPS of the non-base views and layers names a subset SPS.
-    if (spsId >= FContext.SubsetSPS.size() || !FContext.SubsetSPS[spsId]) CheckPPS(FContext, *pps, nullptr);
+    if (!FContext.Sets().HasSubsetSPS(spsId)) CheckPPS(FContext, *pps, nullptr);
     return;
   }
   Parse_pic_parameter_set_rbsp(reader, sps->chroma_format_idc, *pps);
   CheckTrailingBits(FContext, reader, "pic_parameter_set_rbsp( )", true);
   if (FContext.On(TCheckGroup::ParameterSets)) CheckPPS(FContext, *pps, sps);
-  if (ppsId >= FContext.PPS.size()) return;
-  std::vector<uint8_t> content(FUnit.Rbsp + 1, FUnit.Rbsp + FUnit.RbspSize);
-  NotePPSCopy(FContext, ppsId, content);
-  TStoredPPS& stored = FContext.PPS[ppsId];
-  stored.PPS = std::move(pps);
-  stored.Content = std::move(content);
-  stored.Offset = FUnit.Map.Offset;
+  if (ppsId >= TParameterSetStore::kPPSIds) return;
+  NotePPSCopy(FContext, ppsId, std::vector<uint8_t>(FUnit.Rbsp + 1, FUnit.Rbsp + FUnit.RbspSize));
 }
 
 void TStreamWalk::TakeSubsetSPS() {
@@ -238,91 +249,45 @@ void TStreamWalk::TakeSubsetSPS() {
   if (FUnit.RbspSize < 5 || reader.SetData(FUnit.Rbsp + 1, FUnit.RbspSize - 1) != S_OK) return;
   reader.ReadBitsDW(24);
   const uint32_t id = reader.Read_ue();
-  if (id < FContext.SubsetSPS.size())
-    FContext.SubsetSPS[id] = true;
-  else
+  if (id >= TParameterSetStore::kSPSIds)
     CheckRanges(FContext, TCheckGroup::ParameterSets, "7.4.2.1.1", {{"seq_parameter_set_id", id, 0, 31}});
 }
 
 void TStreamWalk::TakeSlice() {
-  TBitStream4 reader;
-  if (FUnit.RbspSize < 2 || reader.SetData(FUnit.Rbsp + 1, FUnit.RbspSize - 1) != S_OK) {
+  const TUnitStep step = Follow();
+  const TSliceContext& c = FModel.Slice();
+  if (step.Slice == TSliceParse::Empty) {
     FContext.Report(TCheckGroup::Slice, TCheckType::Error, "7.3.3", "the slice unit holds no slice header");
     FOrderChecks.OnUnit(FContext, false, false);
     return;
   }
-  TBitStream4 peek = reader;
-  peek.Read_ue();
-  peek.Read_ue();
-  const uint32_t ppsId = peek.Read_ue();
-  const bool ppsKnown = ppsId < FContext.PPS.size() && FContext.PPS[ppsId].PPS;
-  const uint32_t spsId = ppsKnown ? FContext.PPS[ppsId].PPS->seq_parameter_set_id : 0;
-  if (!ppsKnown || spsId >= FContext.SPS.size() || !FContext.SPS[spsId].SPS) {
+  if (step.Slice != TSliceParse::Parsed) {
+    const uint32_t ppsId = c.Ids.pic_parameter_set_id;
     FContext.Report(TCheckGroup::ParameterSets, TCheckType::Error, "7.4.1.2.1",
-                    !ppsKnown
+                    step.Slice == TSliceParse::NoPPS
                         ? "the slice names pic_parameter_set_id " + std::to_string(ppsId) + ", which was never sent"
                         : "the slice's PPS " + std::to_string(ppsId) + " names seq_parameter_set_id " +
-                              std::to_string(spsId) + ", which was never sent");
+                              std::to_string(c.Sets.SPSId) + ", which was never sent");
     FOrderChecks.OnUnit(FContext, false, false);
     return;
   }
-  const Tpic_parameter_set_rbsp& pps = *FContext.PPS[ppsId].PPS;
-  const Tseq_parameter_set_rbsp& spsRbsp = *FContext.SPS[spsId].SPS;
-  const Tseq_parameter_set_data& sps = spsRbsp.seq_parameter_set_data;
-  Tslice_header& h = FContext.Slice;
-  h = Tslice_header{};
-  Parse_slice_header(reader, FUnit.nal_unit_type, FUnit.nal_ref_idc, h, pps, spsRbsp);
-  bool cut = reader.EndOfStream() || reader.RemainBits() < 0;
-  if (cut && !FUnit.RbspComplete) {
-    MakeRbsp(std::min<int64_t>(FDataEnd - (FUnit.Map.Offset + FUnit.Map.NALByteIdx), kSliceHeaderReadBytes));
-    if (reader.SetData(FUnit.Rbsp + 1, FUnit.RbspSize - 1) == S_OK) {
-      h = Tslice_header{};
-      Parse_slice_header(reader, FUnit.nal_unit_type, FUnit.nal_ref_idc, h, pps, spsRbsp);
-      cut = reader.EndOfStream() || reader.RemainBits() < 0;
-    }
-  }
-  if (cut && FUnit.RbspComplete)
+  if (c.Cut && FUnit.RbspComplete)
     FContext.Report(TCheckGroup::Slice, TCheckType::Error, "7.3.3",
                     "the slice header runs past the end of its NAL unit");
-
-  const TSliceKey key{h.frame_num,
-                      h.pic_parameter_set_id,
-                      h.field_pic_flag,
-                      h.bottom_field_flag,
-                      FUnit.nal_ref_idc,
-                      sps.pic_order_cnt_type,
-                      h.pic_order_cnt_lsb,
-                      h.idr_pic_id,
-                      h.delta_pic_order_cnt_bottom,
-                      {h.delta_pic_order_cnt[0], h.delta_pic_order_cnt[1]},
-                      FUnit.nal_unit_type == 5};
-  // A second slice at macroblock 0 cannot belong to the same primary picture.
-  const bool primary = h.redundant_pic_cnt == 0;
-  const bool newPicture = primary && (!FContext.PictureOpen || FirstSliceOfNewPicture(FContext.Picture, key) ||
-                                      (h.first_mb_in_slice == 0 && FFirstMbZeroSeen));
+  const bool newPicture = step.Picture.NewPicture;
+  FContext.Frame = std::max<int64_t>(FContext.Pictures() - 1, 0);
+  if (step.Picture.RepeatedSlice)
+    FContext.Report(TCheckGroup::Slice, TCheckType::Error, "7.4.3",
+                    "repeated slice header: an earlier slice of this picture also begins at first_mb_in_slice " +
+                        std::to_string(c.Header.first_mb_in_slice) + ", so its macroblocks are coded twice");
   if (newPicture) {
-    const bool field = h.field_pic_flag != 0;
-    const bool secondField = FContext.PictureOpen && field && FPreviousPicture.field_pic_flag != 0 &&
-                             !FPreviousSecondField && FPreviousPicture.bottom_field_flag != h.bottom_field_flag &&
-                             FPreviousPicture.frame_num == h.frame_num;
-    FContext.Frame = FContext.Pictures++;
     if (FContext.On(TCheckGroup::Decode)) FPictureOffsets.push_back(FUnit.Map.Offset);
-    if (!secondField) ++FContext.Frames;
-    FPreviousSecondField = secondField;
-    FPreviousPicture = key;
-    FContext.Picture = key;
-    FContext.PictureOpen = true;
-    FFirstMbZeroSeen = false;
-    FContext.ActiveSPS = static_cast<int32_t>(spsId);
-    FContext.ActivePPS = static_cast<int32_t>(ppsId);
-    if (FContext.On(TCheckGroup::Sei)) FSeiChecks.OnNewPicture(FContext, key.IDR, spsRbsp);
-  } else {
-    FContext.Frame = std::max<int64_t>(FContext.Pictures - 1, 0);
+    if (FContext.On(TCheckGroup::Sei)) FSeiChecks.OnNewPicture(FContext, c.Key.IDR, *c.Sets.SPS);
   }
-  if (primary && h.first_mb_in_slice == 0) FFirstMbZeroSeen = true;
-  SettleParameterSetChanges(FContext, newPicture, key.IDR);
+  SettleParameterSetChanges(FContext, newPicture, c.Key.IDR);
   FOrderChecks.OnUnit(FContext, newPicture);
-  if (FContext.On(TCheckGroup::Slice)) FSliceChecks.Check(FContext, h, sps, pps, newPicture);
+  if (FContext.On(TCheckGroup::Slice))
+    FSliceChecks.Check(FContext, c.Header, c.Sets.SPS->seq_parameter_set_data, *c.Sets.PPS, newPicture);
 }
 
 void TStreamWalk::Finish(int64_t FileSize) {
@@ -342,8 +307,8 @@ void TStreamWalk::Finish(int64_t FileSize) {
   }
   FOrderChecks.OnEnd(FContext);
   FContext.Summary("7.4.1.2.3",
-                   std::to_string(FUnitCount) + " NAL units, " + std::to_string(FContext.Frames) + " frames (" +
-                       std::to_string(FContext.Pictures) + " coded pictures), " + std::to_string(FileSize) + " bytes",
+                   std::to_string(FUnitCount) + " NAL units, " + std::to_string(FModel.Pictures().Frames()) + " frames (" +
+                       std::to_string(FContext.Pictures()) + " coded pictures), " + std::to_string(FileSize) + " bytes",
                    FFirstOffset, 0);
 }
 

@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "analysis/picture_timeline.h"
 #include "checker/access_unit_order_checks.h"
 #include "checker/check_context.h"
 #include "checker/nal_checks.h"
@@ -18,25 +20,29 @@ namespace velarin {
 
 class TStreamWalk : public TUnitSink {
  public:
-  // Units kept for the HRD at most: 32 bytes each, 1 GiB in all.
-  static constexpr size_t kMaxKeptUnits = size_t{1} << 25;
+  // Pictures the timeline keeps for the HRD at most (about 1 GiB of records).
+  static constexpr size_t kMaxTimelinePictures = size_t{1} << 23;
 
+  // With Timeline the walk builds the picture timeline alongside, for the HRD.
   TStreamWalk(const TReadOnlyFile& File, TCheckContext& Context, std::atomic<int64_t>& Done,
-              const std::atomic<bool>& Stop);
+              const std::atomic<bool>& Stop, bool Timeline);
   bool OnUnit(const TH264Map& Unit, uint8_t Header, const uint8_t* Whole) override;
   // After the walk: the stream's summary.
   void Finish(int64_t FileSize);
-  const std::vector<TH264Map>& Units() const { return FUnits; }
+  // The picture timeline of the whole stream, finished; null when the walk
+  // built none or the stream had more pictures than it keeps.
+  TPictureTimelineBuilder* Timeline();
   // The offset of each primary picture's first slice, in decoding order
   // (kept for the decode check only).
   const std::vector<int64_t>& PictureOffsets() const { return FPictureOffsets; }
-  bool UnitsComplete() const { return FUnitsComplete; }
 
  private:
   // Reads the unit, scans its bytes and fills FUnit; false when it has no header byte.
   bool ReadUnit(const TH264Map& Unit);
   // The RBSP of the unit's first Bytes bytes into FRbsp.
   void MakeRbsp(int64_t Bytes);
+  // Hands the unit to the stream model (and the timeline).
+  TUnitStep Follow();
   void TakeSPS();
   void TakePPS();
   void TakeSubsetSPS();
@@ -52,20 +58,19 @@ class TStreamWalk : public TUnitSink {
   TEmulationScan FScan;
   std::vector<uint8_t> FRaw;
   std::vector<uint8_t> FRbsp;
-  int64_t FDataEnd = 0;  // the unit's bytes up to its last non-zero byte
+  int64_t FDataEnd = 0;    // the unit's bytes up to its last non-zero byte
+  int64_t FReadBytes = 0;  // of the unit's bytes, those FRbsp holds
+  TStreamModel FModel;
+  std::unique_ptr<TPictureTimelineBuilder> FTimeline;
+  bool FTimelineComplete = true;
 
   TSliceHeaderChecks FSliceChecks;
   TAccessUnitOrderChecks FOrderChecks;
   TSeiChecks FSeiChecks;
 
   std::vector<int64_t> FPictureOffsets;
-  bool FFirstMbZeroSeen = false;  // the open picture has a slice at macroblock 0
-  TSliceKey FPreviousPicture{};   // for telling second fields
-  bool FPreviousSecondField = false;
   int64_t FUnitCount = 0;
   int64_t FFirstOffset = -1;
-  std::vector<TH264Map> FUnits;
-  bool FUnitsComplete = true;
 };
 
 }  // namespace velarin
