@@ -9,6 +9,7 @@
 #include "document/pack_decoder.h"
 #include "document/velarin_document.h"
 #include "index/h264_mapper_thread.h"
+#include "trimmed.h"
 
 namespace velarin {
 namespace {
@@ -27,12 +28,6 @@ constexpr std::array<TPrefix, 6> kPrefixes{{
     {"f", TGoToKind::Frame, 10},
     {"#", TGoToKind::Unit, 10},
 }};
-
-std::string_view Trimmed(std::string_view Text) {
-  while (!Text.empty() && std::isspace(static_cast<unsigned char>(Text.front()))) Text.remove_prefix(1);
-  while (!Text.empty() && std::isspace(static_cast<unsigned char>(Text.back()))) Text.remove_suffix(1);
-  return Text;
-}
 
 bool StartsWithNoCase(std::string_view Text, std::string_view Prefix) {
   if (Text.size() < Prefix.size()) return false;

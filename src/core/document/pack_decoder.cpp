@@ -7,6 +7,7 @@
 #include "document/velarin_document.h"
 #include "index/h264_mapper_thread.h"
 #include "log.h"
+#include "stream/slice_ids.h"
 
 namespace velarin {
 namespace {
@@ -179,10 +180,8 @@ int64_t TPackDecoder::SlicePPSId(int64_t Offset) {
                                                  : mapper->FindH264NextNALUnit(Offset, map, true, -1);
   if (!found || map.Offset != Offset || !LoadMapRecord(map, kSliceHeaderPeekBytes)) return -1;
   if (map.NALUnitType == 20) FBitStream.DumpBits(24);  // the three-byte header extension
-  FBitStream.Read_ue();
-  FBitStream.Read_ue();
-  const uint32_t id = FBitStream.Read_ue();
-  return FBitStream.EndOfStream() ? -1 : id;
+  TSliceIds ids;
+  return PeekSliceIds(FBitStream, ids) ? int64_t{ids.pic_parameter_set_id} : -1;
 }
 
 bool TPackDecoder::FindAndParsePrevSeqParameterSet(int64_t Offset, int64_t WantedId) {

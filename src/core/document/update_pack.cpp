@@ -9,6 +9,7 @@
 #include "document/velarin_document.h"
 #include "index/h264_map.h"
 #include "log.h"
+#include "stream/slice_ids.h"
 #include "syntax/nal_unit_header_mvc_extension.h"
 #include "syntax/nal_unit_header_svc_extension.h"
 #include "syntax/node_text.h"
@@ -157,15 +158,8 @@ bool TPackDecoder::BuildTree(int64_t Offset, int32_t RbspSize, const TPastEndPro
   auto sliceLayer = [&](const char* name) {
     structure = top.Node(name);
     TTreeWriter layer = top.Under(structure);
-    // pic_parameter_set_id is the third element of every slice header.
-    TBitStream4 peek;
-    int64_t ppsId = -1;
-    if (peek.SetData(payload, payloadSize) == S_OK) {
-      peek.Read_ue();
-      peek.Read_ue();
-      ppsId = peek.Read_ue();
-      if (peek.EndOfStream()) ppsId = -1;
-    }
+    TSliceIds ids;
+    const int64_t ppsId = PeekSliceIds(payload, payloadSize, ids) ? int64_t{ids.pic_parameter_set_id} : -1;
     const bool sets = FindAndParsePrevPicAndSeqParameterSets(Offset, ppsId);
     return std::make_pair(sets, layer);
   };
@@ -293,15 +287,8 @@ void TPackDecoder::DecodeExtensionSlice(int64_t Offset, uint32_t nal_ref_idc, co
                                         const Tnal_unit_header_svc_extension& SvcHeader, uint32_t non_idr_flag,
                                         TSyntaxTree& Tree, TNodeId NAL) {
   constexpr uint32_t kCodedSliceExtension = 20;
-  // pic_parameter_set_id is the third element of both slice headers.
-  TBitStream4 peek;
-  int64_t ppsId = -1;
-  if (peek.SetData(Payload, PayloadSize) == S_OK) {
-    peek.Read_ue();
-    peek.Read_ue();
-    ppsId = peek.Read_ue();
-    if (peek.EndOfStream()) ppsId = -1;
-  }
+  TSliceIds ids;
+  const int64_t ppsId = PeekSliceIds(Payload, PayloadSize, ids) ? int64_t{ids.pic_parameter_set_id} : -1;
   if (!FindAndParseExtensionParameterSets(Offset, ppsId) || FBitStream.SetData(Payload, PayloadSize) != S_OK) {
     TTreeWriter(Tree, NAL, kHeaderWidth).Node("slice_layer_extension_rbsp( )" + kMissingSets);
     return;

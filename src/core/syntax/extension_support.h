@@ -11,8 +11,14 @@
 #include "bitstream/bit_stream4.h"
 #include "log.h"
 #include "syntax/node_text.h"
+#include "syntax/seq_parameter_set_mvc_extension.h"
 
 namespace velarin {
+
+// The view loops end at the last view whose reference counts the subset SPS kept.
+inline uint32_t LastView(const Tseq_parameter_set_mvc_extension& Mvc) {
+  return Mvc.num_views_minus1 < kMaxMvcViews - 1 ? Mvc.num_views_minus1 : kMaxMvcViews - 1;
+}
 
 // PadName(name, W) + " : " + value + "[True] (1 bit)" (or "[False]").
 inline TNodeId CompactFlag(TTreeWriter& Out, std::string_view Name, uint32_t Value) {

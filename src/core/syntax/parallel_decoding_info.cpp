@@ -12,11 +12,6 @@ namespace {
 constexpr uint32_t kShownViews = 3;
 constexpr uint32_t kShownRefs = 4;
 
-// The view loop ends at the last view whose reference counts the subset SPS kept.
-uint32_t LastView(const Tseq_parameter_set_mvc_extension& Mvc) {
-  return std::min(Mvc.num_views_minus1, kMaxMvcViews - 1);
-}
-
 }  // namespace
 
 void Parse_parallel_decoding_info(TBitStream4& Reader, const Tsubset_seq_parameter_set_rbsp* SubsetSPS,

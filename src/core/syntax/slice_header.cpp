@@ -46,9 +46,6 @@ struct TSliceLayout {
   int slice_group_change_cycle_bits;
 };
 
-// log2_max_..._minus4 + 4 without wrapping, clamped to what the reader takes in one read.
-int Log2Bits(uint32_t minus4) { return static_cast<int>(std::min<uint64_t>(uint64_t{minus4} + 4, kMaxElementBits)); }
-
 bool HasInterRefs(TSliceKind kind) { return kind == TSliceKind::P || kind == TSliceKind::SP || kind == TSliceKind::B; }
 
 TSliceLayout Layout(uint32_t nal_unit_type, uint32_t non_idr_flag, const Tslice_header& Record,
@@ -161,6 +158,8 @@ void ShowTail(TTreeWriter& out, uint32_t nal_ref_idc, const Tslice_header& Recor
 }
 
 }  // namespace
+
+int Log2Bits(uint32_t minus4) { return static_cast<int>(std::min<uint64_t>(uint64_t{minus4} + 4, kMaxElementBits)); }
 
 int SliceGroupChangeCycleBits(int64_t PicSizeInMapUnits, int64_t SliceGroupChangeRate) {
   // The smallest n with 2^n >= P / R + 1, that is (2^n - 1) * R >= P, in

@@ -58,6 +58,9 @@ bool Update_TreeView_slice_header(TSyntaxTree& Tree, TNodeId Parent, uint32_t na
                                   const Tslice_header& Record, const Tpic_parameter_set_rbsp& PPS,
                                   const Tseq_parameter_set_rbsp& SPS, uint32_t nal_ref_idc, uint32_t non_idr_flag = 1);
 
+// Width of frame_num and pic_order_cnt_lsb from their log2_max_..._minus4:
+// the value + 4 without wrapping, clamped to what the reader takes in one read.
+int Log2Bits(uint32_t minus4);
 // Width of slice_group_change_cycle: Ceil(Log2(PicSizeInMapUnits / SliceGroupChangeRate + 1)), at most 32.
 int SliceGroupChangeCycleBits(int64_t PicSizeInMapUnits, int64_t SliceGroupChangeRate);
 

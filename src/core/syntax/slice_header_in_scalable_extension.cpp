@@ -12,7 +12,6 @@ namespace {
 
 constexpr int kWidth = 43;
 constexpr uint32_t kIdrNalUnitType = 5;
-constexpr int kMaxElementBits = 32;
 
 enum class TKind { EP, EB, EI, Invalid };
 
@@ -22,7 +21,6 @@ TKind KindOf(uint32_t slice_type) {
   return kKinds[slice_type % 5];
 }
 
-int Log2Bits(uint32_t minus4) { return static_cast<int>(std::min<uint64_t>(uint64_t{minus4} + 4, kMaxElementBits)); }
 
 // What the parameter sets, the header extension and the elements read so far
 // decide; shared by parser and presenter so that both always agree.

@@ -12,10 +12,6 @@ namespace {
 constexpr uint32_t kShownViews = 3;
 constexpr uint32_t kShownRefs = 4;
 
-uint32_t LastView(const Tseq_parameter_set_mvc_extension& Mvc) {
-  return std::min(Mvc.num_views_minus1, kMaxMvcViews - 1);
-}
-
 void ReadFlags(TBitStream4& Reader, uint32_t Count, uint32_t (&Flags)[kMaxChangeRefs], TOverflowLog& Overflow,
                const char* Element) {
   Overflow.Check(Count, kMaxChangeRefs, Element);

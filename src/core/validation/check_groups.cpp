@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "document/settings_values.h"
+#include "trimmed.h"
 #include "validation/utf16_text.h"
 #include "validation/validation_session.h"
 
@@ -27,18 +28,6 @@ struct TGroupsReference {
   TGroupsReference(const TGroupsReference&) = delete;
   TGroupsReference& operator=(const TGroupsReference&) = delete;
 };
-
-std::string Trimmed(const std::string& Text) {
-  const auto first = std::find_if_not(Text.begin(), Text.end(), [](unsigned char c) { return std::isspace(c); });
-  const auto last = std::find_if_not(Text.rbegin(), Text.rend(), [](unsigned char c) { return std::isspace(c); });
-  return first < last.base() ? std::string(first, last.base()) : std::string();
-}
-
-std::string Folded(const std::string& Text) {
-  std::string out = Trimmed(Text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
 
 }  // namespace
 
@@ -88,10 +77,10 @@ uint32_t CheckGroupsMask(const std::vector<std::string>& Wanted, const std::vect
                          std::vector<std::string>& Unknown) {
   uint32_t mask = 0;
   for (const std::string& wanted : Wanted) {
-    const std::string folded = Folded(wanted);
+    const std::string folded = TrimmedLower(wanted);
     bool known = false;
     for (size_t index = 0; index < Names.size() && index < kMaxGroups; ++index)
-      if (Folded(Names[index]) == folded) {
+      if (TrimmedLower(Names[index]) == folded) {
         mask |= 1u << index;
         known = true;
       }
@@ -105,7 +94,7 @@ std::vector<std::string> SplitGroupList(const std::string& List) {
   size_t start = 0;
   while (start <= List.size()) {
     const size_t comma = std::min(List.find(',', start), List.size());
-    const std::string item = Trimmed(List.substr(start, comma - start));
+    const std::string item(Trimmed(List.substr(start, comma - start)));
     if (!item.empty()) items.push_back(item);
     start = comma + 1;
   }

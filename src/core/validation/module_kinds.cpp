@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "trimmed.h"
+
 namespace velarin {
 namespace {
 
@@ -27,14 +29,6 @@ const TModuleKind* FindKind(uint32_t Flag) {
   for (const TModuleKind& kind : kModuleKinds)
     if (kind.Flag == Flag) return &kind;
   return nullptr;
-}
-
-std::string TrimmedLower(const std::string& Text) {
-  const auto first = std::find_if_not(Text.begin(), Text.end(), [](unsigned char c) { return std::isspace(c); });
-  const auto last = std::find_if_not(Text.rbegin(), Text.rend(), [](unsigned char c) { return std::isspace(c); });
-  std::string out = first < last.base() ? std::string(first, last.base()) : std::string();
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
 }
 
 }  // namespace
