@@ -5,21 +5,37 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace velarin {
+class TStreamModel;
+}
 
 namespace zeb {
 
-// Length of the first complete access unit of Data, or 0 when the bytes end
-// before the next access unit starts (more data is needed). With EndOfStream
-// the rest of the data is the last access unit.
-//
-// Once the current access unit holds a VCL unit, the next one starts at the
-// first slice of a new picture (first_mb_in_slice 0), or at the access unit
-// delimiter, SEI, SPS, PPS, prefix or subset SPS unit (types 6 to 9, 13 to 18)
-// that comes first before that slice; or right after an end of sequence or
-// end of stream unit. An access unit delimiter always starts an access unit,
-// also after units without a picture, so that a run of delimiters is a run of
-// access units rather than one of unbounded size.
-size_t FirstAccessUnitLength(const uint8_t* Data, size_t Size, bool EndOfStream);
+// Splits a byte stream into access units as the core's stream model places
+// their boundaries: it keeps the parameter sets it has seen, so that each
+// slice header is read with its sets, and the next access unit starts where
+// the model says (an opening unit before the next primary picture, that
+// picture's first slice, a delimiter, the unit after an end of sequence).
+class TAccessUnitSplitter {
+ public:
+  TAccessUnitSplitter();
+  ~TAccessUnitSplitter();
+  // Length of the first complete access unit of Data, or 0 when the bytes end
+  // before the next access unit starts, or inside a unit the decision needs
+  // (more data is needed). With EndOfStream
+  // the rest of the data is the last access unit. Data begins an access unit;
+  // the bytes of a call that returned 0 come again in the next.
+  size_t FirstAccessUnitLength(const uint8_t* Data, size_t Size, bool EndOfStream);
+  // A new stream: forget the parameter sets and pictures of the last.
+  void Reset();
+
+ private:
+  std::unique_ptr<velarin::TStreamModel> FModel;
+  std::vector<uint8_t> FRbsp;
+};
 
 struct TUnitSpan {
   size_t Offset;  // of its start code

@@ -102,6 +102,7 @@ void TAvcEngine::CloseCodec() {
   av_frame_free(&FFrame);
   FPending.clear();
   FPending.shrink_to_fit();
+  FSplitter.Reset();
   FCarried.clear();
   FCarriedUnits = 0;
   FWaiting.clear();
@@ -125,7 +126,7 @@ bool TAvcEngine::Feed(const uint8_t* Data, size_t Size, bool EndOfStream, size_t
     Consumed = Size;
     size_t used = 0;
     while (ok && used < FPending.size()) {
-      const size_t length = FirstAccessUnitLength(FPending.data() + used, FPending.size() - used, EndOfStream);
+      const size_t length = FSplitter.FirstAccessUnitLength(FPending.data() + used, FPending.size() - used, EndOfStream);
       if (length == 0) break;
       ok = SendAccessUnit(FPending.data() + used, length) && ReceiveFrames(PictureOut);
       used += length;
@@ -144,7 +145,7 @@ bool TAvcEngine::Feed(const uint8_t* Data, size_t Size, bool EndOfStream, size_t
     return ok;
   }
   while (ok && Consumed < Size) {
-    const size_t length = FirstAccessUnitLength(Data + Consumed, Size - Consumed, EndOfStream);
+    const size_t length = FSplitter.FirstAccessUnitLength(Data + Consumed, Size - Consumed, EndOfStream);
     if (length == 0) break;
     ok = SendAccessUnit(Data + Consumed, length) && ReceiveFrames(PictureOut);
     Consumed += length;
@@ -160,7 +161,7 @@ bool TAvcEngine::Feed(const uint8_t* Data, size_t Size, bool EndOfStream, size_t
 }
 
 bool TAvcEngine::FeedOne(const uint8_t* Data, size_t Size, bool EndOfStream, size_t& Consumed, bool& PictureOut) {
-  const size_t length = FirstAccessUnitLength(Data, Size, EndOfStream);
+  const size_t length = FSplitter.FirstAccessUnitLength(Data, Size, EndOfStream);
   bool ok = true;
   if (length > 0) ok = SendAccessUnit(Data, length) && ReceiveFrames(PictureOut);
   Consumed = length;

@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "access_unit_splitter.h"
 #include "picture_converter.h"
 
 struct AVCodecContext;
@@ -128,6 +129,7 @@ class TAvcEngine {
   TPictureSink FSink;
   TDecodedPicture FLastPicture;
   std::vector<uint8_t> FPending;                // bytes of an access unit not yet complete
+  TAccessUnitSplitter FSplitter;
   std::vector<uint8_t> FCarried;                // units of access units without a picture, for the next picture
   int32_t FCarriedUnits = 0;                    // non-VCL units in FCarried
   int64_t FNextTag = 0;                         // decoding-order index of the next access unit
