@@ -29,10 +29,18 @@ V Sps(uint32_t id, uint32_t log2MaxFrameNumMinus4, uint8_t header = 0x67) {
   return MakeNAL(header, w.data());
 }
 
-V Pps(uint32_t id, uint32_t spsId) {
+// A High 4:4:4 SPS (id 0, 4-bit frame_num) whose colour planes are coded apart.
+V SeparatePlanesSps() {
+  TBitWriter w;
+  w.u(8, 244).u(8, 0).u(8, 30).ue(0).ue(3).flag(true).ue(0).ue(0).flag(false).flag(false);
+  w.ue(0).ue(2).ue(1).flag(false).ue(10).ue(8).flag(true).flag(true).flag(false).flag(false).trailing();
+  return MakeNAL(0x67, w.data());
+}
+
+V Pps(uint32_t id, uint32_t spsId, bool redundantPicCnt = false) {
   TBitWriter w;
   w.ue(id).ue(spsId).flag(false).flag(false).ue(0).ue(0).ue(0).flag(false).u(2, 0).se(0).se(0).se(0);
-  w.flag(true).flag(false).flag(false).trailing();
+  w.flag(true).flag(false).flag(redundantPicCnt).trailing();
   return MakeNAL(0x68, w.data());
 }
 
@@ -98,6 +106,103 @@ TEST(UpdatePack, HeaderNodesAndTypesWithoutParameterSets) {
   EXPECT_EQ(opened.Tree(3).back(), "primary_pic_type                     : 2 (3 bits)");
   EXPECT_EQ(opened.Tree(4).size(), 4u);  // end of stream without a payload: the header only
   EXPECT_EQ(opened.Tree(5).back(), "end_of_seq_rbsp( )");
+}
+
+// The header of a non-IDR I slice with a 4-bit frame_num, for an SPS with
+// pic_order_cnt_type 2 and a PPS without redundant_pic_cnt.
+TBitWriter NonIdrIntraHeader(uint32_t ppsId, uint32_t frameNum) {
+  TBitWriter w;
+  w.ue(0).ue(7).ue(ppsId).u(4, frameNum);
+  w.flag(false);  // adaptive_ref_pic_marking_mode_flag
+  w.se(0).ue(1);  // slice_qp_delta, disable_deblocking_filter_idc
+  return w;
+}
+
+// Partition A shows the slice header a slice layer with the same header
+// shows, and then its slice_id.
+TEST(UpdatePack, PartitionAIsASliceHeaderAndItsSliceId) {
+  TBitWriter slice = NonIdrIntraHeader(0, 1);
+  slice.u(8, 0xA5).trailing();
+  TBitWriter partition = NonIdrIntraHeader(0, 1);
+  partition.ue(5).u(8, 0xA5).trailing();
+  TOpened opened(Concat({Sps(0, 0), Pps(0, 0), MakeNAL(0x61, slice.data()), MakeNAL(0x62, partition.data())}), false);
+  ASSERT_TRUE(opened.loaded);
+  std::vector<std::string> expected = opened.Tree(2);
+  ASSERT_GT(expected.size(), 7u);
+  ASSERT_EQ(expected[4], "slice_layer_without_partitioning_rbsp( )");
+  expected[3] = Header("nal_unit_type", 2, 5);
+  expected[4] = "slice_data_partition_a_layer_rbsp( )";
+  expected.insert(expected.end() - 2, Header("slice_id", 5, kVariableBits));
+  EXPECT_EQ(opened.Tree(3), expected);
+}
+
+// Partitions B and C: slice_id, colour_plane_id when the SPS codes the colour
+// planes apart, redundant_pic_cnt when the PPS says so; without parameter
+// sets, markers in place of what could not be read.
+TEST(UpdatePack, PartitionsBAndC) {
+  const std::string missing = " [No SPS and/or PPS found]";
+  struct TCase {
+    const char* name;
+    V sets;
+    uint8_t header;
+    std::vector<uint32_t> ues;  // slice_id and redundant_pic_cnt, as written
+    int colourPlane;            // written after slice_id when >= 0
+    std::vector<std::string> expected;
+  };
+  const TCase cases[] = {
+      {"B without redundant_pic_cnt",
+       Concat({Sps(0, 0), Pps(0, 0)}),
+       0x63,
+       {7},
+       -1,
+       {"slice_data_partition_b_layer_rbsp( )", Header("slice_id", 7, kVariableBits)}},
+      {"C with redundant_pic_cnt",
+       Concat({Sps(0, 0), Pps(0, 0, true)}),
+       0x64,
+       {3, 2},
+       -1,
+       {"slice_data_partition_c_layer_rbsp( )", Header("slice_id", 3, kVariableBits),
+        Header("redundant_pic_cnt", 2, kVariableBits)}},
+      {"B with separate colour planes",
+       Concat({SeparatePlanesSps(), Pps(0, 0, true)}),
+       0x63,
+       {4, 1},
+       2,
+       {"slice_data_partition_b_layer_rbsp( )", Header("slice_id", 4, kVariableBits), Header("colour_plane_id", 2, 2),
+        Header("redundant_pic_cnt", 1, kVariableBits)}},
+      {"C without parameter sets",
+       {},
+       0x64,
+       {3},
+       -1,
+       {"slice_data_partition_c_layer_rbsp( )", "slice_id" + missing, "redundant_pic_cnt" + missing}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBitWriter w;
+    w.ue(c.ues[0]);
+    if (c.colourPlane >= 0) w.u(2, static_cast<uint32_t>(c.colourPlane));
+    for (size_t i = 1; i < c.ues.size(); ++i) w.ue(c.ues[i]);
+    w.u(8, 0x5A).trailing();
+    TOpened opened(Concat({c.sets, MakeNAL(c.header, w.data())}), c.sets.empty());
+    ASSERT_TRUE(opened.loaded);
+    const int row = c.sets.empty() ? 0 : 2;
+    std::vector<std::string> expected = {"NAL", Header("forbidden_zero_bit", 0, 1), Header("nal_ref_idc", 3, 2),
+                                         Header("nal_unit_type", c.header & 0x1Fu, 5)};
+    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+    expected.insert(expected.end(), {"slice_data( )", "rbsp_slice_trailing_bits( )"});
+    EXPECT_EQ(opened.Tree(row), expected);
+  }
+}
+
+TEST(UpdatePack, PartitionAWithoutParameterSets) {
+  TOpened opened(MakeNAL(0x62, {0x88, 0x84, 0x21}));
+  ASSERT_TRUE(opened.loaded);
+  EXPECT_EQ(opened.Tree(0),
+            (std::vector<std::string>{"NAL", Header("forbidden_zero_bit", 0, 1), Header("nal_ref_idc", 3, 2),
+                                      Header("nal_unit_type", 2, 5), "slice_data_partition_a_layer_rbsp( )",
+                                      "slice_header( ) [No SPS and/or PPS found]", "slice_id [No SPS and/or PPS found]",
+                                      "slice_data( )", "rbsp_slice_trailing_bits( )"}));
 }
 
 TEST(UpdatePack, SelectionCoversTheUnitAndItsTrailingZero) {

@@ -10,6 +10,7 @@
 #include "bitstream/bit_stream4.h"
 #include "document/parameter_set_index.h"
 #include "index/h264_map.h"
+#include "syntax/nal_unit_header_mvc_extension.h"
 #include "syntax/nal_unit_header_svc_extension.h"
 #include "syntax/pic_parameter_set_rbsp.h"
 #include "syntax/seq_parameter_set_rbsp.h"
@@ -20,12 +21,12 @@ namespace velarin {
 
 class TVelarinDocument;
 
-// The bytes of the selected unit, for the hex view.
 // Every element of a slice header lies in the first 64 KiB of its unit: even
 // at the record limits (68 list modifications, 64 weighted references, 1024
 // marking operations, each element at most 63 bits) the header stays below it.
 constexpr int32_t kSliceSyntaxBytes = 65536;
 
+// The bytes of the selected unit, for the hex view.
 struct TPackSelection {
   int64_t Offset = -1;
   int32_t Length = 0;
@@ -89,14 +90,55 @@ class TPackDecoder {
   TSetIds IdsOf(const TH264Map& Map);
   int64_t FirstIdOf(const TH264Map& Map);
   int64_t SlicePPSId(int64_t Offset);
+  // Reads the unit at Offset into FBuff2 and selects its bytes; the number
+  // of bytes read, 0 when there were none.
+  int32_t ReadSelectedUnit(int64_t Offset, int32_t KnownLength, TPackSelection& Selection);
   // Parses and presents the unit whose RBSP (start code included) FBuff holds;
   // true when one of its readers read past the end of the data.
   bool BuildTree(int64_t Offset, int32_t RbspSize, const TPastEndProbe& Probe, TSyntaxTree& Tree);
-  // nal_unit_type 20 once its header extension is read; Payload follows it.
-  void DecodeExtensionSlice(int64_t Offset, uint32_t nal_ref_idc, const uint8_t* Payload, int32_t PayloadSize,
-                            uint32_t svc_extension_flag, const Tnal_unit_header_svc_extension& SvcHeader,
-                            uint32_t non_idr_flag, TSyntaxTree& Tree, TNodeId NAL);
-  void DecodeSEI(int64_t Offset, const uint8_t* Payload, int32_t PayloadSize, TSyntaxTree& Tree, TNodeId SEINode);
+  // Marks the first node of Tree that shows a value read past the unit's end.
+  void MarkPastEnd(int64_t Offset, int32_t RbspSize, TSyntaxTree& Tree);
+
+  // The selected unit as the decoder of its nal_unit_type sees it.
+  struct TUnitView {
+    int64_t Offset = -1;
+    uint32_t nal_ref_idc = 0;
+    uint32_t nal_unit_type = 0;
+    const uint8_t* Payload = nullptr;  // after the header and its extension
+    int32_t PayloadSize = 0;
+    uint32_t svc_extension_flag = 0;
+    Tnal_unit_header_svc_extension SvcHeader{};
+    Tnal_unit_header_mvc_extension MvcHeader{};
+    TNodeId NAL = kNoNode;
+    TNodeId Structure = kNoNode;  // the type's structure node, when it has one
+  };
+  // Each answers true when one of its readers read past the end of the data.
+  using TUnitDecoder = bool (TPackDecoder::*)(const TUnitView& Unit, TSyntaxTree& Tree);
+  struct TUnitDecoderRow {
+    uint32_t nal_unit_type;
+    const char* Structure;  // made under "NAL" before the decoder runs, or null
+    TUnitDecoder Decode;    // null: the structure node alone
+    bool ReadsEmptyPayload;
+  };
+  static const TUnitDecoderRow* UnitDecoderOf(uint32_t nal_unit_type);
+  // Reads and shows the SVC or MVC header extension of nal_unit_type 14 and
+  // 20 and moves Unit's payload past it; true when it read past the end.
+  static bool ReadHeaderExtension(TUnitView& Unit, TSyntaxTree& Tree);
+  // The SPS and PPS (for a coded slice extension the PPS and subset SPS) that
+  // govern the slice, parsed into their records.
+  bool FindSliceParameterSets(const TUnitView& Unit);
+  bool PointReaderAtPayload(const TUnitView& Unit);
+  bool DecodeSliceLayer(const TUnitView& Unit, TSyntaxTree& Tree);
+  bool DecodePartitionA(const TUnitView& Unit, TSyntaxTree& Tree);
+  bool DecodePartitionBOrC(const TUnitView& Unit, TSyntaxTree& Tree);
+  bool DecodeSEI(const TUnitView& Unit, TSyntaxTree& Tree);
+  bool DecodeSPS(const TUnitView& Unit, TSyntaxTree& Tree);
+  bool DecodePPS(const TUnitView& Unit, TSyntaxTree& Tree);
+  bool DecodeAccessUnitDelimiter(const TUnitView& Unit, TSyntaxTree& Tree);
+  bool DecodeSPSExtension(const TUnitView& Unit, TSyntaxTree& Tree);
+  bool DecodePrefix(const TUnitView& Unit, TSyntaxTree& Tree);
+  bool DecodeSubsetSPS(const TUnitView& Unit, TSyntaxTree& Tree);
+  bool DecodeExtensionSlice(const TUnitView& Unit, TSyntaxTree& Tree);
 
   TVelarinDocument& FDocument;
   TBitStream4 FBitStream;

@@ -1,5 +1,6 @@
 // UpdatePack: the selected unit becomes a syntax tree.
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 
@@ -10,13 +11,15 @@
 #include "index/h264_map.h"
 #include "log.h"
 #include "stream/slice_ids.h"
+#include "syntax/access_unit_delimiter_rbsp.h"
 #include "syntax/nal_unit_header_mvc_extension.h"
 #include "syntax/nal_unit_header_svc_extension.h"
 #include "syntax/node_text.h"
 #include "syntax/prefix_nal_unit_svc.h"
 #include "syntax/sei_rbsp.h"
 #include "syntax/seq_parameter_set_extension_rbsp.h"
-#include "syntax/slice_header.h"
+#include "syntax/slice_data_partition_a_layer_rbsp.h"
+#include "syntax/slice_data_partition_b_layer_rbsp.h"
 #include "syntax/slice_layer_extension_rbsp.h"
 #include "syntax/slice_layer_without_partitioning_rbsp.h"
 
@@ -39,7 +42,82 @@ struct TEmptySets {
   Tpic_parameter_set_rbsp PPS{};
 };
 
+// The NAL header byte follows a three-byte start code when the third byte is
+// non-zero, a four-byte one otherwise.
+int HeaderByteIndex(const uint8_t* Unit) { return Unit[2] != 0 ? 3 : 4; }
+
+TNodeId ShowNALHeader(uint8_t Header, TSyntaxTree& Tree) {
+  const TNodeId nal = Tree.AddChild(kNoNode, "NAL");
+  TTreeWriter top(Tree, nal, kHeaderWidth);
+  top.Element("forbidden_zero_bit", Header >> 7, 1);
+  top.Element("nal_ref_idc", (Header >> 5) & 3, 2);
+  top.Element("nal_unit_type", Header & 0x1F, 5);
+  Tree.Expand(nal);
+  return nal;
+}
+
+bool HasHeaderExtension(uint32_t nal_unit_type) { return nal_unit_type == 14 || nal_unit_type == 20; }
+
+// The nodes a slice layer shows in place of what it could not read without its
+// parameter sets.
+void ShowMissingSets(TSyntaxTree& Tree, TNodeId Structure, std::initializer_list<const char*> Elements) {
+  for (const char* element : Elements) Tree.AddChild(Structure, element + kMissingSets);
+}
+
+void ShowSliceDataNodes(TSyntaxTree& Tree, TNodeId Structure) {
+  Tree.AddChild(Structure, "slice_data( )");
+  Tree.AddChild(Structure, "rbsp_slice_trailing_bits( )");
+}
+
 }  // namespace
+
+bool TPackDecoder::ReadHeaderExtension(TUnitView& Unit, TSyntaxTree& Tree) {
+  constexpr int32_t kExtensionBytes = 3;
+  bool pastEnd = false;
+  TBitStream4 reader;
+  if (Unit.PayloadSize > 0 && reader.SetData(Unit.Payload, Unit.PayloadSize) == S_OK) {
+    Unit.svc_extension_flag = reader.Read1BitDW();
+    if (Unit.svc_extension_flag != 0) {
+      Parse_nal_unit_header_svc_extension(reader, Unit.SvcHeader);
+      Update_TreeView_nal_unit_header_svc_extension(Tree, Unit.NAL, Unit.SvcHeader);
+    } else {
+      Parse_nal_unit_header_mvc_extension(reader, Unit.MvcHeader);
+      Update_TreeView_nal_unit_header_mvc_extension(Tree, Unit.NAL, Unit.MvcHeader);
+    }
+    pastEnd = reader.ReadPastEnd();
+  }
+  Unit.Payload += kExtensionBytes;
+  Unit.PayloadSize -= kExtensionBytes;
+  return pastEnd;
+}
+
+// The decoder of each nal_unit_type; a type without a row shows its header only.
+const TPackDecoder::TUnitDecoderRow* TPackDecoder::UnitDecoderOf(uint32_t nal_unit_type) {
+  static constexpr TUnitDecoderRow kRows[] = {
+      {1, "slice_layer_without_partitioning_rbsp( )", &TPackDecoder::DecodeSliceLayer, false},
+      {2, "slice_data_partition_a_layer_rbsp( )", &TPackDecoder::DecodePartitionA, false},
+      {3, "slice_data_partition_b_layer_rbsp( )", &TPackDecoder::DecodePartitionBOrC, false},
+      {4, "slice_data_partition_c_layer_rbsp( )", &TPackDecoder::DecodePartitionBOrC, false},
+      {5, "slice_layer_without_partitioning_rbsp( )", &TPackDecoder::DecodeSliceLayer, false},
+      {6, "sei_rbsp( )", &TPackDecoder::DecodeSEI, false},
+      {7, nullptr, &TPackDecoder::DecodeSPS, false},
+      {8, nullptr, &TPackDecoder::DecodePPS, false},
+      {9, "access_unit_delimiter_rbsp( )", &TPackDecoder::DecodeAccessUnitDelimiter, false},
+      {10, "end_of_seq_rbsp( )", nullptr, false},
+      {11, "end_of_stream_rbsp( )", nullptr, false},
+      {12, "filler_data_rbsp( )", nullptr, false},
+      {13, nullptr, &TPackDecoder::DecodeSPSExtension, false},
+      // A prefix unit's body may be empty: an MVC one has none to read, an SVC
+      // one shows its structure node all the same.
+      {14, nullptr, &TPackDecoder::DecodePrefix, true},
+      {15, nullptr, &TPackDecoder::DecodeSubsetSPS, false},
+      {19, "slice_layer_without_partitioning_rbsp( )", &TPackDecoder::DecodeSliceLayer, false},
+      {20, nullptr, &TPackDecoder::DecodeExtensionSlice, false},
+  };
+  for (const TUnitDecoderRow& row : kRows)
+    if (row.nal_unit_type == nal_unit_type) return &row;
+  return nullptr;
+}
 
 bool TPackDecoder::UpdatePack(int64_t Offset, TSyntaxTree& Tree, TPackSelection& Selection, int32_t KnownLength) {
   // A selection reads at most one window backwards beyond the indexed part,
@@ -50,49 +128,55 @@ bool TPackDecoder::UpdatePack(int64_t Offset, TSyntaxTree& Tree, TPackSelection&
     ~TScanBudget() { Left = -1; }
   } budget(FDirectScansLeft);
   try {
-    // A caller that knows the unit's length (from the map) reads no further,
-    // and of a coded slice only the part that holds its header.
-    int32_t length = 0;
-    if (KnownLength > 0) {
-      const int32_t unit = std::min(KnownLength, kSelectedUnitReadBytes);
-      int64_t got = FDocument.File().ReadAt(Offset, FBuff2.get(), std::min(unit, kSliceSyntaxBytes));
-      if (got <= 0) return false;
-      const int headerAt = FBuff2[2] != 0 ? 3 : 4;
-      const bool slice = got > headerAt && IsVCLNALUnitType(FBuff2[headerAt] & 0x1F);
-      if (!slice && got < unit) got = std::max<int64_t>(got, FDocument.File().ReadAt(Offset, FBuff2.get(), unit));
-      length = static_cast<int32_t>(got);
-      Selection = {Offset, KnownLength};
-    } else {
-      const int64_t got = FDocument.File().ReadAt(Offset, FBuff2.get(), kSelectedUnitReadBytes);
-      if (got <= 0) return false;
-      length = FindNextStartCode(FBuff2.get(), static_cast<int32_t>(got)).Length;
-      Selection = {Offset, length};
-    }
+    const int32_t length = ReadSelectedUnit(Offset, KnownLength, Selection);
+    if (length <= 0) return false;
     const int32_t rbsp = RemoveEmulationPreventionBytes(FBuff2.get(), length, FBuff.get());
-    const int nbi = FBuff[2] != 0 ? 3 : 4;
     Tree.Clear();
-    if (rbsp <= nbi) return false;  // a start code without a header byte
-    if (!BuildTree(Offset, rbsp, kNoProbe, Tree)) return true;
-    // The parsers fill their records before the presenters build a node, so
-    // the first node that shows a value read past the end is found by building
-    // the tree again with other bits there: every such value changes in one
-    // of the two probes, and every node after it was read later still.
-    TSyntaxTree probed[std::size(kPastEndProbes)];
-    int32_t first = -1;
-    for (size_t i = 0; i < std::size(kPastEndProbes); ++i) {
-      BuildTree(Offset, rbsp, kPastEndProbes[i], probed[i]);
-      const int32_t differs = Tree.FirstDifference(probed[i]);
-      if (differs >= 0 && (first < 0 || differs < first)) first = differs;
-    }
-    // Once more without a probe, so that the records the window keeps hold
-    // what the unit says.
-    BuildTree(Offset, rbsp, kNoProbe, Tree);
-    Tree.MarkPastEndFrom(first, 8 * int64_t{rbsp - nbi - 1});
+    if (rbsp <= HeaderByteIndex(FBuff.get())) return false;  // a start code without a header byte
+    if (BuildTree(Offset, rbsp, kNoProbe, Tree)) MarkPastEnd(Offset, rbsp, Tree);
     return true;
   } catch (...) {
     Log("Error in TForm1.UpdatePack call...");
     return false;
   }
+}
+
+int32_t TPackDecoder::ReadSelectedUnit(int64_t Offset, int32_t KnownLength, TPackSelection& Selection) {
+  if (KnownLength <= 0) {
+    const int64_t got = FDocument.File().ReadAt(Offset, FBuff2.get(), kSelectedUnitReadBytes);
+    if (got <= 0) return 0;
+    const int32_t length = FindNextStartCode(FBuff2.get(), static_cast<int32_t>(got)).Length;
+    Selection = {Offset, length};
+    return length;
+  }
+  // A caller that knows the unit's length (from the map) reads no further,
+  // and of a coded slice only the part that holds its header.
+  const int32_t unit = std::min(KnownLength, kSelectedUnitReadBytes);
+  int64_t got = FDocument.File().ReadAt(Offset, FBuff2.get(), std::min(unit, kSliceSyntaxBytes));
+  if (got <= 0) return 0;
+  const int headerAt = HeaderByteIndex(FBuff2.get());
+  const bool slice = got > headerAt && IsVCLNALUnitType(FBuff2[headerAt] & 0x1F);
+  if (!slice && got < unit) got = std::max<int64_t>(got, FDocument.File().ReadAt(Offset, FBuff2.get(), unit));
+  Selection = {Offset, KnownLength};
+  return static_cast<int32_t>(got);
+}
+
+void TPackDecoder::MarkPastEnd(int64_t Offset, int32_t RbspSize, TSyntaxTree& Tree) {
+  // The parsers fill their records before the presenters build a node, so
+  // the first node that shows a value read past the end is found by building
+  // the tree again with other bits there: every such value changes in one
+  // of the two probes, and every node after it was read later still.
+  TSyntaxTree probed[std::size(kPastEndProbes)];
+  int32_t first = -1;
+  for (size_t i = 0; i < std::size(kPastEndProbes); ++i) {
+    BuildTree(Offset, RbspSize, kPastEndProbes[i], probed[i]);
+    const int32_t differs = Tree.FirstDifference(probed[i]);
+    if (differs >= 0 && (first < 0 || differs < first)) first = differs;
+  }
+  // Once more without a probe, so that the records the window keeps hold
+  // what the unit says.
+  BuildTree(Offset, RbspSize, kNoProbe, Tree);
+  Tree.MarkPastEndFrom(first, 8 * int64_t{RbspSize - HeaderByteIndex(FBuff.get()) - 1});
 }
 
 bool TPackDecoder::BuildTree(int64_t Offset, int32_t RbspSize, const TPastEndProbe& Probe, TSyntaxTree& Tree) {
@@ -101,213 +185,173 @@ bool TPackDecoder::BuildTree(int64_t Offset, int32_t RbspSize, const TPastEndPro
   // read at the end, which reads as 0 when the data run out, takes them.
   std::fill_n(FBuff.get() + RbspSize, Probe.Bytes, Probe.Fill);
   std::fill_n(FBuff.get() + RbspSize + Probe.Bytes, kBitStreamGuardBytes, uint8_t{0});
-  const int32_t rbsp = RbspSize + Probe.Bytes;
-  const int nbi = FBuff[2] != 0 ? 3 : 4;
-  bool pastEnd = false;
+  const int nbi = HeaderByteIndex(FBuff.get());
   const uint8_t header = FBuff[nbi];
-  const uint32_t nal_ref_idc = (header >> 5) & 3;
-  const uint32_t nal_unit_type = header & 0x1F;
-  const uint8_t* payload = FBuff.get() + nbi + 1;
-  int32_t payloadSize = rbsp - nbi - 1;
-
-  const TNodeId nal = Tree.AddChild(kNoNode, "NAL");
-  TTreeWriter top(Tree, nal, kHeaderWidth);
-  top.Element("forbidden_zero_bit", header >> 7, 1);
-  top.Element("nal_ref_idc", nal_ref_idc, 2);
-  top.Element("nal_unit_type", nal_unit_type, 5);
-  Tree.Expand(nal);
-
-  uint32_t svc_extension_flag = 0;
-  Tnal_unit_header_svc_extension svcHeader{};
-  Tnal_unit_header_mvc_extension mvcHeader{};
-  if (nal_unit_type == 14 || nal_unit_type == 20) {
-    // The three-byte SVC or MVC header extension precedes the payload.
-    if (payloadSize > 0 && FBitStream.SetData(payload, payloadSize) == S_OK) {
-      svc_extension_flag = FBitStream.Read1BitDW();
-      if (svc_extension_flag != 0) {
-        Parse_nal_unit_header_svc_extension(FBitStream, svcHeader);
-        Update_TreeView_nal_unit_header_svc_extension(Tree, nal, svcHeader);
-      } else {
-        Parse_nal_unit_header_mvc_extension(FBitStream, mvcHeader);
-        Update_TreeView_nal_unit_header_mvc_extension(Tree, nal, mvcHeader);
-      }
-      pastEnd = FBitStream.ReadPastEnd();
-    }
-    payload += 3;
-    payloadSize -= 3;
-  }
-  // A prefix unit's body may be empty: an MVC one has none to read, an SVC
-  // one shows its structure node all the same.
-  if (nal_unit_type == 14) {
-    if (svc_extension_flag == 0) {
-      Tree.Expand(top.Node("prefix_nal_unit_rbsp( )"));
-      return pastEnd;
-    }
-    TBitStream4 body;
-    if (payloadSize > 0) body.SetData(payload, payloadSize);
-    Tprefix_nal_unit_svc prefix{};
-    Parse_prefix_nal_unit_svc(body, nal_ref_idc, svcHeader, prefix);
-    Update_TreeView_prefix_nal_unit_svc(Tree, nal, nal_ref_idc, svcHeader, prefix);
-    return pastEnd || body.ReadPastEnd();
-  }
+  TUnitView unit;
+  unit.Offset = Offset;
+  unit.nal_ref_idc = (header >> 5) & 3;
+  unit.nal_unit_type = header & 0x1F;
+  unit.Payload = FBuff.get() + nbi + 1;
+  unit.PayloadSize = RbspSize + Probe.Bytes - nbi - 1;
+  unit.NAL = ShowNALHeader(header, Tree);
+  const bool extensionPastEnd = HasHeaderExtension(unit.nal_unit_type) && ReadHeaderExtension(unit, Tree);
+  const TUnitDecoderRow* row = UnitDecoderOf(unit.nal_unit_type);
   // A unit with no payload shows its header only, never a previous unit's data.
-  if (payloadSize <= 0) return pastEnd;
-  const auto pointReader = [&] { return FBitStream.SetData(payload, payloadSize) == S_OK; };
-
-  TNodeId structure = kNoNode;
-  auto sliceLayer = [&](const char* name) {
-    structure = top.Node(name);
-    TTreeWriter layer = top.Under(structure);
-    TSliceIds ids;
-    const int64_t ppsId = PeekSliceIds(payload, payloadSize, ids) ? int64_t{ids.pic_parameter_set_id} : -1;
-    const bool sets = FindAndParsePrevPicAndSeqParameterSets(Offset, ppsId);
-    return std::make_pair(sets, layer);
-  };
-  switch (nal_unit_type) {
-    case 1:
-    case 5:
-    case 19: {
-      auto [sets, layer] = sliceLayer("slice_layer_without_partitioning_rbsp( )");
-      if (sets && pointReader()) {
-        Tslice_layer_without_partitioning_rbsp slice{};
-        Parse_slice_layer_without_partitioning_rbsp(FBitStream, slice, *Fseq_parameter_set_rbsp, nal_ref_idc,
-                                                    nal_unit_type, *Fpic_parameter_set_rbsp);
-        Update_TreeView_slice_layer_without_partitioning_rbsp(Tree, structure, slice, nal_ref_idc, nal_unit_type,
-                                                              *Fpic_parameter_set_rbsp, *Fseq_parameter_set_rbsp);
-      } else {
-        layer.Node("slice_header( )" + kMissingSets);
-      }
-      layer.Node("slice_data( )");
-      layer.Node("rbsp_slice_trailing_bits( )");
-      break;
-    }
-    case 2: {
-      auto [sets, layer] = sliceLayer("slice_data_partition_a_layer_rbsp( )");
-      if (sets && pointReader()) {
-        Tslice_header sliceHeader{};
-        Parse_slice_header(FBitStream, nal_unit_type, nal_ref_idc, sliceHeader, *Fpic_parameter_set_rbsp,
-                           *Fseq_parameter_set_rbsp);
-        Update_TreeView_slice_header(Tree, structure, nal_unit_type, sliceHeader, *Fpic_parameter_set_rbsp,
-                                     *Fseq_parameter_set_rbsp, nal_ref_idc);
-        TTreeWriter(Tree, structure, kHeaderWidth).Element("slice_id", FBitStream.Read_ue(), kVariableBits);
-      } else {
-        layer.Node("slice_header( )" + kMissingSets);
-        layer.Node("slice_id" + kMissingSets);
-      }
-      layer.Node("slice_data( )");
-      layer.Node("rbsp_slice_trailing_bits( )");
-      break;
-    }
-    case 3:
-    case 4: {
-      structure = top.Node(nal_unit_type == 3 ? "slice_data_partition_b_layer_rbsp( )"
-                                              : "slice_data_partition_c_layer_rbsp( )");
-      TTreeWriter layer = top.Under(structure);
-      if (FindAndParsePrevPicAndSeqParameterSets(Offset) && pointReader()) {
-        layer.Element("slice_id", FBitStream.Read_ue(), kVariableBits);
-        if (Fpic_parameter_set_rbsp->redundant_pic_cnt_present_flag != 0)
-          layer.Element("redundant_pic_cnt", FBitStream.Read_ue(), kVariableBits);
-      } else {
-        layer.Node("slice_id" + kMissingSets);
-        layer.Node("redundant_pic_cnt" + kMissingSets);
-      }
-      layer.Node("slice_data( )");
-      layer.Node("rbsp_slice_trailing_bits( )");
-      break;
-    }
-    case 6:
-      structure = top.Node("sei_rbsp( )");
-      DecodeSEI(Offset, payload, payloadSize, Tree, structure);
-      break;
-    case 7:
-      if (pointReader()) {
-        FParsedSets = TParsedSets{};
-        Parse_seq_parameter_set_rbsp(FBitStream, *Fseq_parameter_set_rbsp);
-        Update_TreeView_seq_parameter_set_rbsp(Tree, nal, *Fseq_parameter_set_rbsp);
-      }
-      break;
-    case 8: {
-      // The PPS's own seq_parameter_set_id picks its SPS.
-      int64_t spsId = -1;
-      if (pointReader()) {
-        FBitStream.Read_ue();
-        spsId = FBitStream.Read_ue();
-        if (FBitStream.EndOfStream()) spsId = -1;
-      }
-      if (FindAndParsePrevSeqParameterSet(Offset, spsId) && pointReader()) {
-        const uint32_t chroma = Fseq_parameter_set_rbsp->seq_parameter_set_data.chroma_format_idc;
-        FParsedSets = TParsedSets{};
-        Parse_pic_parameter_set_rbsp(FBitStream, chroma, *Fpic_parameter_set_rbsp);
-        Update_TreeView_pic_parameter_set_rbsp(Tree, nal, chroma, *Fpic_parameter_set_rbsp);
-      } else {
-        top.Node("pic_parameter_set_rbsp( )" + kMissingSets);
-      }
-      break;
-    }
-    case 9:
-      structure = top.Node("access_unit_delimiter_rbsp( )");
-      top.Under(structure).Element("primary_pic_type", payload[0] >> 5, 3);
-      break;
-    case 10:
-      structure = top.Node("end_of_seq_rbsp( )");
-      break;
-    case 11:
-      structure = top.Node("end_of_stream_rbsp( )");
-      break;
-    case 12:
-      structure = top.Node("filler_data_rbsp( )");
-      break;
-    case 13:
-      if (pointReader()) {
-        Tseq_parameter_set_extension_rbsp extension{};
-        Parse_seq_parameter_set_extension_rbsp(FBitStream, extension);
-        Update_TreeView_seq_parameter_set_extension_rbsp(Tree, nal, extension);
-      }
-      break;
-    case 15:
-      if (pointReader()) {
-        Parse_subset_seq_parameter_set_rbsp(FBitStream, *Fsubset_seq_parameter_set_rbsp);
-        Update_TreeView_subset_seq_parameter_set_rbsp(Tree, nal, *Fsubset_seq_parameter_set_rbsp);
-      }
-      break;
-    case 20:
-      DecodeExtensionSlice(Offset, nal_ref_idc, payload, payloadSize, svc_extension_flag, svcHeader,
-                           mvcHeader.non_idr_flag, Tree, nal);
-      break;
-    default:
-      break;
-  }
-  if (structure != kNoNode) Tree.Expand(structure);
-  // Every type's last parse reads the unit through FBitStream.
-  return pastEnd || FBitStream.ReadPastEnd();
+  if (row == nullptr || (unit.PayloadSize <= 0 && !row->ReadsEmptyPayload)) return extensionPastEnd;
+  if (row->Structure != nullptr) unit.Structure = Tree.AddChild(unit.NAL, row->Structure);
+  const bool pastEnd = row->Decode != nullptr && (this->*row->Decode)(unit, Tree);
+  if (unit.Structure != kNoNode) Tree.Expand(unit.Structure);
+  return extensionPastEnd || pastEnd;
 }
 
-void TPackDecoder::DecodeExtensionSlice(int64_t Offset, uint32_t nal_ref_idc, const uint8_t* Payload,
-                                        int32_t PayloadSize, uint32_t svc_extension_flag,
-                                        const Tnal_unit_header_svc_extension& SvcHeader, uint32_t non_idr_flag,
-                                        TSyntaxTree& Tree, TNodeId NAL) {
-  constexpr uint32_t kCodedSliceExtension = 20;
+bool TPackDecoder::PointReaderAtPayload(const TUnitView& Unit) {
+  return FBitStream.SetData(Unit.Payload, Unit.PayloadSize) == S_OK;
+}
+
+bool TPackDecoder::FindSliceParameterSets(const TUnitView& Unit) {
+  // Partitions B and C name no parameter set: the nearest ones govern them.
+  if (Unit.nal_unit_type == 3 || Unit.nal_unit_type == 4) return FindAndParsePrevPicAndSeqParameterSets(Unit.Offset);
   TSliceIds ids;
-  const int64_t ppsId = PeekSliceIds(Payload, PayloadSize, ids) ? int64_t{ids.pic_parameter_set_id} : -1;
-  if (!FindAndParseExtensionParameterSets(Offset, ppsId) || FBitStream.SetData(Payload, PayloadSize) != S_OK) {
-    TTreeWriter(Tree, NAL, kHeaderWidth).Node("slice_layer_extension_rbsp( )" + kMissingSets);
-    return;
+  const int64_t ppsId = PeekSliceIds(Unit.Payload, Unit.PayloadSize, ids) ? int64_t{ids.pic_parameter_set_id} : -1;
+  return Unit.nal_unit_type == 20 ? FindAndParseExtensionParameterSets(Unit.Offset, ppsId)
+                                  : FindAndParsePrevPicAndSeqParameterSets(Unit.Offset, ppsId);
+}
+
+bool TPackDecoder::DecodeSliceLayer(const TUnitView& Unit, TSyntaxTree& Tree) {
+  bool pastEnd = false;
+  if (FindSliceParameterSets(Unit) && PointReaderAtPayload(Unit)) {
+    Tslice_layer_without_partitioning_rbsp slice{};
+    Parse_slice_layer_without_partitioning_rbsp(FBitStream, slice, *Fseq_parameter_set_rbsp, Unit.nal_ref_idc,
+                                                Unit.nal_unit_type, *Fpic_parameter_set_rbsp);
+    pastEnd = FBitStream.ReadPastEnd();
+    Update_TreeView_slice_layer_without_partitioning_rbsp(Tree, Unit.Structure, slice, Unit.nal_ref_idc,
+                                                          Unit.nal_unit_type, *Fpic_parameter_set_rbsp,
+                                                          *Fseq_parameter_set_rbsp);
+  } else {
+    ShowMissingSets(Tree, Unit.Structure, {"slice_header( )"});
+  }
+  ShowSliceDataNodes(Tree, Unit.Structure);
+  return pastEnd;
+}
+
+bool TPackDecoder::DecodePartitionA(const TUnitView& Unit, TSyntaxTree& Tree) {
+  bool pastEnd = false;
+  if (FindSliceParameterSets(Unit) && PointReaderAtPayload(Unit)) {
+    Tslice_data_partition_a_layer_rbsp partition{};
+    Parse_slice_data_partition_a_layer_rbsp(FBitStream, partition, *Fseq_parameter_set_rbsp, Unit.nal_ref_idc,
+                                            Unit.nal_unit_type, *Fpic_parameter_set_rbsp);
+    pastEnd = FBitStream.ReadPastEnd();
+    Update_TreeView_slice_data_partition_a_layer_rbsp(Tree, Unit.Structure, partition, Unit.nal_ref_idc,
+                                                      Unit.nal_unit_type, *Fpic_parameter_set_rbsp,
+                                                      *Fseq_parameter_set_rbsp);
+  } else {
+    ShowMissingSets(Tree, Unit.Structure, {"slice_header( )", "slice_id"});
+  }
+  ShowSliceDataNodes(Tree, Unit.Structure);
+  return pastEnd;
+}
+
+bool TPackDecoder::DecodePartitionBOrC(const TUnitView& Unit, TSyntaxTree& Tree) {
+  bool pastEnd = false;
+  if (FindSliceParameterSets(Unit) && PointReaderAtPayload(Unit)) {
+    // Partition C's syntax is partition B's.
+    Tslice_data_partition_b_layer_rbsp partition{};
+    Parse_slice_data_partition_b_layer_rbsp(FBitStream, *Fseq_parameter_set_rbsp, *Fpic_parameter_set_rbsp, partition);
+    pastEnd = FBitStream.ReadPastEnd();
+    Update_TreeView_slice_data_partition_b_layer_rbsp(Tree, Unit.Structure, *Fseq_parameter_set_rbsp,
+                                                      *Fpic_parameter_set_rbsp, partition);
+  } else {
+    ShowMissingSets(Tree, Unit.Structure, {"slice_id", "redundant_pic_cnt"});
+  }
+  ShowSliceDataNodes(Tree, Unit.Structure);
+  return pastEnd;
+}
+
+bool TPackDecoder::DecodeSPS(const TUnitView& Unit, TSyntaxTree& Tree) {
+  if (!PointReaderAtPayload(Unit)) return false;
+  FParsedSets = TParsedSets{};
+  Parse_seq_parameter_set_rbsp(FBitStream, *Fseq_parameter_set_rbsp);
+  Update_TreeView_seq_parameter_set_rbsp(Tree, Unit.NAL, *Fseq_parameter_set_rbsp);
+  return FBitStream.ReadPastEnd();
+}
+
+bool TPackDecoder::DecodePPS(const TUnitView& Unit, TSyntaxTree& Tree) {
+  // The PPS's own seq_parameter_set_id picks its SPS.
+  int64_t spsId = -1;
+  if (PointReaderAtPayload(Unit)) {
+    FBitStream.Read_ue();
+    spsId = FBitStream.Read_ue();
+    if (FBitStream.EndOfStream()) spsId = -1;
+  }
+  if (!FindAndParsePrevSeqParameterSet(Unit.Offset, spsId) || !PointReaderAtPayload(Unit)) {
+    Tree.AddChild(Unit.NAL, "pic_parameter_set_rbsp( )" + kMissingSets);
+    return false;
+  }
+  const uint32_t chroma = Fseq_parameter_set_rbsp->seq_parameter_set_data.chroma_format_idc;
+  FParsedSets = TParsedSets{};
+  Parse_pic_parameter_set_rbsp(FBitStream, chroma, *Fpic_parameter_set_rbsp);
+  Update_TreeView_pic_parameter_set_rbsp(Tree, Unit.NAL, chroma, *Fpic_parameter_set_rbsp);
+  return FBitStream.ReadPastEnd();
+}
+
+bool TPackDecoder::DecodeAccessUnitDelimiter(const TUnitView& Unit, TSyntaxTree& Tree) {
+  if (!PointReaderAtPayload(Unit)) return false;
+  Taccess_unit_delimiter_rbsp delimiter{};
+  Parse_access_unit_delimiter_rbsp(FBitStream, delimiter);
+  Update_TreeView_access_unit_delimiter_rbsp(Tree, Unit.Structure, delimiter);
+  return FBitStream.ReadPastEnd();
+}
+
+bool TPackDecoder::DecodeSPSExtension(const TUnitView& Unit, TSyntaxTree& Tree) {
+  if (!PointReaderAtPayload(Unit)) return false;
+  Tseq_parameter_set_extension_rbsp extension{};
+  Parse_seq_parameter_set_extension_rbsp(FBitStream, extension);
+  Update_TreeView_seq_parameter_set_extension_rbsp(Tree, Unit.NAL, extension);
+  return FBitStream.ReadPastEnd();
+}
+
+bool TPackDecoder::DecodePrefix(const TUnitView& Unit, TSyntaxTree& Tree) {
+  if (Unit.svc_extension_flag == 0) {
+    Tree.Expand(Tree.AddChild(Unit.NAL, "prefix_nal_unit_rbsp( )"));
+    return false;
+  }
+  TBitStream4 body;
+  if (Unit.PayloadSize > 0) body.SetData(Unit.Payload, Unit.PayloadSize);
+  Tprefix_nal_unit_svc prefix{};
+  Parse_prefix_nal_unit_svc(body, Unit.nal_ref_idc, Unit.SvcHeader, prefix);
+  Update_TreeView_prefix_nal_unit_svc(Tree, Unit.NAL, Unit.nal_ref_idc, Unit.SvcHeader, prefix);
+  return body.ReadPastEnd();
+}
+
+bool TPackDecoder::DecodeSubsetSPS(const TUnitView& Unit, TSyntaxTree& Tree) {
+  if (!PointReaderAtPayload(Unit)) return false;
+  Parse_subset_seq_parameter_set_rbsp(FBitStream, *Fsubset_seq_parameter_set_rbsp);
+  Update_TreeView_subset_seq_parameter_set_rbsp(Tree, Unit.NAL, *Fsubset_seq_parameter_set_rbsp);
+  return FBitStream.ReadPastEnd();
+}
+
+bool TPackDecoder::DecodeExtensionSlice(const TUnitView& Unit, TSyntaxTree& Tree) {
+  if (!FindSliceParameterSets(Unit) || !PointReaderAtPayload(Unit)) {
+    Tree.AddChild(Unit.NAL, "slice_layer_extension_rbsp( )" + kMissingSets);
+    return false;
   }
   // The subset SPS's sequence data govern the slice, as the PPS names it.
   auto sps = std::make_unique<Tseq_parameter_set_rbsp>();
   sps->seq_parameter_set_data = Fsubset_seq_parameter_set_rbsp->seq_parameter_set_data;
   const Tseq_parameter_set_svc_extension& svcSps = Fsubset_seq_parameter_set_rbsp->seq_parameter_set_svc_extension;
   auto slice = std::make_unique<Tslice_layer_extension_rbsp>();
-  Parse_slice_layer_extension_rbsp(FBitStream, kCodedSliceExtension, nal_ref_idc, *slice, svcSps, SvcHeader,
-                                   *Fpic_parameter_set_rbsp, *sps, svc_extension_flag, non_idr_flag);
-  Update_TreeView_slice_layer_extension_rbsp(Tree, NAL, kCodedSliceExtension, nal_ref_idc, *slice, svcSps, SvcHeader,
-                                             *Fpic_parameter_set_rbsp, *sps, svc_extension_flag, non_idr_flag);
+  Parse_slice_layer_extension_rbsp(FBitStream, Unit.nal_unit_type, Unit.nal_ref_idc, *slice, svcSps, Unit.SvcHeader,
+                                   *Fpic_parameter_set_rbsp, *sps, Unit.svc_extension_flag,
+                                   Unit.MvcHeader.non_idr_flag);
+  Update_TreeView_slice_layer_extension_rbsp(Tree, Unit.NAL, Unit.nal_unit_type, Unit.nal_ref_idc, *slice, svcSps,
+                                             Unit.SvcHeader, *Fpic_parameter_set_rbsp, *sps, Unit.svc_extension_flag,
+                                             Unit.MvcHeader.non_idr_flag);
+  return FBitStream.ReadPastEnd();
 }
 
-void TPackDecoder::DecodeSEI(int64_t Offset, const uint8_t* Payload, int32_t PayloadSize, TSyntaxTree& Tree,
-                             TNodeId SEINode) {
+bool TPackDecoder::DecodeSEI(const TUnitView& Unit, TSyntaxTree& Tree) {
   TParameterSetOffsets sets;
-  const bool found = FindPrevParameterSetOffsets(Offset, sets);
+  const bool found = FindPrevParameterSetOffsets(Unit.Offset, sets);
   bool haveSets = found && sets.SPSOffset >= 0 && sets.SPSSize > 0 && sets.PPSOffset >= 0 && sets.PPSSize > 0 &&
                   SetBSToAUFromOffset(sets.SPSSize, 7, sets.SPSOffset);
   if (haveSets) {
@@ -323,7 +367,7 @@ void TPackDecoder::DecodeSEI(int64_t Offset, const uint8_t* Payload, int32_t Pay
   const auto empty = std::make_unique<TEmptySets>();
   const Tseq_parameter_set_rbsp& sps = haveSets ? *Fseq_parameter_set_rbsp : empty->SPS;
   const Tpic_parameter_set_rbsp& pps = haveSets ? *Fpic_parameter_set_rbsp : empty->PPS;
-  if (!haveSets) TTreeWriter(Tree, SEINode, 0).Node("sei_message( )" + kMissingSets);
+  if (!haveSets) Tree.AddChild(Unit.Structure, "sei_message( )" + kMissingSets);
   // The MVC payloads read the subset SPS and the MVC header extension of the
   // nearest coded slice extension before the unit.
   const Tsubset_seq_parameter_set_rbsp* subset = nullptr;
@@ -340,10 +384,12 @@ void TPackDecoder::DecodeSEI(int64_t Offset, const uint8_t* Payload, int32_t Pay
       }
     }
   }
-  if (FBitStream.SetData(Payload, PayloadSize) != S_OK) return;
+  if (!PointReaderAtPayload(Unit)) return false;
   Tsei_rbsp sei;
-  Parse_sei_rbsp(FBitStream, sps, pps, 6, subset, mvcHeader, sei);
-  Update_TreeView_sei_rbsp(Tree, SEINode, sps, pps, 6, subset, mvcHeader, sei);
+  Parse_sei_rbsp(FBitStream, sps, pps, Unit.nal_unit_type, subset, mvcHeader, sei);
+  const bool pastEnd = FBitStream.ReadPastEnd();
+  Update_TreeView_sei_rbsp(Tree, Unit.Structure, sps, pps, Unit.nal_unit_type, subset, mvcHeader, sei);
+  return pastEnd;
 }
 
 }  // namespace velarin
