@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sei_test_util.h"
+#include "syntax/multiview_acquisition_info.h"
 #include "syntax/subset_seq_parameter_set_rbsp.h"
 
 namespace velarin::test {
@@ -129,7 +130,7 @@ TEST(MvcSei, AcquisitionMantissaLengths) {
   for (int k = 0; k < 3; ++k) w.u(1, 0).u(6, 0);
   const auto sei = ParseSei(Unit({Message(40, Bytes(w))}), sets);
   ASSERT_EQ(sei->FCount, 1u);
-  const Tmultiview_acquisition_info& r = *sei->Fsei_message[0]->multiview_acquisition_info;
+  const Tmultiview_acquisition_info& r = *sei->Fsei_message[0]->Record.Get<Tmultiview_acquisition_info>();
   EXPECT_EQ(r.num_of_param_sets, 1u);
   EXPECT_EQ(r.mantissa_focal_length_x[0], 0u);
   EXPECT_EQ(r.mantissa_focal_length_y[0], 0x5A5A5u);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sei_test_util.h"
+#include "syntax/dec_ref_pic_marking_repetition.h"
 
 namespace velarin::test {
 namespace {
@@ -21,7 +22,8 @@ TEST(SeiDecRefPicMarkingRepetition, IdrOriginalRepeatsTheIdrMarking) {
   w.flag(true).ue(0).flag(true).flag(false).u(8, 0xFF);
   const auto sei = ParseSei(Unit({Message(7, Bytes(w))}), sets);
   ASSERT_EQ(sei->FCount, 1u);
-  const Tdec_ref_pic_marking& marking = sei->Fsei_message[0]->dec_ref_pic_marking_repetition->dec_ref_pic_marking;
+  const Tdec_ref_pic_marking& marking =
+      sei->Fsei_message[0]->Record.Get<Tdec_ref_pic_marking_repetition>()->dec_ref_pic_marking;
   EXPECT_EQ(marking.no_output_of_prior_pics_flag, 1u);
   EXPECT_EQ(marking.long_term_reference_flag, 0u);
   EXPECT_EQ(SeiTreeText(*sei, sets), N(0, "sei_rbsp( )") + Head(1, 7, 2, "dec_ref_pic_marking_repetition( )") +

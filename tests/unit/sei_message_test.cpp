@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "sei_test_util.h"
+#include "syntax/full_frame_freeze_snapshot.h"
+#include "syntax/recovery_point.h"
+#include "syntax/user_data_unregistered.h"
 
 namespace velarin::test {
 namespace {
@@ -50,8 +53,9 @@ TEST(SeiMessageList, UserDataUnregisteredKeepsUuidAndSkipsData) {
   const Tsei_message& m = *sei->Fsei_message[0];
   EXPECT_EQ(m.payloadType, 5u);
   EXPECT_EQ(m.payloadSize, 21u);
-  ASSERT_TRUE(m.user_data_unregistered);
-  EXPECT_TRUE(std::equal(unit.begin() + 2, unit.begin() + 18, m.user_data_unregistered->uuid_iso_iec_11578));
+  ASSERT_TRUE(m.Record.Get<Tuser_data_unregistered>());
+  EXPECT_TRUE(
+      std::equal(unit.begin() + 2, unit.begin() + 18, m.Record.Get<Tuser_data_unregistered>()->uuid_iso_iec_11578));
   EXPECT_EQ(SeiTreeText(*sei, sets),
             "sei_rbsp( )\n"
             "  sei_message( )\n"
@@ -83,8 +87,8 @@ TEST(SeiMessageList, UserDataUnregisteredShowsPrintableDataAsText) {
     payload.insert(payload.end(), c.Data.begin(), c.Data.end());
     const auto sei = ParseSei(Unit({Message(5, payload)}), sets);
     ASSERT_EQ(sei->FCount, 1u) << c.Data;
-    ASSERT_TRUE(sei->Fsei_message[0]->user_data_unregistered) << c.Data;
-    EXPECT_EQ(sei->Fsei_message[0]->user_data_unregistered->PayloadText, c.Text) << c.Data;
+    ASSERT_TRUE(sei->Fsei_message[0]->Record.Get<Tuser_data_unregistered>()) << c.Data;
+    EXPECT_EQ(sei->Fsei_message[0]->Record.Get<Tuser_data_unregistered>()->PayloadText, c.Text) << c.Data;
     const std::string tree = SeiTreeText(*sei, sets);
     const std::string data_node = "user_data_payload_byte[ ]\n";
     const size_t at = tree.find(data_node);
@@ -99,7 +103,7 @@ TEST(SeiMessageList, SeveralMessagesDecodedAndSkippedInOrder) {
   TParameterSets sets;
   const auto sei = ParseSei(unit, sets);
   ASSERT_EQ(sei->FCount, 5u);
-  EXPECT_FALSE(sei->Fsei_message[1]->recovery_point);
+  EXPECT_FALSE(sei->Fsei_message[1]->Record.Get<Trecovery_point>());
   EXPECT_EQ(SeiTreeText(*sei, sets),
             N(0, "sei_rbsp( )") + Head(1, 6, 2, "recovery_point( )") + L(4, "recovery_frame_cnt", "4 (v bits)") +
                 L(4, "exact_match_flag", "1 [True] (1 bit)") + L(4, "broken_link_flag", "0 [False] (1 bit)") +
@@ -115,7 +119,7 @@ TEST(SeiMessageList, MessageOfSizeZeroShowsItsHeaderAndTheNextMessages) {
   const auto sei = ParseSei({0x03, 0x00, 0x06, 0x01, 0xC4, 0x80}, sets);
   ASSERT_EQ(sei->FCount, 2u);
   EXPECT_EQ(sei->Fsei_message[0]->payloadSize, 0u);
-  ASSERT_TRUE(sei->Fsei_message[1]->recovery_point);
+  ASSERT_TRUE(sei->Fsei_message[1]->Record.Get<Trecovery_point>());
   EXPECT_EQ(SeiTreeText(*sei, sets),
             N(0, "sei_rbsp( )") + Head(1, 3, 0, "filler_payload( )") + Head(1, 6, 1, "recovery_point( )") +
                 L(4, "recovery_frame_cnt", "0 (v bits)") + L(4, "exact_match_flag", "1 [True] (1 bit)") +
@@ -154,7 +158,7 @@ TEST(SeiMessageList, SizeBeyondTheUnitIsCutToTheBytesLeft) {
   const auto sei = ParseSei(unit, sets);
   ASSERT_EQ(sei->FCount, 1u);
   EXPECT_EQ(sei->Fsei_message[0]->payloadSize, 40u);
-  const Trecovery_point& rp = *sei->Fsei_message[0]->recovery_point;
+  const Trecovery_point& rp = *sei->Fsei_message[0]->Record.Get<Trecovery_point>();
   EXPECT_EQ(rp.recovery_frame_cnt, 2u);
   EXPECT_EQ(rp.exact_match_flag, 1u);
   EXPECT_EQ(rp.broken_link_flag, 1u);
@@ -171,13 +175,13 @@ TEST(SeiMessageList, PayloadReadsNothingBeyondItsDeclaredEnd) {
   const auto unit = Unit({Message(6, {0x01}), Message(15, Bytes(TBitWriter().ue(5)))});
   const auto sei = ParseSei(unit, sets);
   ASSERT_EQ(sei->FCount, 2u);
-  const Trecovery_point& rp = *sei->Fsei_message[0]->recovery_point;
+  const Trecovery_point& rp = *sei->Fsei_message[0]->Record.Get<Trecovery_point>();
   EXPECT_EQ(rp.recovery_frame_cnt, 127u);  // seven zeros, the one, seven zero bits past the end
   EXPECT_EQ(rp.exact_match_flag, 0u);
   EXPECT_EQ(rp.broken_link_flag, 0u);
   EXPECT_EQ(rp.changing_slice_group_idc, 0u);
-  ASSERT_TRUE(sei->Fsei_message[1]->full_frame_snapshot);
-  EXPECT_EQ(sei->Fsei_message[1]->full_frame_snapshot->snapshot_id, 5u);
+  ASSERT_TRUE(sei->Fsei_message[1]->Record.Get<Tfull_frame_snapshot>());
+  EXPECT_EQ(sei->Fsei_message[1]->Record.Get<Tfull_frame_snapshot>()->snapshot_id, 5u);
   EXPECT_EQ(log.Lines, std::vector<std::string>{"vld: Goto_end_of_sei_message: parse size is bigger than payloadSize"});
 }
 
@@ -198,7 +202,7 @@ TEST(SeiMessageList, HoldsSixteenMessagesAndMarksTheRest) {
   const auto sei = ParseSei(Unit(messages), sets);
   ASSERT_EQ(sei->FCount, 16u);
   EXPECT_TRUE(sei->FMessagesOmitted);
-  EXPECT_EQ(sei->Fsei_message[15]->recovery_point->recovery_frame_cnt, 15u);
+  EXPECT_EQ(sei->Fsei_message[15]->Record.Get<Trecovery_point>()->recovery_frame_cnt, 15u);
   EXPECT_EQ(log.Lines, std::vector<std::string>{
                            "vld: Error in Parse_sei_rbsp - sei_message : more than 16 messages, the rest is not read"});
   const std::string text = SeiTreeText(*sei, sets);
@@ -242,7 +246,7 @@ TEST(SeiMessageTree, MissingRecordLogsAndTheNextMessageStillShows) {
   sei.Fsei_message[1] = std::make_unique<Tsei_message>();
   sei.Fsei_message[1]->payloadType = 13;
   sei.Fsei_message[1]->payloadSize = 1;
-  sei.Fsei_message[1]->full_frame_freeze = std::make_unique<Tfull_frame_freeze>(Tfull_frame_freeze{7});
+  sei.Fsei_message[1]->Record.Reset(std::make_unique<Tfull_frame_freeze>(Tfull_frame_freeze{7}));
   sei.FCount = 2;
   EXPECT_EQ(SeiTreeText(sei, sets), N(0, "sei_rbsp( )") + Head(1, 1, 2, "pic_timing( )") +
                                         Head(1, 13, 1, "full_frame_freeze( )") +
@@ -260,8 +264,7 @@ TEST(SeiMessageTree, NestedMessageHangsUnderItsNestingPayload) {
     sei.Fsei_message[i]->payloadType = types[i];
     sei.Fsei_message[i]->payloadSize = 1;
     sei.Fsei_message[i]->NestedIn = nested_in[i];
-    if (types[i] == 13)
-      sei.Fsei_message[i]->full_frame_freeze = std::make_unique<Tfull_frame_freeze>(Tfull_frame_freeze{i});
+    if (types[i] == 13) sei.Fsei_message[i]->Record.Reset(std::make_unique<Tfull_frame_freeze>(Tfull_frame_freeze{i}));
   }
   sei.FCount = 3;
   EXPECT_EQ(SeiTreeText(sei, sets),

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "sei_test_util.h"
+#include "syntax/film_grain_characteristics.h"
+#include "syntax/post_filter_hint.h"
 
 namespace velarin::test {
 namespace {
@@ -231,7 +233,7 @@ TEST(SeiFilmGrainCharacteristics, FullTablesFitTheRecord) {
   w.ue(0);
   const auto sei = ParseSei(Unit({Message(19, Bytes(w))}), TParameterSets());
   ASSERT_EQ(sei->FCount, 1u);
-  const Tfilm_grain_characteristics& fg = *sei->Fsei_message[0]->film_grain_characteristics;
+  const Tfilm_grain_characteristics& fg = *sei->Fsei_message[0]->Record.Get<Tfilm_grain_characteristics>();
   EXPECT_EQ(fg.intensity_interval_upper_bound[2][255], 255u);
   EXPECT_EQ(fg.comp_model_value[2][255][7], -5);
   EXPECT_STREQ(GetBlendingModeName(3), "Reserved");
@@ -300,7 +302,7 @@ TEST(SeiPostFilterHint, SizeBeyondFifteenStopsBeforeTheCoefficients) {
   for (int i = 0; i < 3 * 15 * 15; ++i) full.se(i);
   full.flag(true);
   const auto sei = ParseSei(Unit({Message(22, Bytes(full))}), TParameterSets());
-  const Tpost_filter_hint& hint = *sei->Fsei_message[0]->post_filter_hint;
+  const Tpost_filter_hint& hint = *sei->Fsei_message[0]->Record.Get<Tpost_filter_hint>();
   EXPECT_EQ(hint.filter_hint[2][14][14], 3 * 15 * 15 - 1);
   EXPECT_EQ(hint.additional_extension_flag, 1u);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "sei_test_util.h"
+#include "syntax/buffering_period.h"
+#include "syntax/pic_timing.h"
 
 namespace velarin::test {
 namespace {
@@ -32,7 +34,7 @@ TEST(SeiBufferingPeriod, NalAndVclDelaysUnderTheirCpbHeadings) {
   w.ue(3).u(24, 90000).u(24, 1200).u(24, 45000).u(24, 600).u(10, 1000).u(10, 7);
   const auto sei = ParseSei(Unit({Message(0, Bytes(w))}), sets);
   ASSERT_EQ(sei->FCount, 1u);
-  const Tbuffering_period& bp = *sei->Fsei_message[0]->buffering_period;
+  const Tbuffering_period& bp = *sei->Fsei_message[0]->Record.Get<Tbuffering_period>();
   EXPECT_EQ(bp.initial_cpb_removal_delay_nal[1], 45000u);
   EXPECT_EQ(bp.initial_cpb_removal_delay_offset_vcl[0], 7u);
   EXPECT_EQ(SeiTreeText(*sei, sets), N(0, "sei_rbsp( )") + Head(1, 0, 16, "buffering_period( )") +
@@ -50,7 +52,7 @@ TEST(SeiBufferingPeriod, WithoutVuiOnlyTheSpsId) {
   sets.Data().vui_parameters_present_flag = 0;
   const auto sei = ParseSei(Unit({Message(0, Bytes(TBitWriter().ue(2).u(24, 0xFFFFFF)))}), sets);
   ASSERT_EQ(sei->FCount, 1u);
-  EXPECT_EQ(sei->Fsei_message[0]->buffering_period->initial_cpb_removal_delay_nal[0], 0u);
+  EXPECT_EQ(sei->Fsei_message[0]->Record.Get<Tbuffering_period>()->initial_cpb_removal_delay_nal[0], 0u);
   EXPECT_EQ(SeiTreeText(*sei, sets),
             N(0, "sei_rbsp( )") + Head(1, 0, 4, "buffering_period( )") + L(4, "seq_parameter_set_id", "2 (v bits)"));
 }
@@ -103,7 +105,7 @@ TEST(SeiPicTiming, DelaysTakeTheNalLengthsWhenPresent) {
     w.u(8, 0xFF);  // what follows must stay unread
     const auto sei = ParseSei(Unit({Message(1, Bytes(w))}), sets);
     ASSERT_EQ(sei->FCount, 1u) << c.What;
-    const Tpic_timing& pt = *sei->Fsei_message[0]->pic_timing;
+    const Tpic_timing& pt = *sei->Fsei_message[0]->Record.Get<Tpic_timing>();
     EXPECT_EQ(pt.cpb_removal_delay, c.CpbBits ? 5u : 0u) << c.What;
     EXPECT_EQ(pt.dpb_output_delay, c.DpbBits ? 3u : 0u) << c.What;
     const std::string delays =
@@ -135,7 +137,7 @@ TEST(SeiPicTiming, EachClockTimestampKeepsItsOwnValues) {
   const auto payload = Bytes(w);
   const auto sei = ParseSei(Unit({Message(1, payload)}), sets);
   ASSERT_EQ(sei->FCount, 1u);
-  const Tpic_timing& pt = *sei->Fsei_message[0]->pic_timing;
+  const Tpic_timing& pt = *sei->Fsei_message[0]->Record.Get<Tpic_timing>();
   EXPECT_EQ(pt.time_offset[0], -3);
   EXPECT_EQ(pt.seconds_value[0], 30u);
   EXPECT_EQ(pt.seconds_value[1], 31u);
@@ -183,7 +185,7 @@ TEST(SeiPicTiming, TimeOffsetLengthComesFromTheHrd) {
     const auto sei = ParseSei(Unit({Message(1, Bytes(w))}), sets);
     ASSERT_EQ(sei->FCount, 1u);
     const int32_t expected = c.Bits ? static_cast<int32_t>(-(int64_t{1} << (c.Bits - 1)) + 1) : 0;
-    EXPECT_EQ(sei->Fsei_message[0]->pic_timing->time_offset[0], expected) << c.Bits;
+    EXPECT_EQ(sei->Fsei_message[0]->Record.Get<Tpic_timing>()->time_offset[0], expected) << c.Bits;
     const std::string text = SeiTreeText(*sei, sets);
     EXPECT_EQ(text.find("time_offset") != std::string::npos, c.Bits != 0) << c.Bits;
   }

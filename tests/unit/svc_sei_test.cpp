@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "sei_test_util.h"
+#include "syntax/base_layer_temporal_hrd.h"
+#include "syntax/scalability_info.h"
 
 namespace velarin::test {
 namespace {
@@ -58,7 +60,7 @@ TEST(SvcSei, ScalabilityInfoLayerCutsAndUri) {
   w.u(8, 0x61).u(8, 0x62).u(8, 0);
   const auto sei = ParseSei(Unit({Message(24, Bytes(w))}), sets);
   ASSERT_EQ(sei->FCount, 1u);
-  const Tscalability_info& r = *sei->Fsei_message[0]->scalability_info;
+  const Tscalability_info& r = *sei->Fsei_message[0]->Record.Get<Tscalability_info>();
   EXPECT_EQ(r.first_mb_in_roi[0][1023], 1023u);
   EXPECT_EQ(r.Count, 3u);
   EXPECT_EQ(r.layer_id[9], 9u);  // read in step after the dropped regions
@@ -90,7 +92,7 @@ TEST(SvcSei, UriStopsAfter128Bytes) {
   TLogCapture log;
   const auto sei = ParseSei(Unit({Message(24, Bytes(w))}), sets);
   ASSERT_EQ(sei->FCount, 1u);
-  EXPECT_EQ(sei->Fsei_message[0]->scalability_info->Count, 128u);
+  EXPECT_EQ(sei->Fsei_message[0]->Record.Get<Tscalability_info>()->Count, 128u);
 }
 
 TEST(SvcSei, ListBoundsAndLogLines) {
@@ -146,7 +148,7 @@ TEST(SvcSei, BaseLayerTemporalHrdKeepsOneRecordPerLayerAndKind) {
   }
   const auto sei = ParseSei(Unit({Message(31, Bytes(w))}), sets);
   ASSERT_EQ(sei->FCount, 1u);
-  const Tbase_layer_temporal_hrd& r = *sei->Fsei_message[0]->base_layer_temporal_hrd;
+  const Tbase_layer_temporal_hrd& r = *sei->Fsei_message[0]->Record.Get<Tbase_layer_temporal_hrd>();
   EXPECT_EQ(r.hrd_parameters[0].bit_rate_value_minus1[0], 100u);
   EXPECT_EQ(r.hrd_parameters[8].bit_rate_value_minus1[0], 101u);
   EXPECT_EQ(r.hrd_parameters[1].bit_rate_value_minus1[0], 110u);

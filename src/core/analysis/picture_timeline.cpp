@@ -5,6 +5,9 @@
 #include <numeric>
 
 #include "bitstream/bit_stream4.h"
+#include "syntax/buffering_period.h"
+#include "syntax/pic_timing.h"
+#include "syntax/recovery_point.h"
 #include "syntax/sei_rbsp.h"
 #include "syntax/slice_header.h"
 
@@ -168,8 +171,9 @@ void TPictureTimelineBuilder::TakeSEI(const uint8_t* Rbsp, int32_t Size, const T
   for (uint32_t i = 0; i < s.SEI.FCount; ++i) {
     const Tsei_message& m = *s.SEI.Fsei_message[i];
     if (m.NestedIn >= 0) continue;  // nested messages speak for other views and layers
-    if (m.recovery_point) s.Pending.RecoveryFrameCnt = static_cast<int32_t>(m.recovery_point->recovery_frame_cnt);
-    if (m.buffering_period) {
+    if (const Trecovery_point* recovery = m.Record.Get<Trecovery_point>())
+      s.Pending.RecoveryFrameCnt = static_cast<int32_t>(recovery->recovery_frame_cnt);
+    if (const Tbuffering_period* period = m.Record.Get<Tbuffering_period>()) {
       const Tvui_parameters& vui = sps.vui_parameters;
       const bool vuiPresent = sps.vui_parameters_present_flag != 0;
       TBufferingPeriodRecord bp{};
@@ -179,7 +183,7 @@ void TPictureTimelineBuilder::TakeSEI(const uint8_t* Rbsp, int32_t Size, const T
       bp.LowDelay = (bp.NalHrd || bp.VclHrd) && vui.low_delay_hrd_flag != 0;
       bp.Nal = vui.hrd_parameters_nal;
       bp.Vcl = vui.hrd_parameters_vcl;
-      const Tbuffering_period& b = *m.buffering_period;
+      const Tbuffering_period& b = *period;
       std::copy_n(b.initial_cpb_removal_delay_nal, kMaxCpbCount, bp.InitialDelayNal);
       std::copy_n(b.initial_cpb_removal_delay_offset_nal, kMaxCpbCount, bp.InitialOffsetNal);
       std::copy_n(b.initial_cpb_removal_delay_vcl, kMaxCpbCount, bp.InitialDelayVcl);
@@ -191,8 +195,8 @@ void TPictureTimelineBuilder::TakeSEI(const uint8_t* Rbsp, int32_t Size, const T
         FBufferingPeriods.push_back(bp);
       }
     }
-    if (m.pic_timing) {
-      const Tpic_timing& t = *m.pic_timing;
+    if (const Tpic_timing* timing = m.Record.Get<Tpic_timing>()) {
+      const Tpic_timing& t = *timing;
       const Tvui_parameters& vui = sps.vui_parameters;
       const bool delays = sps.vui_parameters_present_flag != 0 &&
                           (vui.nal_hrd_parameters_present_flag != 0 || vui.vcl_hrd_parameters_present_flag != 0);

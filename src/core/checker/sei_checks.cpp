@@ -1,32 +1,18 @@
 #include "checker/sei_checks.h"
 
 #include <string>
-#include <vector>
 
 #include "bitstream/bit_stream4.h"
 #include "syntax/buffering_period.h"
 #include "syntax/pic_timing.h"
+#include "syntax/sei_message.h"
 #include "syntax/sei_payload_support.h"
-#include "syntax/sei_payload_type_names.h"
+#include "syntax/sei_payload_table.h"
 
 namespace velarin {
 namespace {
 
 constexpr TCheckGroup kGroup = TCheckGroup::Sei;
-
-// payloadType and payloadSize are coded as runs of 0xFF bytes and a last byte (7.3.2.3.1).
-bool ReadFFCoded(const uint8_t* Data, int32_t Size, int32_t& At, uint32_t& Value) {
-  Value = 0;
-  while (At < Size && Data[At] == 0xFF) {
-    Value += 255;
-    ++At;
-  }
-  if (At >= Size) return false;
-  Value += Data[At++];
-  return true;
-}
-
-bool IsReservedPayload(uint32_t Type) { return std::string(GetSEIPayloadTypeName(Type)).rfind("reserved", 0) == 0; }
 
 }  // namespace
 
@@ -38,49 +24,48 @@ void TSeiChecks::OnSEI(TCheckContext& Context) {
   if (!u.RbspComplete) return;
   const uint8_t* data = u.Rbsp;
   const int32_t end = u.RbspSize - 1;  // the last byte holds rbsp_trailing_bits
-  int32_t at = 1;
-  int message = 0;
   if (end < 1 || data[end] != 0x80) {
     Context.Report(kGroup, TCheckType::Error, "7.3.2.3", "the SEI unit does not end with rbsp_trailing_bits (0x80)");
     return;
   }
-  while (at < end) {
+  TBitStream4 reader;
+  if (end - 1 <= 0 || reader.SetData(data + 1, end - 1) != S_OK) return;
+  for (int message = 0; reader.DataSizeLeft() > 0; ++message) {
+    const int32_t start = 1 + reader.ByteIndex();
     uint32_t type = 0, size = 0;
-    const int32_t start = at;
-    if (!ReadFFCoded(data, end, at, type) || !ReadFFCoded(data, end, at, size)) {
+    if (!Read_sei_message_header(reader, type, size)) {
       Context.Report(kGroup, TCheckType::Error, "7.3.2.3.1",
                      "SEI message " + std::to_string(message) + " at byte " + std::to_string(start) +
                          ": its header runs past the end of the unit");
       return;
     }
     const std::string name = "SEI message " + std::to_string(message) + " (payloadType " + std::to_string(type) + ")";
-    if (size > static_cast<uint32_t>(end - at)) {
+    const int32_t left = reader.DataSizeLeft();
+    if (size > static_cast<uint32_t>(left)) {
       Context.Report(kGroup, TCheckType::Error, "7.4.2.3.1",
-                     name + ": payloadSize " + std::to_string(size) + " exceeds the " + std::to_string(end - at) +
+                     name + ": payloadSize " + std::to_string(size) + " exceeds the " + std::to_string(left) +
                          " bytes left in the unit");
       return;
     }
-    if (IsReservedPayload(type))
+    if (SEIPayloadRow(type).Reserved)
       Context.Report(kGroup, TCheckType::Warning, "D.2",
                      name + ": the payload type is reserved; decoders ignore the message");
     if (type == 0) FBufferingPeriod = true;
     if (type == 1) FPicTiming = true;
-    if (type <= 1) CheckTimingPayload(Context, type, data + at, size);
-    at += static_cast<int32_t>(size);
-    ++message;
+    if (type <= 1) CheckTimingPayload(Context, type, reader.NextByte(), size);
+    reader.DumpBits(8 * int64_t{size});
   }
 }
 
 void TSeiChecks::CheckTimingPayload(TCheckContext& Context, uint32_t Type, const uint8_t* Payload, uint32_t Size) {
-  // The payload alone, with zeroed guard bytes: reading past payloadSize shows as a short payload.
-  std::vector<uint8_t> bytes(Payload, Payload + Size);
-  bytes.resize(Size + kBitStreamGuardBytes, 0);
-  TBitStream4 reader;
-  if (Size == 0 || reader.SetData(bytes.data(), static_cast<int32_t>(Size)) != S_OK) {
+  if (Size == 0) {
     Context.Report(kGroup, TCheckType::Error, Type == 0 ? "D.1.2" : "D.1.3",
                    std::string(Type == 0 ? "buffering_period" : "pic_timing") + " has payloadSize 0");
     return;
   }
+  // The payload alone: reading past payloadSize shows as a short payload.
+  TSEIPayloadCopy payload(Payload, static_cast<int32_t>(Size));
+  TBitStream4& reader = payload.Reader();
   const Tseq_parameter_set_rbsp* sps = nullptr;
   if (Type == 0) {
     TBitStream4 peek = reader;
