@@ -135,25 +135,9 @@ int RunSnapshot(const TOptions& Options) {
   TVelarinDocument document;
   if (!OpenDocument(Options, document)) return 1;
   int64_t offset = 0;
-  if (Options.Has("index")) {
-    int64_t index = -1;
-    if (!Options.Integer("index", index)) return 2;
-    TH264Map map;
-    ZeroMemoryH264Map(map);
-    if (index < 0 || !WaitForRecord(*document.Mapper(), index, map)) {
-      std::fprintf(stderr, "velarin-cli: %s has no NAL unit %lld\n", Options.File.c_str(),
-                   static_cast<long long>(index));
-      return 1;
-    }
-    offset = map.Offset;
-  } else {
-    if (!Options.Integer("offset", offset)) return 2;
-    if (offset < 0 || offset >= document.File().Size()) {
-      std::fprintf(stderr, "velarin-cli: offset %s lies outside %s\n", FormatOffset(offset).c_str(),
-                   Options.File.c_str());
-      return 1;
-    }
-  }
+  if (const int status = ChosenUnitOffset(Options, document, offset); status != 0) return status;
+  // Refused before the decode, which may take long.
+  if (!AcceptOutputTarget(Options.File, Options.Output)) return 1;
   Tzeb_val_avc_class binding;
   if (!LoadDecoder(binding, kFourCCBGRA, 0)) return 1;
   TPreviewDecoder preview(binding);

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <thread>
 
+#include "bitstream/start_code.h"
 #include "document/format_probes.h"
+#include "document/nal_page.h"
 #include "io/read_only_file.h"
 #include "output_flush.h"
 
@@ -73,6 +75,31 @@ bool WaitForRecord(TH264MapperThread& Mapper, int64_t Index, TH264Map& Map) {
     if (finished || !running) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+}
+
+int ChosenUnitOffset(const TOptions& Options, TVelarinDocument& Document, int64_t& Offset) {
+  if (Options.Has("index")) {
+    int64_t index = -1;
+    if (!Options.Integer("index", index)) return 2;
+    TH264Map map;
+    ZeroMemoryH264Map(map);
+    if (index < 0 || !WaitForRecord(*Document.Mapper(), index, map)) {
+      std::fprintf(stderr, "velarin-cli: %s has no NAL unit %lld\n", Options.File.c_str(),
+                   static_cast<long long>(index));
+      return 1;
+    }
+    Offset = map.Offset;
+    return 0;
+  }
+  if (!Options.Integer("offset", Offset)) return 2;
+  if (Offset >= 0) Offset = Document.UnitOffsetAt(Offset);
+  uint8_t head[4] = {};
+  const int64_t got = Offset >= 0 ? Document.File().ReadAt(Offset, head, 4) : 0;
+  if (Offset < 0 || got < 3 || StartCodeLength(head, got) == 0) {
+    std::fprintf(stderr, "velarin-cli: no NAL unit starts at offset %s\n", FormatOffset(Offset).c_str());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace velarin::cli

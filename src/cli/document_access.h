@@ -27,5 +27,10 @@ int64_t NoteShrinkBeforeOutput(TVelarinDocument& Document);
 void SayShrink(const TOptions& Options, int64_t OpenedSize, const TVelarinDocument& Document);
 // Waits until the map holds record Index or the indexer ends; false when it never will.
 bool WaitForRecord(TH264MapperThread& Mapper, int64_t Index, TH264Map& Map);
+// The unit that --index N or --offset 0xHEX names (the caller made sure of
+// exactly one): Offset receives its first start-code byte. An offset inside
+// a unit's start code stands for that unit; an offset where no unit starts
+// is refused with a message. 0, or the exit status on failure.
+int ChosenUnitOffset(const TOptions& Options, TVelarinDocument& Document, int64_t& Offset);
 
 }  // namespace velarin::cli

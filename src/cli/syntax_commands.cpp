@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "bitstream/start_code.h"
 #include "document/pack_decoder.h"
 #include "document/velarin_document.h"
 #include "document_access.h"
@@ -43,27 +42,8 @@ int RunTree(const TOptions& Options) {
   }
   TVelarinDocument document;
   if (!OpenDocument(Options, document)) return 1;
-  TH264Map map;
-  ZeroMemoryH264Map(map);
-  int64_t offset = 0, index = -1;
-  if (Options.Has("index")) {
-    if (!Options.Integer("index", index)) return 2;
-    if (index < 0 || !WaitForRecord(*document.Mapper(), index, map)) {
-      std::fprintf(stderr, "velarin-cli: %s has no NAL unit %lld\n", Options.File.c_str(),
-                   static_cast<long long>(index));
-      return 1;
-    }
-    offset = map.Offset;
-  } else {
-    if (!Options.Integer("offset", offset)) return 2;
-    if (offset >= 0) offset = document.UnitOffsetAt(offset);
-    uint8_t head[4] = {};
-    const int64_t got = document.File().ReadAt(offset, head, 4);
-    if (offset < 0 || got < 3 || StartCodeLength(head, got) == 0) {
-      std::fprintf(stderr, "velarin-cli: no NAL unit starts at offset %s\n", FormatOffset(offset).c_str());
-      return 1;
-    }
-  }
+  int64_t offset = 0;
+  if (const int status = ChosenUnitOffset(Options, document, offset); status != 0) return status;
   auto decoder = std::make_unique<TPackDecoder>(document);
   TSyntaxTree tree;
   TPackSelection selection;

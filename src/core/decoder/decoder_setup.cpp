@@ -1,20 +1,9 @@
 #include "decoder/decoder_setup.h"
 
-#include <sys/stat.h>
-
 #include "log.h"
 #include "tools/output_target_problem.h"
 
 namespace velarin {
-namespace {
-
-std::string WithName(const char* Pattern, const std::string& FileName) {
-  std::string text = Pattern;
-  text.replace(text.find("%s"), 2, FileName);
-  return text;
-}
-
-}  // namespace
 
 std::unique_ptr<Tzeb_val_avc_class> InitializeH264Decoder(const std::string& LibraryFolder, uint32_t ModuleFlags,
                                                           uint32_t FourCC, uint32_t FrameReordering) {
@@ -54,13 +43,8 @@ bool UninitializeH264Decoder(std::unique_ptr<Tzeb_val_avc_class>& Decoder) {
 bool MayWriteChosenFile(const std::string& Input, const std::string& FileName,
                         const std::function<bool(const std::string&)>& AskOkCancel,
                         const std::function<void(const std::string&)>& ShowError) {
-  if (const std::string problem = OutputTargetProblem(Input, FileName); !problem.empty()) {
-    ShowError(problem);
-    return false;
-  }
-  struct stat info {};
-  if (::stat(FileName.c_str(), &info) != 0) return true;
-  return AskOkCancel(WithName("The file %s already exists. Do you want to replace it?", FileName));
+  const auto refusal = [&](TOutputTarget Check) { return OutputTargetProblem(Check, FileName); };
+  return ConfirmChosenOutput(Input, FileName, refusal, AskOkCancel, ShowError);
 }
 
 }  // namespace velarin

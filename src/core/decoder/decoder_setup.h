@@ -20,11 +20,9 @@ std::unique_ptr<Tzeb_val_avc_class> InitializeH264Decoder(const std::string& Lib
 // Tears the preview down and releases the library; true unless an exception escaped.
 bool UninitializeH264Decoder(std::unique_ptr<Tzeb_val_avc_class>& Decoder);
 
-// The questions about a file the user chose to write from the stream Input:
-// never the stream itself nor a folder (ShowError says so), and one that
-// exists only after AskOkCancel answers OK with "The file %s already exists.
-// Do you want to replace it?". Nothing is deleted here: the existing file is
-// replaced once its successor is complete. True when the file may be written.
+// The questions about a file the user chose to write from the stream Input
+// (ConfirmChosenOutput): never the stream itself nor a folder, and one that
+// exists only when the user confirms. True when the file may be written.
 bool MayWriteChosenFile(const std::string& Input, const std::string& FileName,
                         const std::function<bool(const std::string&)>& AskOkCancel,
                         const std::function<void(const std::string&)>& ShowError);

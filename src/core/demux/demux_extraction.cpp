@@ -1,7 +1,5 @@
 #include "demux/demux_extraction.h"
 
-#include <sys/stat.h>
-
 #include <memory>
 #include <new>
 
@@ -72,8 +70,8 @@ TExtractionResult ExtractDemuxStream(TZebDemuxEx& Demux, int32_t Index, TByteSin
   return result;
 }
 
-std::string OutputRefusal(const std::string& FileNameIn, const std::string& Target) {
-  switch (CheckOutputTarget(FileNameIn, Target)) {
+std::string OutputRefusal(TOutputTarget Check, const std::string& FileNameIn, const std::string& Target) {
+  switch (Check) {
     case TOutputTarget::IsInput:
       return WithFileName(kOutputIsInput, FileNameIn);
     case TOutputTarget::IsFolder:
@@ -86,13 +84,9 @@ std::string OutputRefusal(const std::string& FileNameIn, const std::string& Targ
 
 bool AcceptChosenOutput(const std::string& Chosen, const std::string& FileNameIn,
                         const std::function<bool(const std::string&)>& AskOkCancel, TPrompt& Prompt) {
-  const std::string refusal = OutputRefusal(FileNameIn, Chosen);
-  if (!refusal.empty()) {
-    Prompt.Show(TPromptKind::Error, refusal);
-    return false;
-  }
-  struct stat info {};
-  return ::lstat(Chosen.c_str(), &info) != 0 || AskOkCancel(WithFileName(kReplaceQuestion, Chosen));
+  const auto refusal = [&](TOutputTarget Check) { return OutputRefusal(Check, FileNameIn, Chosen); };
+  const auto show = [&](const std::string& Text) { Prompt.Show(TPromptKind::Error, Text); };
+  return ConfirmChosenOutput(FileNameIn, Chosen, refusal, AskOkCancel, show);
 }
 
 bool LoadFileForDemux(const std::string& FileName, int32_t MediaType, std::string& FileNameOut, bool& Cancelled,

@@ -12,6 +12,7 @@
 #include "document/open_flow.h"
 #include "document/prompt.h"
 #include "tools/output_file.h"
+#include "tools/output_target_problem.h"
 
 namespace velarin {
 
@@ -43,7 +44,6 @@ TExtractionResult ExtractDemuxStream(TZebDemuxEx& Demux, int32_t Index, TByteSin
 constexpr const char* kDemultiplexingLine = "Demultiplexing...";
 std::string ExtractedSizeLine(int64_t Bytes);
 
-constexpr const char* kReplaceQuestion = "The file %s already exists. Do you want to replace it?";
 constexpr const char* kOutputIsInput = "The output file cannot be the container %s itself.";
 constexpr const char* kOutputIsFolder = "%s is a folder; choose a file to extract the stream into.";
 constexpr const char* kCannotCreateOutput = "Cannot create %s file.";
@@ -54,12 +54,15 @@ std::string WithFileName(const std::string& Text, const std::string& FileName);
 
 // Why Target cannot take a stream of the container FileNameIn (it is the
 // container itself, or a folder), or "" when it can.
-std::string OutputRefusal(const std::string& FileNameIn, const std::string& Target);
+std::string OutputRefusal(TOutputTarget Check, const std::string& FileNameIn, const std::string& Target);
+inline std::string OutputRefusal(const std::string& FileNameIn, const std::string& Target) {
+  return OutputRefusal(CheckOutputTarget(FileNameIn, Target), FileNameIn, Target);
+}
 
-// The checks on a file chosen with "...": never the container itself nor a
-// folder (OutputRefusal, shown); an existing file only when the user confirms (AskOkCancel). The
-// file stays as it is: the extraction replaces it once its own output is
-// complete. False when the choice is dropped.
+// The checks on a file chosen with "..." (ConfirmChosenOutput): never the
+// container itself nor a folder (OutputRefusal, shown); an existing file only
+// when the user confirms. The file stays as it is: the extraction replaces it
+// once its own output is complete. False when the choice is dropped.
 bool AcceptChosenOutput(const std::string& Chosen, const std::string& FileNameIn,
                         const std::function<bool(const std::string&)>& AskOkCancel, TPrompt& Prompt);
 

@@ -71,16 +71,17 @@ bool PrepareOutput(const TVelarinDocument& Document, TToolHost& Host, const std:
   Target = ProposedOutputName(Document.FileName(), Suffix);
   if (!Host.ChooseOutputFile(Target) || Target.empty()) return false;
   TPrompt& prompt = Host.Prompt();
-  if (CheckOutputTarget(Document.FileName(), Target) == TOutputTarget::IsInput) {
-    prompt.Show(TPromptKind::Error, OutputTargetProblem(Document.FileName(), Target));
-    return false;
-  }
+  // A folder under the name is asked about as any existing file, and then
+  // cannot be replaced.
+  const auto refusal = [&](TOutputTarget Check) {
+    return Check == TOutputTarget::IsInput ? OutputTargetProblem(Check, Target) : std::string();
+  };
+  const auto ask = [&](const std::string& Question) { return Host.AskOkCancel(Question); };
+  const auto show = [&](const std::string& Text) { prompt.Show(TPromptKind::Error, Text); };
+  if (!ConfirmChosenOutput(Document.FileName(), Target, refusal, ask, show)) return false;
   struct stat info {};
-  const bool exists = ::lstat(Target.c_str(), &info) == 0;
-  if (exists) {
-    if (!Host.AskOkCancel(WithName("The file %s already exists. Do you want to replace it?", Target))) return false;
-    // The existing file stays until the new one is complete; a folder cannot
-    // be replaced at all.
+  if (::lstat(Target.c_str(), &info) == 0) {
+    // The existing file stays until the new one is complete.
     if (S_ISDIR(info.st_mode) || !Out.Create(Target)) {
       prompt.Show(TPromptKind::Error, WithName("Cannot delete %s file.", Target));
       return false;
