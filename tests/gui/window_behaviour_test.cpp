@@ -39,6 +39,7 @@
 #include "hex_view.h"
 #include "index/h264_mapper_thread.h"
 #include "log.h"
+#include "log_capture.h"
 #include "nal_list_view.h"
 #include "preview_image.h"
 #include "processing_form.h"
@@ -305,11 +306,7 @@ TEST_F(WindowBehaviour, FindNextSEIDecodesEverySEICleanly) {
       test::X264Stream("gui_behaviour_hrd_large.264",
                        "--qp 4 --nal-hrd vbr --vbv-bufsize 200000 --vbv-maxrate 150000 --pic-struct", 60, "1280x720");
   if (plain.empty() || hrd.empty() || large.empty()) GTEST_SKIP() << "x264 or ffmpeg missing";
-  std::vector<std::string> lines;
-  // The syntax parsers' lines (the preview's set-up may log its own).
-  const TLogSink previous = SetLogSink([&](const std::string& Line) {
-    if (Line.rfind("vld: ", 0) == 0 || Line.find("sei") != std::string::npos) lines.push_back(Line);
-  });
+  test::TLogCapture log;
   for (const std::string& stream : {plain, hrd, large}) {
     TVelarinForm& form = Start(stream);
     int found = 0;
@@ -324,7 +321,10 @@ TEST_F(WindowBehaviour, FindNextSEIDecodesEverySEICleanly) {
     Form->close();
     Form.reset();
   }
-  SetLogSink(previous);
+  // The syntax parsers' lines (the preview's set-up may log its own).
+  std::vector<std::string> lines;
+  for (const std::string& line : log.Lines)
+    if (line.rfind("vld: ", 0) == 0 || line.find("sei") != std::string::npos) lines.push_back(line);
   EXPECT_TRUE(lines.empty()) << lines.front();
 }
 

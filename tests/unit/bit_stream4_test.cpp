@@ -8,9 +8,12 @@
 
 #include "bit_writer.h"
 #include "log.h"
+#include "log_capture.h"
 
 namespace velarin {
 namespace {
+
+using test::TLogCapture;
 
 using test::TBitWriter;
 using test::WithGuard;
@@ -23,20 +26,6 @@ struct TReaderOn {
   int32_t size;
   std::vector<uint8_t> buffer;
   TBitStream4 reader;
-};
-
-struct TLogCapture {
-  TLogCapture() {
-    previous = SetLogSink([this](const std::string& line) { lines.push_back(line); });
-    was_on = SetLogToStderr(false);
-  }
-  ~TLogCapture() {
-    SetLogSink(previous);
-    SetLogToStderr(was_on);
-  }
-  std::vector<std::string> lines;
-  TLogSink previous;
-  bool was_on;
 };
 
 TEST(BitStream4, SetDataRefusesNullAndEmptyAndKeepsState) {
@@ -209,11 +198,11 @@ TEST(BitStream4, AlignedOperationsAndWarnings) {
   EXPECT_EQ(on.reader.ReadAligned8BitDW(), 0x04u);
   on.reader.SeekBackAlignedBytes(4);
   EXPECT_EQ(on.reader.ReadAligned32BitDW(), 0x01020304u);
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_TRUE(log.Lines.empty());
   on.reader.DumpBits(3);
   on.reader.ReadAlignedBytesDW(1);
-  ASSERT_EQ(log.lines.size(), 1u);
-  EXPECT_EQ(log.lines[0], "tsv: Error in TBitStream4.ReadAlignedBytesDW - not aligned.");
+  ASSERT_EQ(log.Lines.size(), 1u);
+  EXPECT_EQ(log.Lines[0], "tsv: Error in TBitStream4.ReadAlignedBytesDW - not aligned.");
 }
 
 TEST(BitStream4, DebugLines) {
@@ -224,10 +213,10 @@ TEST(BitStream4, DebugLines) {
   on.reader.OutputDebugStringNumBits(4);
   on.reader.DumpBits(40);
   on.reader.OutputDebugStringNumBits(8);
-  ASSERT_EQ(log.lines.size(), 3u);
-  EXPECT_EQ(log.lines[0], "tsv: Error in TBitStream4.DumpBits - negative value...");
-  EXPECT_EQ(log.lines[1], "1011");
-  EXPECT_EQ(log.lines[2], "tsv: Error in TBitStream4.OutputDebugStringNumBits - not enough bits");
+  ASSERT_EQ(log.Lines.size(), 3u);
+  EXPECT_EQ(log.Lines[0], "tsv: Error in TBitStream4.DumpBits - negative value...");
+  EXPECT_EQ(log.Lines[1], "1011");
+  EXPECT_EQ(log.Lines[2], "tsv: Error in TBitStream4.OutputDebugStringNumBits - not enough bits");
 }
 
 TEST(BitStream4, AlignToByte) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "decoder/raw_picture_writer.h"
@@ -14,6 +15,7 @@
 #include "fixtures.h"
 #include "io/read_only_file.h"
 #include "log.h"
+#include "log_capture.h"
 #include "tools/output_file.h"
 
 namespace velarin {
@@ -38,12 +40,10 @@ class DecodingLoop : public ::testing::Test {
     fs::copy_file(VELARIN_FAKE_ZEB, FFolder / "zeb_val_avc.so", fs::copy_options::overwrite_existing);
     fs::copy_file(VELARIN_FAKE_ZEB, FFolder / "mc_bc_dec_avc.so", fs::copy_options::overwrite_existing);
     ASSERT_EQ(FBinding.InitializeLib(FFolder.string()), 0);
-    FPrevious = SetLogSink([this](const std::string& Line) { FLines.push_back(Line); });
-    FStderr = SetLogToStderr(false);
+    FLog.emplace();
   }
   void TearDown() override {
-    SetLogSink(FPrevious);
-    SetLogToStderr(FStderr);
+    FLog.reset();
     FBinding.UninitializeLib();
     fs::remove_all(FFolder);
   }
@@ -69,9 +69,7 @@ class DecodingLoop : public ::testing::Test {
 
   fs::path FFolder;
   Tzeb_val_avc_class FBinding;
-  std::vector<std::string> FLines;
-  TLogSink FPrevious;
-  bool FStderr = true;
+  std::optional<test::TLogCapture> FLog;
 };
 
 const std::string kShortRead = "Error in TDecodingThread.Execute - not enough data in filestream.";
@@ -88,11 +86,11 @@ TEST_F(DecodingLoop, ChunksEndOfStreamAndBytesReadAgain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
-    FLines.clear();
+    FLog->Lines.clear();
     const TRun run = Run(c.size);
     EXPECT_EQ(run.End, TDecodingEnd::Finished);
     EXPECT_EQ(run.Decoded, c.decoded);
-    EXPECT_EQ(FLines, c.lines);
+    EXPECT_EQ(FLog->Lines, c.lines);
     // The callback was registered before any data: the stand-in sends one picture through it.
     EXPECT_EQ(run.Pictures, 1);
   }
@@ -102,10 +100,10 @@ TEST_F(DecodingLoop, CancelStopsAfterTheChunkAndAnEmptyFileCannotBeRead) {
   const TRun cancelled = Run(kDecodingChunkSize * 3, 1);
   EXPECT_EQ(cancelled.End, TDecodingEnd::Cancelled);
   EXPECT_EQ(cancelled.Decoded, kDecodingChunkSize - 1);
-  FLines.clear();
+  FLog->Lines.clear();
   const TRun empty = Run(0);
   EXPECT_EQ(empty.End, TDecodingEnd::ReadFailed);
-  EXPECT_EQ(FLines, std::vector<std::string>{"Error in TDecodingThread2.Execute - could not read filestream."});
+  EXPECT_EQ(FLog->Lines, std::vector<std::string>{"Error in TDecodingThread2.Execute - could not read filestream."});
 }
 
 // A library that calls back from a thread of its own: each of its pictures

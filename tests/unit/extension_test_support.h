@@ -32,10 +32,10 @@ struct TSubsetParse {
 };
 
 inline void ParseSubset(const std::vector<uint8_t>& Rbsp, TSubsetParse& Out) {
-  TLogLines log;
+  TLogCapture log;
   TRbspReader r(Rbsp);
   Out.Parsed = Parse_subset_seq_parameter_set_rbsp(r.reader, *Out.Record);
-  Out.Log = log.lines;
+  Out.Log = log.Lines;
 }
 
 // A line of an expected tree: Depth levels of indent, the name padded to Width.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "log.h"
+#include "log_capture.h"
 
 namespace velarin {
 namespace {
@@ -239,20 +240,16 @@ TEST(FrameDiagram, GOPGraphBarsAreGreenAndShowFirstFrameAndCount) {
 }
 
 TEST(FrameDiagram, ACallbackThatThrowsIsLoggedAndTheSelectionStays) {
-  std::vector<std::string> lines;
-  TLogSink previous = SetLogSink([&](const std::string& line) { lines.push_back(line); });
-  const bool to_stderr = SetLogToStderr(false);
+  test::TLogCapture log;
   TFrameDiagram diagram;
   diagram.SetFrameDiagramForm(
       FrameList(Frames(10)), [](int32_t) -> bool { throw std::runtime_error("main window"); }, 0);
   diagram.FormShow();
   diagram.KeyDown(TGraphKey::Down);
   diagram.ClickAt(5);
-  SetLogToStderr(to_stderr);
-  SetLogSink(previous);
   EXPECT_EQ(diagram.LastIndex(), 5);
-  EXPECT_EQ(lines, (std::vector<std::string>{"Error in TFrameDiagramFrm.SelectFrameFromIndex call...",
-                                             "Error in TFrameDiagramFrm.Chart1Click call..."}));
+  EXPECT_EQ(log.Lines, (std::vector<std::string>{"Error in TFrameDiagramFrm.SelectFrameFromIndex call...",
+                                                 "Error in TFrameDiagramFrm.Chart1Click call..."}));
 }
 
 TEST(FrameDiagram, AShorterListAfterSetListNeverReadsPastIt) {

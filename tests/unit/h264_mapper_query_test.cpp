@@ -12,6 +12,7 @@
 #include "h264_mapper_test_util.h"
 #include "index/window_scanner.h"
 #include "log.h"
+#include "log_capture.h"
 
 namespace velarin::test {
 namespace {
@@ -224,23 +225,23 @@ TEST(H264MapperQuery, SeveralPreviousUnits) {
 
 TEST(H264MapperQuery, WithoutAFile) {
   std::vector<std::string> lines;
-  const TLogSink previous = SetLogSink([&](const std::string& line) { lines.push_back(line); });
-  const bool was_on = SetLogToStderr(false);
-  TH264MapperThread m;
-  EXPECT_FALSE(m.SetH264MapperFile("/nonexistent/velarin/stream.264", 0, 0));
-  EXPECT_FALSE(m.SetH264MapperFile(std::filesystem::temp_directory_path().string(), 0, 0));
-  TH264Map a, b;
-  std::vector<TH264Map> list;
-  EXPECT_FALSE(m.FindH264NextNALUnit(0, a, true, -1));
-  EXPECT_FALSE(m.FindH264PrevNALUnit(100, a, true, -1));
-  EXPECT_FALSE(m.FindH264PrevSPSAndPPS(100, a, b));
-  EXPECT_FALSE(m.FindH264PrevSeveralNALUnits(100, list, 3, true));
-  EXPECT_FALSE(m.GetH264NextMapRecord(0, a, true, -1));
-  EXPECT_FALSE(m.GetH264PrevMapRecord(100, a, true, -1));
-  EXPECT_FALSE(m.Finished());
-  EXPECT_EQ(m.MapCount(), 0);
-  SetLogToStderr(was_on);
-  SetLogSink(previous);
+  {
+    test::TLogCapture log;
+    TH264MapperThread m;
+    EXPECT_FALSE(m.SetH264MapperFile("/nonexistent/velarin/stream.264", 0, 0));
+    EXPECT_FALSE(m.SetH264MapperFile(std::filesystem::temp_directory_path().string(), 0, 0));
+    TH264Map a, b;
+    std::vector<TH264Map> list;
+    EXPECT_FALSE(m.FindH264NextNALUnit(0, a, true, -1));
+    EXPECT_FALSE(m.FindH264PrevNALUnit(100, a, true, -1));
+    EXPECT_FALSE(m.FindH264PrevSPSAndPPS(100, a, b));
+    EXPECT_FALSE(m.FindH264PrevSeveralNALUnits(100, list, 3, true));
+    EXPECT_FALSE(m.GetH264NextMapRecord(0, a, true, -1));
+    EXPECT_FALSE(m.GetH264PrevMapRecord(100, a, true, -1));
+    EXPECT_FALSE(m.Finished());
+    EXPECT_EQ(m.MapCount(), 0);
+    lines = log.Lines;
+  }
   const std::vector<std::string> want = {
       "Error in TH264MapperThread.FindH264NextNALUnit - filestream is not open.",
       "Error in TH264MapperThread.FindH264PrevNALUnit - filestream is not open.",

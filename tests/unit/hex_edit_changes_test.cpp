@@ -8,6 +8,7 @@
 
 #include "fixtures.h"
 #include "log.h"
+#include "log_capture.h"
 
 namespace velarin {
 namespace {
@@ -141,11 +142,9 @@ TEST(HexEditChanges, SaveWritesExactlyTheChangedBytesInPlace) {
   EXPECT_EQ(ReadHexEditBytes(again, {280, 50}).size(), 20u);
   // A write that fails stops the save and is logged.
   again.Close();
-  std::vector<std::string> logged;
-  const TLogSink previous = SetLogSink([&](const std::string& line) { logged.push_back(line); });
+  test::TLogCapture log;
   EXPECT_FALSE(changes.SaveChanges(again));
-  SetLogSink(previous);
-  EXPECT_EQ(logged, std::vector<std::string>{"tsv: Error in THexEditForm.SaveChanges call..."});
+  EXPECT_EQ(log.Lines, std::vector<std::string>{"tsv: Error in THexEditForm.SaveChanges call..."});
 }
 
 }  // namespace

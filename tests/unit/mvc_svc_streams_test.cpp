@@ -157,7 +157,7 @@ void CheckFolder(const char* Category) {
     const V bytes = ReadWholeFile(entry.path().string());
     TOpenedStream s(entry.path().string());
     if (!s.loaded) continue;  // not accepted as a stream (a fixture without SPS)
-    TLogLines quiet;
+    TLogCapture quiet;
     const std::vector<TUnit> units = SplitUnits(bytes);
     std::set<uint32_t> viewIds, dependencyIds;
     bool baseView = false;  // a stream may carry dependent views only
@@ -171,7 +171,8 @@ void CheckFolder(const char* Category) {
       const size_t typeAt = tree.find("slice_type ");
       if (u.Type == 20 && typeAt != std::string::npos) {
         const size_t value = tree.find(": ", typeAt) + 2;
-        EXPECT_EQ(UnitSliceType(WithGuard(u.Bytes).data(), static_cast<int64_t>(u.Bytes.size())), std::stoi(tree.substr(value)))
+        EXPECT_EQ(UnitSliceType(WithGuard(u.Bytes).data(), static_cast<int64_t>(u.Bytes.size())),
+                  std::stoi(tree.substr(value)))
             << entry.path() << " @" << u.Offset;
       }
       if ((u.Type == 14 || u.Type == 20) && u.Bytes.size() >= 4) {

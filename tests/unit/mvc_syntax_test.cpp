@@ -187,7 +187,7 @@ TEST(MvcSubsetSps, ReparseLeavesNothingOfTheLargerOneBehind) {
   EXPECT_EQ(p.Record->mvc_vui_parameters_extension.vui_mvc_view_id[2][2], 7u);
   // The same record reused for a two-view SPS reads zero everywhere the new
   // syntax did not reach.
-  TLogLines log;
+  TLogCapture log;
   TRbspReader r(MvcSubset({{}, {}}));
   ASSERT_TRUE(Parse_subset_seq_parameter_set_rbsp(r.reader, *p.Record));
   const auto fresh = std::make_unique<Tsubset_seq_parameter_set_rbsp>();

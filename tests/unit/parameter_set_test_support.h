@@ -9,6 +9,7 @@
 #include "bit_writer.h"
 #include "bitstream/bit_stream4.h"
 #include "log.h"
+#include "log_capture.h"
 #include "syntax/syntax_tree.h"
 
 namespace velarin::test {
@@ -22,21 +23,6 @@ struct TRbspReader {
   int32_t size;
   std::vector<uint8_t> buffer;
   TBitStream4 reader;
-};
-
-// Collects every log line while alive and keeps them off standard error.
-struct TLogLines {
-  TLogLines() {
-    previous = SetLogSink([this](const std::string& line) { lines.push_back(line); });
-    was_on = SetLogToStderr(false);
-  }
-  ~TLogLines() {
-    SetLogSink(previous);
-    SetLogToStderr(was_on);
-  }
-  std::vector<std::string> lines;
-  TLogSink previous;
-  bool was_on;
 };
 
 inline int CountTexts(const TSyntaxTree& tree, const std::string& text) {

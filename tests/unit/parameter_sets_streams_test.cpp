@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::CountTexts;
-using test::TLogLines;
+using test::TLogCapture;
 using test::TRbspReader;
 
 bool HaveProgram(const char* name) {
@@ -86,7 +86,7 @@ TEST(ParameterSetsX264, EverySpsAndPpsMatchesTheOptions) {
   if (!HaveProgram("ffmpeg") || !HaveProgram("x264")) GTEST_SKIP() << "ffmpeg and x264 are needed for this stream";
   const std::vector<uint8_t> stream = MakeX264Stream();
   ASSERT_FALSE(stream.empty()) << "x264 wrote no stream";
-  TLogLines log;
+  TLogCapture log;
   int sps_count = 0;
   int pps_count = 0;
   Tseq_parameter_set_rbsp sps{};
@@ -127,7 +127,7 @@ TEST(ParameterSetsX264, EverySpsAndPpsMatchesTheOptions) {
   }
   EXPECT_GE(sps_count, 1);
   EXPECT_GE(pps_count, 1);
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_TRUE(log.Lines.empty());
 }
 
 // The displayed size: the coded size less the cropping, in the crop units of the chroma format.
@@ -163,7 +163,7 @@ TEST(ParameterSetsConformance, EverySpsAndPpsParsesAndSizesMatchTheManifest) {
       continue;
     SCOPED_TRACE(fields[1]);
     ++streams;
-    TLogLines log;
+    TLogCapture log;
     std::map<uint32_t, uint32_t> chroma_format_by_sps;
     bool size_seen = false;
     for (const TUnit& unit : ParameterSetUnits(ReadFile(fs::path(root) / "avc" / fields[1]))) {
@@ -189,7 +189,7 @@ TEST(ParameterSetsConformance, EverySpsAndPpsParsesAndSizesMatchTheManifest) {
       }
     }
     EXPECT_TRUE(size_seen) << "no SPS of " << width << "x" << height;
-    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+    EXPECT_TRUE(log.Lines.empty()) << log.Lines.front();
   }
   EXPECT_GT(streams, 50);
 }

@@ -12,7 +12,7 @@ namespace {
 
 using test::CountTexts;
 using test::TBitWriter;
-using test::TLogLines;
+using test::TLogCapture;
 using test::TRbspReader;
 
 // The fields after the slice groups up to redundant_pic_cnt_present_flag.
@@ -40,7 +40,7 @@ TEST(PpsTree, WithoutTheOptionalTail) {
   TBitWriter w;
   w.ue(1).ue(0).flag(true).flag(false).ue(0);
   PpsMiddle(w).trailing();
-  TLogLines log;
+  TLogCapture log;
   TParsedPps pps(w, 1);
   ASSERT_TRUE(pps.parsed);
   EXPECT_TRUE(pps.shown);
@@ -67,7 +67,7 @@ TEST(PpsTree, WithoutTheOptionalTail) {
   EXPECT_TRUE(pps.tree.Expanded(pps.tree.Children(pps.root)[0]));
   EXPECT_EQ(pps.record->SliceGroupChangeRate, 1);
   EXPECT_EQ(pps.on.reader.ByteIndex(), pps.on.size);
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_TRUE(log.Lines.empty());
 }
 
 std::string Repeat(const std::string& line, int count) {
@@ -222,7 +222,7 @@ TEST(PpsSliceGroups, ExplicitMapOf99TwoBitIds) {
   w.ue(0).ue(0).flag(false).flag(false).ue(3).ue(6).ue(98);
   for (int i = 0; i < 99; ++i) w.u(2, i % 4);
   PpsMiddle(w).trailing();
-  TLogLines log;
+  TLogCapture log;
   TParsedPps pps(w, 1);
   ASSERT_TRUE(pps.parsed);
   EXPECT_EQ(pps.record->slice_group_id[97], 1);
@@ -234,7 +234,7 @@ TEST(PpsSliceGroups, ExplicitMapOf99TwoBitIds) {
   EXPECT_EQ(ids, 99);
   EXPECT_EQ(texts[8], "pic_size_in_map_units_minus1                   : 98 (v bits)");
   EXPECT_EQ(texts[9 + 98], "slice_group_id[98]                             : 2 (v bits)");
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_TRUE(log.Lines.empty());
 }
 
 TEST(PpsSliceGroups, OneGroupWithExplicitMapReadsZeroBitIds) {
@@ -258,22 +258,22 @@ TEST(PpsCapacity, SliceGroupCount) {
     w.ue(0).ue(0).flag(false).flag(false).ue(7).ue(0);
     for (int i = 0; i < 8; ++i) w.ue(100 + i);
     PpsMiddle(w).trailing();
-    TLogLines log;
+    TLogCapture log;
     TParsedPps pps(w, 1);
     ASSERT_TRUE(pps.parsed);
     EXPECT_EQ(pps.record->run_length_minus1[7], 107u);
     EXPECT_EQ(CountTexts(pps.tree, "run_length_minus1[7]                           : 107 (v bits)"), 1);
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.Lines.empty());
   }
   TBitWriter w;
   w.ue(0).ue(0).flag(false).flag(false).ue(8).ue(0);
   for (int i = 0; i < 9; ++i) w.ue(100 + i);
   PpsMiddle(w).trailing();
-  TLogLines log;
+  TLogCapture log;
   TParsedPps pps(w, 1);
   EXPECT_FALSE(pps.parsed);
   EXPECT_TRUE(pps.shown);
-  EXPECT_EQ(log.lines, std::vector<std::string>{
+  EXPECT_EQ(log.Lines, std::vector<std::string>{
                            "tsv: Error in Parse_pic_parameter_set_rbsp - num_slice_groups_minus1 out of range."});
   EXPECT_EQ(pps.record->num_slice_groups_minus1, 8u);
   EXPECT_EQ(pps.record->slice_group_map_type, 0u);  // not read
@@ -299,10 +299,10 @@ TEST(PpsCapacity, SliceGroupIdCount) {
     EXPECT_EQ(pps.record->num_ref_idx_l0_default_active_minus1, 2u);
     EXPECT_EQ(CountTexts(pps.tree, "slice_group_id[32767]                          : 1 (v bits)"), 1);
   }
-  TLogLines log;
+  TLogCapture log;
   TParsedPps pps(build(32768), 1);
   EXPECT_FALSE(pps.parsed);
-  EXPECT_EQ(log.lines, std::vector<std::string>{
+  EXPECT_EQ(log.Lines, std::vector<std::string>{
                            "tsv: Error in Parse_pic_parameter_set_rbsp - pic_size_in_map_units_minus1 out of range."});
   EXPECT_EQ(pps.record->pic_size_in_map_units_minus1, 32768u);
   EXPECT_EQ(pps.record->slice_group_id[0], 0);  // not read
@@ -326,7 +326,7 @@ TEST(PpsTruncated, EveryPrefixAndZerosParseWithoutHarm) {
   ASSERT_TRUE(whole.parsed);
   EXPECT_EQ(whole.record->second_chroma_qp_index_offset, 4);
   for (size_t n = 1; n < full.size(); ++n) {
-    TLogLines log;
+    TLogCapture log;
     TRbspReader on(std::vector<uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n)));
     auto record = std::make_unique<Tpic_parameter_set_rbsp>();
     EXPECT_TRUE(Parse_pic_parameter_set_rbsp(on.reader, 3, *record)) << n;

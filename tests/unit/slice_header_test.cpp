@@ -14,7 +14,7 @@ namespace {
 
 using test::ChildNames;
 using test::TBitWriter;
-using test::TSliceLogCapture;
+using test::TLogCapture;
 using test::TSliceReader;
 
 constexpr const char* kGolden_IDR_I =
@@ -405,14 +405,14 @@ TEST_F(SliceHeader, SliceGroupChangeCycleIsReadWithItsComputedWidth) {
 // A list longer than the record holds: the nested parse stops, the header stops
 // with it, and the tree shows what was read followed by "...".
 TEST_F(SliceHeader, OverlongModificationListStopsTheHeader) {
-  TSliceLogCapture log;
+  TLogCapture log;
   TBitWriter w;
   w.ue(0).ue(0).ue(0).u(4, 0).bits("0").bits("1");
   for (int i = 0; i < 40; ++i) w.ue(0).ue(static_cast<uint32_t>(i));
   w.ue(3).se(0).trailing();
   Run(w, 1, 0);
   EXPECT_FALSE(parsed);
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"tsv: Error in Parse_ref_pic_list_modification - too many entries."}));
+  EXPECT_EQ(log.Lines, (std::vector<std::string>{"tsv: Error in Parse_ref_pic_list_modification - too many entries."}));
   EXPECT_EQ(header.ref_pic_list_modification.Count1, kModificationEntriesPerList);
   EXPECT_EQ(header.ref_pic_list_modification.abs_diff_pic_num_minus1[33], 33u);
   const TNodeId list = Child("ref_pic_list_modification( )");
@@ -427,28 +427,28 @@ TEST_F(SliceHeader, OverlongModificationListStopsTheHeader) {
 TEST_F(SliceHeader, OverlongWeightTableAndMarkingStopTheHeader) {
   pps.weighted_pred_flag = 1;
   {
-    TSliceLogCapture log;
+    TLogCapture log;
     TBitWriter w;
     w.ue(0).ue(0).ue(0).u(4, 0).bits("1").ue(40).bits("0").ue(0).ue(0);
     for (int i = 0; i < 41; ++i) w.bits("00");
     w.bits("0").se(0).trailing();
     Run(w, 1, 1);
     EXPECT_FALSE(parsed);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"tsv: Error in Parse_pred_weight_table - too many references."}));
+    EXPECT_EQ(log.Lines, (std::vector<std::string>{"tsv: Error in Parse_pred_weight_table - too many references."}));
     EXPECT_EQ(Names().back(), "...");
     EXPECT_EQ(Names()[Names().size() - 2], "pred_weight_table(");
     EXPECT_EQ(Child("dec_ref_pic_marking( )"), kNoNode);
   }
   {
     pps.weighted_pred_flag = 0;
-    TSliceLogCapture log;
+    TLogCapture log;
     TBitWriter w;
     w.ue(0).ue(0).ue(0).u(4, 0).bits("0").bits("0").bits("1");
     for (uint32_t i = 0; i < kMaxMemoryManagementOperations + 5; ++i) w.ue(5);
     w.ue(0).se(0).trailing();
     Run(w, 1, 1);
     EXPECT_FALSE(parsed);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"tsv: Error in Parse_dec_ref_pic_marking - too many operations."}));
+    EXPECT_EQ(log.Lines, (std::vector<std::string>{"tsv: Error in Parse_dec_ref_pic_marking - too many operations."}));
     EXPECT_EQ(header.dec_ref_pic_marking.Count, kMaxMemoryManagementOperations);
     EXPECT_EQ(Names().back(), "...");
     EXPECT_EQ(Child("slice_qp_delta"), kNoNode);
@@ -458,7 +458,7 @@ TEST_F(SliceHeader, OverlongWeightTableAndMarkingStopTheHeader) {
 // Cut anywhere, a slice reads as if zeros followed the cut: no crash and no
 // read or write outside the buffers.
 TEST_F(SliceHeader, TruncatedSlicesReadZerosForTheMissingElements) {
-  TSliceLogCapture log;  // a list cut inside reads zeros up to its capacity
+  TLogCapture log;  // a list cut inside reads zeros up to its capacity
   sps.frame_mbs_only_flag = 0;
   sps.pic_order_cnt_type = 0;
   sps.log2_max_pic_order_cnt_lsb_minus4 = 2;

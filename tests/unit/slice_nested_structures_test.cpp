@@ -19,7 +19,7 @@ namespace {
 
 using test::ChildNames;
 using test::TBitWriter;
-using test::TSliceLogCapture;
+using test::TLogCapture;
 using test::TSliceReader;
 using TNames = std::vector<std::string>;
 
@@ -101,9 +101,9 @@ TEST(PredWeightTable, ListsBeyondThirtyTwoReferencesAreCut) {
     for (int i = 0; i < 2 * 40; ++i) w.bits("1").se(i).se(-i).bits("0");  // luma weights, no chroma weights
     TSliceReader on(w);
     auto table = std::make_unique<Tpred_weight_table>();
-    TSliceLogCapture log;
+    TLogCapture log;
     EXPECT_EQ(Parse_pred_weight_table(on.reader, 1, c.l0_minus1, *table, c.slice_type, c.l1_minus1), c.complete);
-    EXPECT_EQ(log.lines,
+    EXPECT_EQ(log.Lines,
               c.complete ? TNames{} : TNames{"tsv: Error in Parse_pred_weight_table - too many references."});
     EXPECT_EQ(table->Count1, c.count1);
     EXPECT_EQ(table->Count2, c.count2);
@@ -165,10 +165,10 @@ TEST(DecRefPicMarking, OperationsBeyondTheRecordAreCut) {
     w.ue(0).trailing();
     TSliceReader on(w);
     auto marking = std::make_unique<Tdec_ref_pic_marking>();
-    TSliceLogCapture log;
+    TLogCapture log;
     const bool fits = operations < kMaxMemoryManagementOperations;
     EXPECT_EQ(Parse_dec_ref_pic_marking(on.reader, 1, *marking), fits);
-    EXPECT_EQ(log.lines, fits ? TNames{} : TNames{"tsv: Error in Parse_dec_ref_pic_marking - too many operations."});
+    EXPECT_EQ(log.Lines, fits ? TNames{} : TNames{"tsv: Error in Parse_dec_ref_pic_marking - too many operations."});
     EXPECT_EQ(marking->Count, kMaxMemoryManagementOperations);
     EXPECT_EQ(marking->max_long_term_frame_idx_plus1[kMaxMemoryManagementOperations - 2],
               kMaxMemoryManagementOperations - 2);
@@ -206,9 +206,9 @@ TEST(RefPicListModification, ListsBeyondThirtyFourEntriesAreCut) {
     w.trailing();
     TSliceReader on(w);
     Tref_pic_list_modification record;
-    TSliceLogCapture log;
+    TLogCapture log;
     EXPECT_EQ(Parse_ref_pic_list_modification(on.reader, c.slice_type, record), c.complete);
-    EXPECT_EQ(log.lines,
+    EXPECT_EQ(log.Lines,
               c.complete ? TNames{} : TNames{"tsv: Error in Parse_ref_pic_list_modification - too many entries."});
     EXPECT_EQ(record.Count1, c.count1);
     EXPECT_EQ(record.Count2, c.count2);
@@ -240,9 +240,9 @@ TEST(RefPicListMvcModification, InterViewEntriesAndTheCut) {
   w.ue(3).trailing();
   TSliceReader on(w);
   Tref_pic_list_mvc_modification record;
-  TSliceLogCapture log;
+  TLogCapture log;
   EXPECT_FALSE(Parse_ref_pic_list_mvc_modification(on.reader, 0, record));
-  EXPECT_EQ(log.lines, TNames{"tsv: Error in Parse_ref_pic_list_mvc_modification - too many entries."});
+  EXPECT_EQ(log.Lines, TNames{"tsv: Error in Parse_ref_pic_list_mvc_modification - too many entries."});
   EXPECT_EQ(record.Count1, kModificationEntriesPerList);
   EXPECT_EQ(record.abs_diff_view_idx_minus1[33], 33u);
   EXPECT_FALSE(IsComplete(record));

@@ -10,6 +10,7 @@
 #include "bit_writer.h"
 #include "bitstream/bit_stream4.h"
 #include "log.h"
+#include "log_capture.h"
 #include "syntax/syntax_tree.h"
 
 namespace velarin::test {
@@ -23,20 +24,6 @@ struct TSliceReader {
   int32_t size;
   std::vector<uint8_t> buffer;
   TBitStream4 reader;
-};
-
-struct TSliceLogCapture {
-  TSliceLogCapture() {
-    previous = SetLogSink([this](const std::string& line) { lines.push_back(line); });
-    was_on = SetLogToStderr(false);
-  }
-  ~TSliceLogCapture() {
-    SetLogSink(previous);
-    SetLogToStderr(was_on);
-  }
-  std::vector<std::string> lines;
-  TLogSink previous;
-  bool was_on;
 };
 
 // The element name of each child of Node: its text up to the first blank.

@@ -13,7 +13,7 @@ namespace {
 
 using test::CountTexts;
 using test::TBitWriter;
-using test::TLogLines;
+using test::TLogCapture;
 using test::TRbspReader;
 
 std::string Repeat(const std::string& line, int count) {
@@ -53,7 +53,7 @@ TEST(SpsTree, BaselineWithoutChromaFormat) {
   TBitWriter w;
   SpsHead(w, 66, "110100", 11);
   SpsTail(w).trailing();
-  TLogLines log;
+  TLogCapture log;
   TParsedSps sps(w);
   ASSERT_TRUE(sps.parsed);
   EXPECT_TRUE(sps.shown);
@@ -103,7 +103,7 @@ TEST(SpsTree, BaselineWithoutChromaFormat) {
   EXPECT_EQ(d.PicSizeInMapUnits, 120 * 34);
   EXPECT_FALSE(IsCut_seq_parameter_set_data(d));
   EXPECT_EQ(sps.on.reader.ByteIndex(), sps.on.size);  // aligned past the trailing bits
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_TRUE(log.Lines.empty());
 }
 
 // One known-good SPS, one field changed per row, the node that shows it.
@@ -157,7 +157,7 @@ TEST(SpsTree, HighPredictiveWithTwelveScalingListsAndPocCycle) {
   // POC type 1 with a cycle of two frames.
   w.ue(12).ue(1).flag(true).se(-3).se(7).ue(2).se(-1).se(2);
   w.ue(4).flag(true).ue(21).ue(17).flag(true).flag(false).flag(false).flag(false).trailing();
-  TLogLines log;
+  TLogCapture log;
   TParsedSps sps(w);
   ASSERT_TRUE(sps.parsed);
   std::string expected = R"(NAL
@@ -225,7 +225,7 @@ TEST(SpsTree, HighPredictiveWithTwelveScalingListsAndPocCycle) {
   EXPECT_EQ(d.SubWidthC, 1);
   EXPECT_EQ(d.SubHeightC, 1);
   EXPECT_EQ(d.PicWidthInSamplesC, 352);
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_TRUE(log.Lines.empty());
 }
 
 TEST(SpsTree, SeparateColourPlanesGiveChromaArrayTypeZero) {
@@ -274,10 +274,10 @@ TEST(SpsTree, ChromaFormatOutOfRangeLogsAndKeepsDerivedChromaZero) {
   SpsHead(w, 100, "000000", 30);
   w.ue(4).ue(0).ue(0).flag(false).flag(false);
   SpsTail(w).trailing();
-  TLogLines log;
+  TLogCapture log;
   TParsedSps sps(w);
   EXPECT_TRUE(sps.parsed);
-  EXPECT_EQ(log.lines, std::vector<std::string>{
+  EXPECT_EQ(log.Lines, std::vector<std::string>{
                            "vld: Error in Parse_seq_parameter_set_data - seq_parameter_set_rbsp.chroma_format_idc out "
                            "of range."});
   EXPECT_EQ(sps.data().SubWidthC, 0);
@@ -333,10 +333,10 @@ TEST(ScalingList, NextScaleRulesAndSharedStore) {
     EXPECT_EQ(store.delta_scale[0], INT32_MIN + 1);
     EXPECT_EQ(store.delta_scale[1], INT32_MAX);
   }
-  TLogLines log;
+  TLogCapture log;
   TRbspReader on(TBitWriter().se(1).trailing().data());
   EXPECT_FALSE(Parse_scaling_list(on.reader, 65, store));
-  EXPECT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.Lines.size(), 1u);
 }
 
 TEST(SpsCapacity, PocCycleOf255FitsAnd256IsCut) {
@@ -349,19 +349,19 @@ TEST(SpsCapacity, PocCycleOf255FitsAnd256IsCut) {
     return w;
   };
   {
-    TLogLines log;
+    TLogCapture log;
     TParsedSps sps(build(255));
     EXPECT_TRUE(sps.parsed);
     EXPECT_EQ(sps.data().offset_for_ref_frame[254], -254);
     EXPECT_EQ(sps.data().max_num_ref_frames, 1u);
     EXPECT_EQ(CountTexts(sps.tree, "offset_for_ref_frame[254]                        : -254 (v bits)"), 1);
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.Lines.empty());
   }
-  TLogLines log;
+  TLogCapture log;
   TParsedSps sps(build(256));
   EXPECT_FALSE(sps.parsed);
   EXPECT_TRUE(sps.shown);
-  EXPECT_EQ(log.lines, std::vector<std::string>{"tsv: Error in Parse_seq_parameter_set_data - "
+  EXPECT_EQ(log.Lines, std::vector<std::string>{"tsv: Error in Parse_seq_parameter_set_data - "
                                                 "num_ref_frames_in_pic_order_cnt_cycle out of range."});
   EXPECT_EQ(sps.data().num_ref_frames_in_pic_order_cnt_cycle, 256u);
   EXPECT_EQ(sps.data().max_num_ref_frames, 0u);  // not read
@@ -384,7 +384,7 @@ TEST(SpsTruncated, EveryPrefixParsesWithoutHarm) {
   w.bits("0000").flag(true).u(32, 1).u(32, 50).flag(true).bits("00000").trailing();
   const std::vector<uint8_t> full = w.data();
   for (size_t n = 1; n <= full.size(); ++n) {
-    TLogLines log;
+    TLogCapture log;
     std::vector<uint8_t> part(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
     TRbspReader on(part);
     Tseq_parameter_set_rbsp record{};
@@ -444,11 +444,11 @@ TEST(SpsExtension, BitDepthBeyondTheReaderIsCut) {
   EXPECT_EQ(record.alpha_opaque_value, 0xFFFFFFFFu);
   EXPECT_EQ(record.additional_extension_flag, 1u);
 
-  TLogLines log;
+  TLogCapture log;
   TRbspReader cut(TBitWriter().ue(0).ue(1).ue(24).flag(false).trailing().data());
   EXPECT_FALSE(Parse_seq_parameter_set_extension_rbsp(cut.reader, record));
   EXPECT_EQ(record.bit_depth_aux_minus8, 24u);
-  EXPECT_EQ(log.lines,
+  EXPECT_EQ(log.Lines,
             std::vector<std::string>{
                 "tsv: Error in Parse_seq_parameter_set_extension_rbsp - bit_depth_aux_minus8 out of range."});
   TSyntaxTree tree;

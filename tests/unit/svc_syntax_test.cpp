@@ -132,7 +132,7 @@ TEST(SvcBaseMarking, FirstOperationZeroAndTooManyOperations) {
   many.flag(true);
   for (int i = 0; i < 1100; ++i) many.ue(2).ue(5);
   many.trailing();
-  TLogLines log;
+  TLogCapture log;
   TRbspReader r2(many.data());
   EXPECT_FALSE(Parse_dec_ref_base_pic_marking(r2.reader, m));
   EXPECT_EQ(m.Count, kMaxBaseMarkingOperations);

@@ -19,6 +19,7 @@
 #include "fifo_reader.h"
 #include "fixtures.h"
 #include "log.h"
+#include "log_capture.h"
 #include "scripted_prompt.h"
 
 namespace velarin {
@@ -458,11 +459,13 @@ TEST(OpenGeneratedFile, OpensTheNewFileOrFallsBackToThePreviousOne) {
   EXPECT_EQ(stream.Document.FileName(), other);
 
   std::vector<std::string> logged;
-  const TLogSink previousSink = SetLogSink([&](const std::string& line) { logged.push_back(line); });
   test::TScriptedPrompt failing;
-  failing.Answers = {true};
-  OpenGeneratedFile(failing, stream.Folder + "/gone.264", documentSwitch);
-  SetLogSink(previousSink);
+  {
+    test::TLogCapture log;
+    failing.Answers = {true};
+    OpenGeneratedFile(failing, stream.Folder + "/gone.264", documentSwitch);
+    logged = log.Lines;
+  }
   EXPECT_EQ(stream.Document.FileName(), other);  // the previous document is back
   EXPECT_EQ(failing.Texts().back(), "There was an error while opening the generated file.");
   EXPECT_EQ(logged, std::vector<std::string>{"Error in TForm1.OpenGeneratedFile - cannot open generated file."});
@@ -573,14 +576,12 @@ TEST(ToolOutputs, AnythingThrownEndsTheCommandWithItsLogLine) {
     bool ChooseOutputFile(std::string&) override { throw 42; }
   };
   const TNALPack pps{17, 9, 1, 0x68, -1};
-  std::vector<std::string> logged;
-  const TLogSink previousSink = SetLogSink([&](const std::string& line) { logged.push_back(line); });
+  test::TLogCapture log;
   TThrowingHost host;
   EXPECT_FALSE(RunRemoveCommand(*FindRemoveCommand(9), stream.Document, host));
   EXPECT_FALSE(RunExtractSelectedAU(stream.Document, &pps, host));
-  SetLogSink(previousSink);
-  EXPECT_EQ(logged, (std::vector<std::string>{"Error in TForm1.RemoveAUD1Click call...",
-                                              "Error in TForm1.ExtractSelectedAU1Click call..."}));
+  EXPECT_EQ(log.Lines, (std::vector<std::string>{"Error in TForm1.RemoveAUD1Click call...",
+                                                 "Error in TForm1.ExtractSelectedAU1Click call..."}));
 }
 
 }  // namespace

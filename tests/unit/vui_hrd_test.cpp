@@ -13,7 +13,7 @@ namespace {
 
 using test::CountTexts;
 using test::TBitWriter;
-using test::TLogLines;
+using test::TLogCapture;
 using test::TRbspReader;
 
 // The HRD fields after cpb_cnt_minus1 for one CPB and 5-bit lengths 23, 23, 23, 24.
@@ -57,7 +57,7 @@ TEST(VuiTree, EveryPartPresentWithTwoHrds) {
   w.flag(false).flag(true);                                       // low delay, pic struct
   w.flag(true).flag(true).ue(2).ue(1).ue(16).ue(16).ue(2).ue(4);  // restrictions
   w.trailing();
-  TLogLines log;
+  TLogCapture log;
   TParsedVui vui(w);
   ASSERT_TRUE(vui.parsed);
   EXPECT_TRUE(vui.shown);
@@ -126,7 +126,7 @@ TEST(VuiTree, EveryPartPresentWithTwoHrds) {
   EXPECT_EQ(vui.record.hrd_parameters_vcl.bit_rate_value_minus1[0], 4294967294u);
   EXPECT_EQ(HrdBitRate(vui.record.hrd_parameters_vcl, 0), 9007199252643840u);
   EXPECT_FALSE(vui.on.reader.more_rbsp_data());  // every element read, the trailing bits left
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_TRUE(log.Lines.empty());
 }
 
 TEST(VuiTree, FlagsOffShowNoChildren) {
@@ -200,11 +200,11 @@ TEST(FrameRate, Texts) {
 TEST(VuiTree, ZeroTickWithFixedRateStopsBeforeTimeScale) {
   TBitWriter w;
   w.bits("0000").flag(true).u(32, 0).u(32, 50).flag(true).bits("00000").trailing();
-  TLogLines log;
+  TLogCapture log;
   TParsedVui vui(w);
   EXPECT_TRUE(vui.parsed);
   EXPECT_FALSE(vui.shown);
-  EXPECT_EQ(log.lines, std::vector<std::string>{"tsv: Error in Update_TreeView_vui_parameters call..."});
+  EXPECT_EQ(log.Lines, std::vector<std::string>{"tsv: Error in Update_TreeView_vui_parameters call..."});
   const auto texts = vui.tree.DepthFirstTexts();
   EXPECT_EQ(texts.back(), "num_units_in_tick                                : 0 (32 bits)");
   EXPECT_EQ(texts.size(), 7u);
@@ -242,11 +242,11 @@ TEST(HrdCapacity, CpbCountOf33IsCutInsideTheSps) {
   w.flag(true).ue(32).u(4, 1).u(4, 1);                                             // NAL HRD with cpb_cnt_minus1 32
   for (int i = 0; i < 40; ++i) w.ue(1);
   w.trailing();
-  TLogLines log;
+  TLogCapture log;
   TRbspReader on(w.data());
   Tseq_parameter_set_rbsp sps{};
   EXPECT_FALSE(Parse_seq_parameter_set_rbsp(on.reader, sps));
-  EXPECT_EQ(log.lines, std::vector<std::string>{"tsv: Error in Parse_hrd_parameters - cpb_cnt_minus1 out of range."});
+  EXPECT_EQ(log.Lines, std::vector<std::string>{"tsv: Error in Parse_hrd_parameters - cpb_cnt_minus1 out of range."});
   const Tvui_parameters& vui = sps.seq_parameter_set_data.vui_parameters;
   EXPECT_EQ(vui.hrd_parameters_nal.cpb_cnt_minus1, 32u);
   EXPECT_EQ(vui.hrd_parameters_nal.bit_rate_scale, 0u);  // not read
@@ -267,12 +267,12 @@ TEST(HrdCapacity, CpbCountOf33IsCutInsideTheSps) {
 }
 
 TEST(HrdCapacity, HugeCountFromGarbageIsCut) {
-  TLogLines log;
+  TLogCapture log;
   TRbspReader on(std::vector<uint8_t>{0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0xFF});
   Thrd_parameters hrd{};
   EXPECT_FALSE(Parse_hrd_parameters(on.reader, hrd));
   EXPECT_GE(hrd.cpb_cnt_minus1, kMaxCpbCount);
-  EXPECT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.Lines.size(), 1u);
 }
 
 TEST(VuiTruncated, EveryPrefixParsesWithoutHarm) {
@@ -285,7 +285,7 @@ TEST(VuiTruncated, EveryPrefixParsesWithoutHarm) {
   w.flag(false).ue(2).ue(1).ue(16).ue(16).ue(2).ue(4).trailing();
   const std::vector<uint8_t> full = w.data();
   for (size_t n = 1; n <= full.size(); ++n) {
-    TLogLines log;
+    TLogCapture log;
     TRbspReader on(std::vector<uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n)));
     Tvui_parameters vui{};
     EXPECT_TRUE(Parse_vui_parameters(on.reader, vui)) << n;

@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "demux/zeb_demux_ex.h"
 #include "fixtures.h"
 #include "log.h"
+#include "log_capture.h"
 
 namespace velarin {
 namespace {
@@ -25,12 +27,10 @@ class ZebDemuxTest : public ::testing::Test {
     FEvents = std::string(::testing::TempDir()) + "demux-events-" + std::to_string(::getpid()) + ".txt";
     std::remove(FEvents.c_str());
     ::setenv("FAKE_DEMUX_EVENTS", FEvents.c_str(), 1);
-    FPreviousSink = SetLogSink([this](const std::string& Line) { FLog.push_back(Line); });
-    FPreviousStderr = SetLogToStderr(false);
+    FLog.emplace();
   }
   void TearDown() override {
-    SetLogSink(FPreviousSink);
-    SetLogToStderr(FPreviousStderr);
+    FLog.reset();
     ::unsetenv("FAKE_DEMUX_EVENTS");
     std::remove(FEvents.c_str());
   }
@@ -42,9 +42,7 @@ class ZebDemuxTest : public ::testing::Test {
   }
 
   std::string FEvents;
-  std::vector<std::string> FLog;
-  TLogSink FPreviousSink;
-  bool FPreviousStderr = true;
+  std::optional<test::TLogCapture> FLog;
 };
 
 const std::string kFolder = VELARIN_FAKE_DEMUX_DIR;
@@ -61,7 +59,7 @@ TEST_F(ZebDemuxTest, AcceptedByTheSecondIsNeverOfferedToLaterOnes) {
   const std::vector<std::string> expected = {"fake_refuses load", "fake_refuses LoadFile", "fake_refuses unload",
                                              "fake_accepts load", "fake_accepts LoadFile"};
   EXPECT_EQ(Events(), expected);
-  EXPECT_TRUE(FLog.empty()) << FLog.front();
+  EXPECT_TRUE(FLog->Lines.empty()) << FLog->Lines.front();
 }
 
 TEST_F(ZebDemuxTest, AcceptedByNoneLeavesNoLibrary) {
@@ -74,7 +72,7 @@ TEST_F(ZebDemuxTest, AcceptedByNoneLeavesNoLibrary) {
   int32_t program = 0, stream = 0, type = 0;
   EXPECT_FALSE(demux->GetStreamMediaType(0, &program, &stream, &type));
   // A library that refuses the file, or is not there at all, is no error.
-  EXPECT_TRUE(FLog.empty());
+  EXPECT_TRUE(FLog->Lines.empty());
 }
 
 TEST_F(ZebDemuxTest, SkippedLibrariesAndTheirLogLines) {
@@ -94,13 +92,13 @@ TEST_F(ZebDemuxTest, SkippedLibrariesAndTheirLogLines) {
       {{"not_a_library.so", ""}, {"Error in TZebDemux.LoadZebDemuxLibrary - error calling LoadLib().\r\n"}},
   };
   for (const TCase& test : cases) {
-    FLog.clear();
+    FLog->Lines.clear();
     std::remove(FEvents.c_str());
     auto demux = TZebDemuxEx::Create(folder.string() + "/", {test.Skipped, {"fake_accepts.so", "fake_later.so"}});
     ASSERT_TRUE(demux);
     ASSERT_TRUE(demux->LoadFile("/any/file")) << test.Skipped.Library;
     EXPECT_EQ(demux->ZebDemux()->ZebDemuxLibraryName(), "fake_accepts.so");
-    EXPECT_EQ(FLog, test.Log) << test.Skipped.Library;
+    EXPECT_EQ(FLog->Lines, test.Log) << test.Skipped.Library;
     // Only the library that takes the file is asked to.
     for (const std::string& event : Events()) {
       if (event.find("LoadFile") != std::string::npos) {
@@ -122,9 +120,9 @@ TEST_F(ZebDemuxTest, BindingLogLines) {
   const std::vector<std::string> unboundLines = {
       "Error in TZebDemux.LoadFile - FLoadFileFunc not initialized.",
       "Error in TZebDemux.GetStreamsCount - FGetStreamsCountFunc not initialized."};
-  EXPECT_EQ(FLog, unboundLines);
+  EXPECT_EQ(FLog->Lines, unboundLines);
 
-  FLog.clear();
+  FLog->Lines.clear();
   TZebDemux demux("fake_accepts.so", "");
   ASSERT_TRUE(demux.LoadZebDemuxLibrary(kFolder));
   EXPECT_FALSE(demux.LoadZebDemuxLibrary(kFolder));
@@ -136,7 +134,7 @@ TEST_F(ZebDemuxTest, BindingLogLines) {
   EXPECT_FALSE(demux.GetStreamMediaType(5, &program, &stream, &type));
   const std::vector<std::string> lines = {"Error in TZebDemux.LoadZebDemuxLibrary - library already loaded.\r\n",
                                           "Error in TZebDemux.GetStreamMediaType - FGetStreamMediaTypeFunc call..."};
-  EXPECT_EQ(FLog, lines);
+  EXPECT_EQ(FLog->Lines, lines);
 }
 
 }  // namespace

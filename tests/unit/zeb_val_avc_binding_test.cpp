@@ -9,30 +9,12 @@
 
 #include "decoder/zeb_val_avc.h"
 #include "log.h"
+#include "log_capture.h"
 
 namespace velarin {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Collects the log lines of one test.
-class TLogLines {
- public:
-  TLogLines() {
-    FPrevious = SetLogSink([this](const std::string& Line) { FLines.push_back(Line); });
-    FStderr = SetLogToStderr(false);
-  }
-  ~TLogLines() {
-    SetLogSink(FPrevious);
-    SetLogToStderr(FStderr);
-  }
-  const std::vector<std::string>& Lines() const { return FLines; }
-
- private:
-  std::vector<std::string> FLines;
-  TLogSink FPrevious;
-  bool FStderr;
-};
 
 // A fresh folder holding the given library as zeb_val_avc.so and, when asked, the engine beside it.
 fs::path LibraryFolder(const std::string& Name, const char* Library, bool WithCompanion) {
@@ -65,13 +47,13 @@ TEST(ZebValAvcBinding, RefusesAFolderWithoutBothFiles) {
   const fs::path empty = fs::temp_directory_path() / ("velarin-binding-empty-" + std::to_string(::getpid()));
   fs::create_directories(empty);
   for (const fs::path& folder : {alone, empty}) {
-    TLogLines log;
+    test::TLogCapture log;
     Tzeb_val_avc_class binding;
     EXPECT_EQ(binding.InitializeLib(folder.string()), -1);
     EXPECT_FALSE(binding.Loaded());
     EXPECT_EQ(binding.BoundEntryPoints(), 0);
-    EXPECT_EQ(log.Lines(), std::vector<std::string>{
-                               "tsv: Error in Tzeb_val_avc_class.InitializeLib - Validation modules not found."});
+    EXPECT_EQ(log.Lines, std::vector<std::string>{
+                             "tsv: Error in Tzeb_val_avc_class.InitializeLib - Validation modules not found."});
   }
   fs::remove_all(alone);
   fs::remove_all(empty);
@@ -86,26 +68,26 @@ TEST(ZebValAvcBinding, AFileThatIsNoLibraryCannotBeLoaded) {
     std::fputs("not a library", file);
     std::fclose(file);
   }
-  TLogLines log;
+  test::TLogCapture log;
   Tzeb_val_avc_class binding;
   EXPECT_EQ(binding.InitializeLib(folder.string()), -1);
   EXPECT_FALSE(binding.Loaded());
   EXPECT_EQ(binding.ValidationLibName(), "");
-  EXPECT_EQ(log.Lines(), std::vector<std::string>{
-                             "tsv: Error in Tzeb_val_avc_class.InitializeLib - Validation module cannot be loaded."});
+  EXPECT_EQ(log.Lines, std::vector<std::string>{
+                           "tsv: Error in Tzeb_val_avc_class.InitializeLib - Validation module cannot be loaded."});
   fs::remove_all(folder);
 }
 
 TEST(ZebValAvcBinding, AMissingExportRefusesTheLibrary) {
   const fs::path folder = LibraryFolder("nocallback", VELARIN_FAKE_ZEB_NO_CALLBACK, true);
-  TLogLines log;
+  test::TLogCapture log;
   Tzeb_val_avc_class binding;
   EXPECT_EQ(binding.InitializeLib(folder.string()), -1);
   EXPECT_FALSE(binding.Loaded());
   EXPECT_EQ(binding.BoundEntryPoints(), 0);
   EXPECT_EQ(binding.ValidationLibName(), "");
-  EXPECT_EQ(log.Lines(), std::vector<std::string>{
-                             "Error in Tzeb_val_avc_class.InitializeLib - Cannot load SetCallbackFunction function."});
+  EXPECT_EQ(log.Lines, std::vector<std::string>{
+                           "Error in Tzeb_val_avc_class.InitializeLib - Cannot load SetCallbackFunction function."});
   // Refused means unbound: the wrappers call nothing.
   EXPECT_EQ(binding.InitializeValidator(), -1);
   fs::remove_all(folder);
@@ -114,7 +96,7 @@ TEST(ZebValAvcBinding, AMissingExportRefusesTheLibrary) {
 TEST(ZebValAvcBinding, WrappersOnAnUnloadedObjectCallNothing) {
   Tzeb_val_avc_class binding;
   EXPECT_EQ(binding.UninitializeLib(), 0);
-  TLogLines log;
+  test::TLogCapture log;
   int32_t i = 0;
   double d = 0;
   uint32_t u = 0;
@@ -141,10 +123,10 @@ TEST(ZebValAvcBinding, WrappersOnAnUnloadedObjectCallNothing) {
       {"GetPreviewSnapshot", binding.GetPreviewSnapshot(p, i, i, i)},
       {"SetCallbackFunction", binding.SetCallbackFunction(nullptr)},
   };
-  ASSERT_EQ(log.Lines().size(), std::size(calls));
+  ASSERT_EQ(log.Lines.size(), std::size(calls));
   for (size_t n = 0; n < std::size(calls); ++n) {
     EXPECT_EQ(calls[n].result, -1) << calls[n].name;
-    EXPECT_EQ(log.Lines()[n],
+    EXPECT_EQ(log.Lines[n],
               std::string("Error in Tzeb_val_avc_class.") + calls[n].name + " - function not initialized.");
   }
 }
