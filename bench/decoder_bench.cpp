@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "decoder/decoding_loop.h"
+#include "decoder_library/decoding_loop.h"
 #include "decoder/preview_decoder.h"
 #include "decoder/raw_picture_writer.h"
-#include "decoder/zeb_val_avc.h"
+#include "decoder_library/zeb_val_avc.h"
 #include "io/read_only_file.h"
-#include "tools/output_file.h"
+#include "io/output_file.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "decoder/picture_file.h"
 #include "decoder/preview_decoder.h"
 #include "decoder/raw_decode.h"
-#include "decoder/zeb_val_avc.h"
+#include "decoder_library/zeb_val_avc.h"
 #include "document/nal_page.h"
 #include "document/velarin_document.h"
 #include "document_access.h"
@@ -21,7 +21,7 @@
 #include "io/read_only_file.h"
 #include "output_target.h"
 #include "signal_guard.h"
-#include "tools/output_file.h"
+#include "io/output_file.h"
 
 namespace velarin::cli {
 namespace {

@@ -14,7 +14,7 @@
 #include "log.h"
 #include "output_target.h"
 #include "signal_guard.h"
-#include "tools/output_file.h"
+#include "io/output_file.h"
 
 namespace velarin::cli {
 namespace {

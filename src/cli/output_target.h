@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tools/output_file.h"
+#include "io/output_file.h"
 
 namespace velarin::cli {
 

@@ -13,7 +13,7 @@
 #include "io/read_only_file.h"
 #include "output_target.h"
 #include "signal_guard.h"
-#include "tools/output_file.h"
+#include "io/output_file.h"
 #include "tools/stream_copy.h"
 #include "tools/tool_commands.h"
 

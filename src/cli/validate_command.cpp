@@ -10,9 +10,9 @@
 #include "document_access.h"
 #include "io/dynamic_library.h"
 #include "table_writer.h"
-#include "tools/output_file.h"
+#include "io/output_file.h"
 #include "validation/check_groups.h"
-#include "validation/module_kinds.h"
+#include "report/module_kinds.h"
 #include "validation/report_replace.h"
 #include "validation/validation_session.h"
 

@@ -29,7 +29,7 @@
 #include "log.h"
 #include "qt_settings_store.h"
 #include "report_list_model.h"
-#include "tools/output_file.h"
+#include "io/output_file.h"
 #include "validation/check_groups.h"
 #include "validation/report_replace.h"
 

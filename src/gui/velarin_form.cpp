@@ -49,7 +49,7 @@
 #include "stream_tools.h"
 #include "syntax_tree_columns.h"
 #include "syntax_tree_model.h"
-#include "validation/module_kinds.h"
+#include "report/module_kinds.h"
 #include "video_preview.h"
 #include "wait_cursor.h"
 #include "wheel_key_filter.h"

@@ -15,7 +15,7 @@
 #include "io/read_only_file.h"
 #include "log.h"
 #include "preview_image.h"
-#include "tools/output_file.h"
+#include "io/output_file.h"
 #include "tools/tool_commands.h"
 
 namespace velarin::gui {

@@ -13,7 +13,7 @@
 
 #include "media_validation_form.h"
 #include "message_box_prompt.h"
-#include "validation/module_kinds.h"
+#include "report/module_kinds.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);

@@ -13,7 +13,7 @@
 
 #include "bit_writer.h"
 #include "fixtures.h"
-#include "tools/output_file.h"
+#include "io/output_file.h"
 #include "tools/stream_copy.h"
 
 namespace velarin {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "decode_fixtures.h"
-#include "decoder/zeb_val_avc.h"
+#include "decoder_library/zeb_val_avc.h"
 #include "fixtures.h"
 
 namespace velarin {

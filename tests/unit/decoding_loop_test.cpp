@@ -1,7 +1,7 @@
 // The decoding thread's loop over a stand-in library that takes all but one
 // byte of what it is given: chunks, the end-of-stream flag, bytes read again,
 // the log lines; and the raw picture writer's size rule.
-#include "decoder/decoding_loop.h"
+#include "decoder_library/decoding_loop.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,12 +11,12 @@
 #include <thread>
 
 #include "decoder/raw_picture_writer.h"
-#include "decoder/zeb_val_avc.h"
+#include "decoder_library/zeb_val_avc.h"
 #include "fixtures.h"
 #include "io/read_only_file.h"
 #include "log.h"
 #include "log_capture.h"
-#include "tools/output_file.h"
+#include "io/output_file.h"
 
 namespace velarin {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "tools/output_file.h"
+#include "io/output_file.h"
 
 namespace velarin {
 namespace {

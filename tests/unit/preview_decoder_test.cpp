@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "decoder/preview_worker.h"
-#include "decoder/zeb_val_avc.h"
+#include "decoder_library/zeb_val_avc.h"
 #include "fixtures.h"
 
 namespace velarin {

@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "decode_fixtures.h"
-#include "decoder/zeb_val_avc.h"
+#include "decoder_library/zeb_val_avc.h"
 #include "fixtures.h"
 
 namespace velarin {

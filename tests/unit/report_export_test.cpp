@@ -13,9 +13,9 @@
 #include "fixtures.h"
 #include "log.h"
 #include "log_capture.h"
-#include "validation/module_kinds.h"
-#include "validation/report_export_pdf.h"
-#include "validation/report_export_text_formats.h"
+#include "report/module_kinds.h"
+#include "report/report_export_pdf.h"
+#include "report/report_export_text_formats.h"
 #include "validation/report_format.h"
 
 namespace velarin {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "decoder/zeb_val_avc.h"
+#include "decoder_library/zeb_val_avc.h"
 #include "log.h"
 #include "log_capture.h"
 

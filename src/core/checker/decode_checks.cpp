@@ -3,8 +3,8 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "decoder/decoding_loop.h"
-#include "decoder/zeb_val_avc.h"
+#include "decoder_library/decoding_loop.h"
+#include "decoder_library/zeb_val_avc.h"
 
 namespace velarin {
 namespace {

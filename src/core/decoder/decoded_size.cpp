@@ -6,7 +6,7 @@
 #include "bitstream/bit_stream4.h"
 #include "bitstream/emulation_prevention.h"
 #include "checker/frame_size.h"
-#include "decoder/decoder_library_types.h"
+#include "decoder_library/decoder_library_types.h"
 #include "index/window_scanner.h"
 #include "io/read_only_file.h"
 #include "syntax/seq_parameter_set_data.h"

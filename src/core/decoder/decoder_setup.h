@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "decoder/zeb_val_avc.h"
+#include "decoder_library/zeb_val_avc.h"
 
 namespace velarin {
 

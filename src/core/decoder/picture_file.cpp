@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tools/output_file.h"
+#include "io/output_file.h"
 
 namespace velarin {
 namespace {

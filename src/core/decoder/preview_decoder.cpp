@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "decoder/decode_start.h"
-#include "decoder/zeb_val_avc.h"
+#include "decoder_library/zeb_val_avc.h"
 
 namespace velarin {
 namespace {

@@ -8,11 +8,11 @@
 #include <filesystem>
 
 #include "decoder/decoded_size.h"
-#include "decoder/decoding_loop.h"
+#include "decoder_library/decoding_loop.h"
 #include "decoder/raw_picture_writer.h"
 #include "document/velarin_document.h"
 #include "io/read_only_file.h"
-#include "tools/output_file.h"
+#include "io/output_file.h"
 #include "tools/output_target_problem.h"
 
 namespace velarin {

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "tools/output_file.h"
+#include "io/output_file.h"
 
 namespace velarin {
 

@@ -11,7 +11,7 @@
 #include "demux/zeb_demux_ex.h"
 #include "document/open_flow.h"
 #include "document/prompt.h"
-#include "tools/output_file.h"
+#include "io/output_file.h"
 #include "tools/output_target_problem.h"
 
 namespace velarin {

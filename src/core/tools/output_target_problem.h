@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "tools/output_file.h"
+#include "io/output_file.h"
 
 namespace velarin {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tools/buffer.h"
-#include "tools/output_file.h"
+#include "io/output_file.h"
 
 namespace velarin {
 

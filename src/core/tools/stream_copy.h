@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "io/read_only_file.h"
-#include "tools/output_file.h"
+#include "io/output_file.h"
 
 namespace velarin {
 

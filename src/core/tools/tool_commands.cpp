@@ -8,7 +8,7 @@
 #include "document/velarin_document.h"
 #include "io/dynamic_library.h"
 #include "log.h"
-#include "tools/output_file.h"
+#include "io/output_file.h"
 #include "tools/output_target_problem.h"
 #include "tools/stream_copy.h"
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "log.h"
-#include "validation/report_export_pdf.h"
-#include "validation/report_export_text_formats.h"
+#include "report/report_export_pdf.h"
+#include "report/report_export_text_formats.h"
 
 namespace velarin {
 namespace {

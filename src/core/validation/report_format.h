@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "validation/custom_report.h"
-#include "validation/report_export.h"
+#include "report/report_export.h"
 
 namespace velarin {
 

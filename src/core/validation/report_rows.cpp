@@ -1,6 +1,6 @@
 #include "validation/report_rows.h"
 
-#include "validation/module_kinds.h"
+#include "report/module_kinds.h"
 
 namespace velarin {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "validation/report_text.h"
+#include "report/report_text.h"
 
 namespace velarin {
 namespace {

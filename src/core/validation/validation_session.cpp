@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "log.h"
-#include "validation/module_kinds.h"
+#include "report/module_kinds.h"
 #include "validation/utf16_text.h"
 
 namespace velarin {

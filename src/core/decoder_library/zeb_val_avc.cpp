@@ -1,4 +1,4 @@
-#include "decoder/zeb_val_avc.h"
+#include "decoder_library/zeb_val_avc.h"
 
 #include <mutex>
 #include <type_traits>

@@ -1,7 +1,7 @@
-#include "validation/maker.h"
-#include "validation/module_kinds.h"
-#include "validation/report_export_text_formats.h"
-#include "validation/report_text.h"
+#include "report/maker.h"
+#include "report/module_kinds.h"
+#include "report/report_export_text_formats.h"
+#include "report/report_text.h"
 
 namespace velarin {
 namespace {

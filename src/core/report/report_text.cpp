@@ -1,4 +1,4 @@
-#include "validation/report_text.h"
+#include "report/report_text.h"
 
 #include <iconv.h>
 

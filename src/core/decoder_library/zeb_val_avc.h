@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "decoder/decoder_library_types.h"
+#include "decoder_library/decoder_library_types.h"
 #include "io/dynamic_library.h"
 
 namespace velarin {

@@ -1,4 +1,4 @@
-#include "validation/module_kinds.h"
+#include "report/module_kinds.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,7 +2,7 @@
 // format is a layout (head, report lines, tail) in a file of its own.
 #pragma once
 
-#include "validation/report_export.h"
+#include "report/report_export.h"
 
 namespace velarin {
 

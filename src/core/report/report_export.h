@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/output_file.h"
+#include "io/output_file.h"
 
 namespace velarin {
 

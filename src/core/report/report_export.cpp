@@ -1,4 +1,4 @@
-#include "validation/report_export.h"
+#include "report/report_export.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
-#include "validation/module_kinds.h"
-#include "validation/report_export_text_formats.h"
-#include "validation/report_text.h"
+#include "report/module_kinds.h"
+#include "report/report_export_text_formats.h"
+#include "report/report_text.h"
 
 namespace velarin {
 namespace {

@@ -1,7 +1,7 @@
 // UTF-8 without a byte-order mark; the module is its numeric flag.
-#include "validation/module_kinds.h"
-#include "validation/report_export_text_formats.h"
-#include "validation/report_text.h"
+#include "report/module_kinds.h"
+#include "report/report_export_text_formats.h"
+#include "report/report_text.h"
 
 namespace velarin {
 namespace {

@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "validation/report_export.h"
+#include "report/report_export.h"
 
 namespace velarin {
 

@@ -1,4 +1,4 @@
-#include "validation/report_export_pdf.h"
+#include "report/report_export_pdf.h"
 
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>
@@ -7,9 +7,9 @@
 #include <ctime>
 #include <memory>
 
-#include "validation/maker.h"
-#include "validation/module_kinds.h"
-#include "validation/report_text.h"
+#include "report/maker.h"
+#include "report/module_kinds.h"
+#include "report/report_text.h"
 
 namespace velarin {
 namespace {

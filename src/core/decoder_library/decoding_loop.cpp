@@ -1,8 +1,8 @@
-#include "decoder/decoding_loop.h"
+#include "decoder_library/decoding_loop.h"
 
 #include <vector>
 
-#include "decoder/zeb_val_avc.h"
+#include "decoder_library/zeb_val_avc.h"
 #include "io/read_only_file.h"
 #include "log.h"
 
