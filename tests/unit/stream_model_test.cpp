@@ -233,6 +233,14 @@ TEST(ParameterSetStore, ReSentSetsTakeEffectWhereADecoderActivatesThem) {
   EXPECT_TRUE(store.PutPPS(Pps(0, 0, 1, {4})));
   ASSERT_EQ(store.Activate(0, false, sets), TSetLookup::Found);
   EXPECT_EQ(sets.PPS->entropy_coding_mode_flag, 1u);
+  // A PPS carries as many scaling lists as its SPS's chroma format asks for:
+  // the same bytes parsed under another chroma format are another set.
+  TStoredPPS chroma444 = Pps(0, 0, 0, {4});
+  chroma444.chroma_format_idc = 3;
+  EXPECT_TRUE(store.PutPPS(std::move(chroma444)));
+  ASSERT_EQ(store.Activate(0, false, sets), TSetLookup::Found);
+  EXPECT_EQ(sets.PPS->entropy_coding_mode_flag, 0u);
+  EXPECT_EQ(store.PPS(0)->chroma_format_idc, 3u);
 
   // An SPS that is not the active one is replaced at once.
   EXPECT_TRUE(store.PutSPS(Sps(1, 77, {5})));

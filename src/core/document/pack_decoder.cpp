@@ -38,17 +38,14 @@ TPackDecoder::TPackDecoder(TVelarinDocument& Document)
       FBuff(WorkBuffer(kRBSPBufferBytes)),
       FBuff2(WorkBuffer(kWorkBufferBytes)),
       B(WorkBuffer(kWorkBufferBytes)),
-      Fseq_parameter_set_rbsp(new Tseq_parameter_set_rbsp{}),
-      Fpic_parameter_set_rbsp(new Tpic_parameter_set_rbsp{}),
       Fsubset_seq_parameter_set_rbsp(new Tsubset_seq_parameter_set_rbsp{}) {}
 
 TPackDecoder::~TPackDecoder() = default;
 
 void TPackDecoder::ResetParameterSets() {
   FSetIndex.Clear();
-  FParsedSets = TParsedSets{};
-  *Fseq_parameter_set_rbsp = Tseq_parameter_set_rbsp{};
-  *Fpic_parameter_set_rbsp = Tpic_parameter_set_rbsp{};
+  FStore = TParameterSetStore{};
+  FSets = TSliceSets{};
   Clear_subset_seq_parameter_set_rbsp(*Fsubset_seq_parameter_set_rbsp);
 }
 
@@ -129,7 +126,72 @@ bool TPackDecoder::LoadMapRecord(const TH264Map& Map, int64_t MaxBytes) {
   if (got <= Map.NALByteIdx + 1) return false;
   const int32_t rbsp = RemoveEmulationPreventionBytes(B.get(), static_cast<int32_t>(got), FBuff2.get());
   std::fill_n(FBuff2.get() + rbsp, kBitStreamGuardBytes, uint8_t{0});
-  return FBitStream.SetData(FBuff2.get() + Map.NALByteIdx + 1, rbsp - Map.NALByteIdx - 1) == S_OK;
+  return PointReaderAtLoaded(Map.NALByteIdx, rbsp);
+}
+
+bool TPackDecoder::PointReaderAtLoaded(int32_t HeaderIndex, int32_t RbspSize) {
+  FLoaded = FBuff2.get() + HeaderIndex + 1;
+  FLoadedSize = std::max(0, RbspSize - HeaderIndex - 1);
+  return FBitStream.SetData(FLoaded, RbspSize - HeaderIndex - 1) == S_OK;
+}
+
+const Tseq_parameter_set_rbsp& TPackDecoder::SPS() const {
+  static const Tseq_parameter_set_rbsp kNone{};
+  return FSets.SPS != nullptr ? *FSets.SPS : kNone;
+}
+
+const Tpic_parameter_set_rbsp& TPackDecoder::PPS() const {
+  static const Tpic_parameter_set_rbsp kNone{};
+  return FSets.PPS != nullptr ? *FSets.PPS : kNone;
+}
+
+// The store holds the sets of one document: offsets of another say nothing.
+void TPackDecoder::FollowDocument() {
+  if (FStoreGeneration == FDocument.Generation()) return;
+  FStore = TParameterSetStore{};
+  FSets = TSliceSets{};
+  FStoreGeneration = FDocument.Generation();
+}
+
+const Tseq_parameter_set_rbsp* TPackDecoder::TakeLoadedSPS(int64_t Offset) {
+  FollowDocument();
+  TStoredSPS set{std::make_unique<Tseq_parameter_set_rbsp>(), std::vector<uint8_t>(FLoaded, FLoaded + FLoadedSize),
+                 Offset};
+  Parse_seq_parameter_set_rbsp(FBitStream, *set.SPS);
+  const uint32_t id = set.SPS->seq_parameter_set_data.seq_parameter_set_id;
+  FStore.PutSPS(std::move(set));
+  const TStoredSPS* stored = FStore.SPS(id);
+  return stored != nullptr ? stored->SPS.get() : nullptr;
+}
+
+const Tpic_parameter_set_rbsp* TPackDecoder::TakeLoadedPPS(int64_t Offset, uint32_t chroma_format_idc) {
+  FollowDocument();
+  TStoredPPS set{std::make_unique<Tpic_parameter_set_rbsp>(), std::vector<uint8_t>(FLoaded, FLoaded + FLoadedSize),
+                 Offset, chroma_format_idc};
+  Parse_pic_parameter_set_rbsp(FBitStream, chroma_format_idc, *set.PPS);
+  const uint32_t id = set.PPS->pic_parameter_set_id;
+  FStore.PutPPS(std::move(set));
+  const TStoredPPS* stored = FStore.PPS(id);
+  return stored != nullptr ? stored->PPS.get() : nullptr;
+}
+
+// Consecutive slices mostly share their sets: a set is parsed again only when
+// another unit (or another document) is chosen.
+const Tseq_parameter_set_rbsp* TPackDecoder::LoadSPS(const TH264Map& Map) {
+  FollowDocument();
+  const int64_t id = FirstIdOf(Map);
+  const TStoredSPS* stored = id >= 0 ? FStore.SPS(static_cast<uint32_t>(id)) : nullptr;
+  if (stored != nullptr && stored->Offset == Map.Offset) return stored->SPS.get();
+  return LoadMapRecord(Map) ? TakeLoadedSPS(Map.Offset) : nullptr;
+}
+
+const Tpic_parameter_set_rbsp* TPackDecoder::LoadPPS(const TH264Map& Map, uint32_t chroma_format_idc) {
+  FollowDocument();
+  const int64_t id = FirstIdOf(Map);
+  const TStoredPPS* stored = id >= 0 ? FStore.PPS(static_cast<uint32_t>(id)) : nullptr;
+  if (stored != nullptr && stored->Offset == Map.Offset && stored->chroma_format_idc == chroma_format_idc)
+    return stored->PPS.get();
+  return LoadMapRecord(Map) ? TakeLoadedPPS(Map.Offset, chroma_format_idc) : nullptr;
 }
 
 // The ids at the start of a parameter set: seq_parameter_set_id of an SPS or
@@ -193,10 +255,9 @@ bool TPackDecoder::FindAndParsePrevSeqParameterSet(int64_t Offset, int64_t Wante
       Log("Error in TForm1.FindAndParsePrevSeqParameterSet - could not find SPS.");
       return false;
     }
-    FParsedSets = TParsedSets{};
-    if (!LoadMapRecord(map)) return false;
-    Parse_seq_parameter_set_rbsp(FBitStream, *Fseq_parameter_set_rbsp);
-    return true;
+    FSets = TSliceSets{};
+    FSets.SPS = LoadSPS(map);
+    return FSets.SPS != nullptr;
   } catch (...) {
     Log("Error in TForm1.FindAndParsePrevSeqParameterSet call...");
     return false;
@@ -231,17 +292,12 @@ bool TPackDecoder::FindAndParsePrevPicAndSeqParameterSets(int64_t Offset, int64_
         pps = {first.PicParSet.Pos, first.PicParSet.NBI, 8, first.PicParSet.Size, -1, -1};
       }
     }
-    // Consecutive slices mostly share their sets: parse them again only when
-    // other units (or another document) are chosen.
-    const TParsedSets wanted{FDocument.Generation(), sps.Offset, sps.NALUnitSize, pps.Offset, pps.NALUnitSize};
-    if (FParsedSets == wanted) return true;
-    FParsedSets = TParsedSets{};
-    if (!LoadMapRecord(sps)) return false;
-    Parse_seq_parameter_set_rbsp(FBitStream, *Fseq_parameter_set_rbsp);
-    if (!LoadMapRecord(pps)) return false;
-    Parse_pic_parameter_set_rbsp(FBitStream, Fseq_parameter_set_rbsp->seq_parameter_set_data.chroma_format_idc,
-                                 *Fpic_parameter_set_rbsp);
-    FParsedSets = wanted;
+    FSets = TSliceSets{};
+    const Tseq_parameter_set_rbsp* spsRecord = LoadSPS(sps);
+    const Tpic_parameter_set_rbsp* ppsRecord =
+        spsRecord != nullptr ? LoadPPS(pps, spsRecord->seq_parameter_set_data.chroma_format_idc) : nullptr;
+    if (ppsRecord == nullptr) return false;
+    FSets = {spsRecord, ppsRecord, spsRecord->seq_parameter_set_data.seq_parameter_set_id};
     return true;
   } catch (...) {
     Log("Error in TForm1.FindAndParsePrevPicAndSeqParameterSets call...");
@@ -274,11 +330,10 @@ bool TPackDecoder::FindAndParseExtensionParameterSets(int64_t Offset, int64_t Wa
       return false;
     const int64_t spsId = IdsOf(pps).Second;
     // Coded slice extensions take their sequence data from a subset SPS.
-    if (!FindAndParsePrevSubsetSeqParameterSet(Offset, spsId) || !LoadMapRecord(pps)) return false;
-    FParsedSets = TParsedSets{};
-    Parse_pic_parameter_set_rbsp(FBitStream, Fsubset_seq_parameter_set_rbsp->seq_parameter_set_data.chroma_format_idc,
-                                 *Fpic_parameter_set_rbsp);
-    return true;
+    FSets = TSliceSets{};
+    if (!FindAndParsePrevSubsetSeqParameterSet(Offset, spsId)) return false;
+    FSets.PPS = LoadPPS(pps, Fsubset_seq_parameter_set_rbsp->seq_parameter_set_data.chroma_format_idc);
+    return FSets.PPS != nullptr;
   } catch (...) {
     Log("Error in TForm1.FindAndParseExtensionParameterSets call...");
     return false;
@@ -349,7 +404,7 @@ bool TPackDecoder::SetBSToAUFromOffset(int32_t Size, int32_t NALUnitType, int64_
     if (nbi == 0 || (B[nbi] & 0x1F) != NALUnitType) return false;
     const int32_t rbsp = RemoveEmulationPreventionBytes(B.get(), static_cast<int32_t>(got), FBuff2.get());
     std::fill_n(FBuff2.get() + rbsp, kBitStreamGuardBytes, uint8_t{0});
-    return FBitStream.SetData(FBuff2.get() + nbi + 1, rbsp - nbi - 1) == S_OK;
+    return PointReaderAtLoaded(nbi, rbsp);
   } catch (...) {
     Log("Error in TForm1.SetBSToAUFromOffset call...");
     return false;

@@ -10,6 +10,7 @@
 #include "bitstream/bit_stream4.h"
 #include "document/parameter_set_index.h"
 #include "index/h264_map.h"
+#include "stream/parameter_set_store.h"
 #include "syntax/nal_unit_header_mvc_extension.h"
 #include "syntax/nal_unit_header_svc_extension.h"
 #include "syntax/pic_parameter_set_rbsp.h"
@@ -70,8 +71,9 @@ class TPackDecoder {
   bool FindPrevParameterSetOffsets(int64_t Offset, TParameterSetOffsets& Offsets);
   bool SetBSToAUFromOffset(int32_t Size, int32_t NALUnitType, int64_t Offset);
 
-  const Tseq_parameter_set_rbsp& SPS() const { return *Fseq_parameter_set_rbsp; }
-  const Tpic_parameter_set_rbsp& PPS() const { return *Fpic_parameter_set_rbsp; }
+  // The sets the last lookup found (empty records when it found none).
+  const Tseq_parameter_set_rbsp& SPS() const;
+  const Tpic_parameter_set_rbsp& PPS() const;
   const Tsubset_seq_parameter_set_rbsp& SubsetSPS() const { return *Fsubset_seq_parameter_set_rbsp; }
   // A new document: forget the parameter sets of the previous one.
   void ResetParameterSets();
@@ -90,6 +92,17 @@ class TPackDecoder {
   TSetIds IdsOf(const TH264Map& Map);
   int64_t FirstIdOf(const TH264Map& Map);
   int64_t SlicePPSId(int64_t Offset);
+  // Points the reader at the payload of the unit FBuff2 holds as RBSP.
+  bool PointReaderAtLoaded(int32_t HeaderIndex, int32_t RbspSize);
+  // The set of the unit at Offset, parsed from the payload the reader points
+  // at, as the store holds it under its id; null when the id is out of range.
+  const Tseq_parameter_set_rbsp* TakeLoadedSPS(int64_t Offset);
+  const Tpic_parameter_set_rbsp* TakeLoadedPPS(int64_t Offset, uint32_t chroma_format_idc);
+  // The same for a unit of the map; a set the store already holds from that
+  // unit is not read again.
+  const Tseq_parameter_set_rbsp* LoadSPS(const TH264Map& Map);
+  const Tpic_parameter_set_rbsp* LoadPPS(const TH264Map& Map, uint32_t chroma_format_idc);
+  void FollowDocument();
   // Reads the unit at Offset into FBuff2 and selects its bytes; the number
   // of bytes read, 0 when there were none.
   int32_t ReadSelectedUnit(int64_t Offset, int32_t KnownLength, TPackSelection& Selection);
@@ -145,19 +158,15 @@ class TPackDecoder {
   std::unique_ptr<uint8_t[]> FBuff;   // RBSP of the selected unit
   std::unique_ptr<uint8_t[]> FBuff2;  // raw selected unit; RBSP of a parameter set
   std::unique_ptr<uint8_t[]> B;       // raw parameter set or unit loaded by offset
-  std::unique_ptr<Tseq_parameter_set_rbsp> Fseq_parameter_set_rbsp;
-  std::unique_ptr<Tpic_parameter_set_rbsp> Fpic_parameter_set_rbsp;
+  // The payload of the unit last loaded into FBuff2.
+  const uint8_t* FLoaded = nullptr;
+  int32_t FLoadedSize = 0;
   TParameterSetIndex FSetIndex;
-  // Which units the SPS and PPS records were last parsed from (zero: unknown).
-  struct TParsedSets {
-    uint64_t Generation = 0;
-    int64_t SPSOffset = 0;
-    int64_t SPSSize = 0;
-    int64_t PPSOffset = 0;
-    int64_t PPSSize = 0;
-    bool operator==(const TParsedSets&) const = default;
-  };
-  TParsedSets FParsedSets;
+  // The sets found so far, each as parsed from the unit at its Offset, and
+  // the document they came from.
+  TParameterSetStore FStore;
+  uint64_t FStoreGeneration = 0;
+  TSliceSets FSets;  // those the last lookup found
   // Backward scans beyond the indexed part that the current selection may
   // still make (-1: no limit); each reads up to 20 MiB on the caller's thread.
   int32_t FDirectScansLeft = -1;

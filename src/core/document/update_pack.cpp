@@ -221,12 +221,12 @@ bool TPackDecoder::DecodeSliceLayer(const TUnitView& Unit, TSyntaxTree& Tree) {
   bool pastEnd = false;
   if (FindSliceParameterSets(Unit) && PointReaderAtPayload(Unit)) {
     Tslice_layer_without_partitioning_rbsp slice{};
-    Parse_slice_layer_without_partitioning_rbsp(FBitStream, slice, *Fseq_parameter_set_rbsp, Unit.nal_ref_idc,
-                                                Unit.nal_unit_type, *Fpic_parameter_set_rbsp);
+    Parse_slice_layer_without_partitioning_rbsp(FBitStream, slice, *FSets.SPS, Unit.nal_ref_idc,
+                                                Unit.nal_unit_type, *FSets.PPS);
     pastEnd = FBitStream.ReadPastEnd();
     Update_TreeView_slice_layer_without_partitioning_rbsp(Tree, Unit.Structure, slice, Unit.nal_ref_idc,
-                                                          Unit.nal_unit_type, *Fpic_parameter_set_rbsp,
-                                                          *Fseq_parameter_set_rbsp);
+                                                          Unit.nal_unit_type, *FSets.PPS,
+                                                          *FSets.SPS);
   } else {
     ShowMissingSets(Tree, Unit.Structure, {"slice_header( )"});
   }
@@ -238,12 +238,12 @@ bool TPackDecoder::DecodePartitionA(const TUnitView& Unit, TSyntaxTree& Tree) {
   bool pastEnd = false;
   if (FindSliceParameterSets(Unit) && PointReaderAtPayload(Unit)) {
     Tslice_data_partition_a_layer_rbsp partition{};
-    Parse_slice_data_partition_a_layer_rbsp(FBitStream, partition, *Fseq_parameter_set_rbsp, Unit.nal_ref_idc,
-                                            Unit.nal_unit_type, *Fpic_parameter_set_rbsp);
+    Parse_slice_data_partition_a_layer_rbsp(FBitStream, partition, *FSets.SPS, Unit.nal_ref_idc,
+                                            Unit.nal_unit_type, *FSets.PPS);
     pastEnd = FBitStream.ReadPastEnd();
     Update_TreeView_slice_data_partition_a_layer_rbsp(Tree, Unit.Structure, partition, Unit.nal_ref_idc,
-                                                      Unit.nal_unit_type, *Fpic_parameter_set_rbsp,
-                                                      *Fseq_parameter_set_rbsp);
+                                                      Unit.nal_unit_type, *FSets.PPS,
+                                                      *FSets.SPS);
   } else {
     ShowMissingSets(Tree, Unit.Structure, {"slice_header( )", "slice_id"});
   }
@@ -256,10 +256,10 @@ bool TPackDecoder::DecodePartitionBOrC(const TUnitView& Unit, TSyntaxTree& Tree)
   if (FindSliceParameterSets(Unit) && PointReaderAtPayload(Unit)) {
     // Partition C's syntax is partition B's.
     Tslice_data_partition_b_layer_rbsp partition{};
-    Parse_slice_data_partition_b_layer_rbsp(FBitStream, *Fseq_parameter_set_rbsp, *Fpic_parameter_set_rbsp, partition);
+    Parse_slice_data_partition_b_layer_rbsp(FBitStream, *FSets.SPS, *FSets.PPS, partition);
     pastEnd = FBitStream.ReadPastEnd();
-    Update_TreeView_slice_data_partition_b_layer_rbsp(Tree, Unit.Structure, *Fseq_parameter_set_rbsp,
-                                                      *Fpic_parameter_set_rbsp, partition);
+    Update_TreeView_slice_data_partition_b_layer_rbsp(Tree, Unit.Structure, *FSets.SPS,
+                                                      *FSets.PPS, partition);
   } else {
     ShowMissingSets(Tree, Unit.Structure, {"slice_id", "redundant_pic_cnt"});
   }
@@ -269,9 +269,9 @@ bool TPackDecoder::DecodePartitionBOrC(const TUnitView& Unit, TSyntaxTree& Tree)
 
 bool TPackDecoder::DecodeSPS(const TUnitView& Unit, TSyntaxTree& Tree) {
   if (!PointReaderAtPayload(Unit)) return false;
-  FParsedSets = TParsedSets{};
-  Parse_seq_parameter_set_rbsp(FBitStream, *Fseq_parameter_set_rbsp);
-  Update_TreeView_seq_parameter_set_rbsp(Tree, Unit.NAL, *Fseq_parameter_set_rbsp);
+  const auto sps = std::make_unique<Tseq_parameter_set_rbsp>();
+  Parse_seq_parameter_set_rbsp(FBitStream, *sps);
+  Update_TreeView_seq_parameter_set_rbsp(Tree, Unit.NAL, *sps);
   return FBitStream.ReadPastEnd();
 }
 
@@ -287,10 +287,10 @@ bool TPackDecoder::DecodePPS(const TUnitView& Unit, TSyntaxTree& Tree) {
     Tree.AddChild(Unit.NAL, "pic_parameter_set_rbsp( )" + kMissingSets);
     return false;
   }
-  const uint32_t chroma = Fseq_parameter_set_rbsp->seq_parameter_set_data.chroma_format_idc;
-  FParsedSets = TParsedSets{};
-  Parse_pic_parameter_set_rbsp(FBitStream, chroma, *Fpic_parameter_set_rbsp);
-  Update_TreeView_pic_parameter_set_rbsp(Tree, Unit.NAL, chroma, *Fpic_parameter_set_rbsp);
+  const uint32_t chroma = FSets.SPS->seq_parameter_set_data.chroma_format_idc;
+  const auto pps = std::make_unique<Tpic_parameter_set_rbsp>();
+  Parse_pic_parameter_set_rbsp(FBitStream, chroma, *pps);
+  Update_TreeView_pic_parameter_set_rbsp(Tree, Unit.NAL, chroma, *pps);
   return FBitStream.ReadPastEnd();
 }
 
@@ -341,10 +341,10 @@ bool TPackDecoder::DecodeExtensionSlice(const TUnitView& Unit, TSyntaxTree& Tree
   const Tseq_parameter_set_svc_extension& svcSps = Fsubset_seq_parameter_set_rbsp->seq_parameter_set_svc_extension;
   auto slice = std::make_unique<Tslice_layer_extension_rbsp>();
   Parse_slice_layer_extension_rbsp(FBitStream, Unit.nal_unit_type, Unit.nal_ref_idc, *slice, svcSps, Unit.SvcHeader,
-                                   *Fpic_parameter_set_rbsp, *sps, Unit.svc_extension_flag,
+                                   *FSets.PPS, *sps, Unit.svc_extension_flag,
                                    Unit.MvcHeader.non_idr_flag);
   Update_TreeView_slice_layer_extension_rbsp(Tree, Unit.NAL, Unit.nal_unit_type, Unit.nal_ref_idc, *slice, svcSps,
-                                             Unit.SvcHeader, *Fpic_parameter_set_rbsp, *sps, Unit.svc_extension_flag,
+                                             Unit.SvcHeader, *FSets.PPS, *sps, Unit.svc_extension_flag,
                                              Unit.MvcHeader.non_idr_flag);
   return FBitStream.ReadPastEnd();
 }
@@ -352,21 +352,22 @@ bool TPackDecoder::DecodeExtensionSlice(const TUnitView& Unit, TSyntaxTree& Tree
 bool TPackDecoder::DecodeSEI(const TUnitView& Unit, TSyntaxTree& Tree) {
   TParameterSetOffsets sets;
   const bool found = FindPrevParameterSetOffsets(Unit.Offset, sets);
-  bool haveSets = found && sets.SPSOffset >= 0 && sets.SPSSize > 0 && sets.PPSOffset >= 0 && sets.PPSSize > 0 &&
-                  SetBSToAUFromOffset(sets.SPSSize, 7, sets.SPSOffset);
-  if (haveSets) {
-    FParsedSets = TParsedSets{};
-    Parse_seq_parameter_set_rbsp(FBitStream, *Fseq_parameter_set_rbsp);
-    haveSets = SetBSToAUFromOffset(sets.PPSSize, 8, sets.PPSOffset);
-    if (haveSets)
-      Parse_pic_parameter_set_rbsp(FBitStream, Fseq_parameter_set_rbsp->seq_parameter_set_data.chroma_format_idc,
-                                   *Fpic_parameter_set_rbsp);
+  FSets = TSliceSets{};
+  if (found && sets.SPSOffset >= 0 && sets.SPSSize > 0 && sets.PPSOffset >= 0 && sets.PPSSize > 0 &&
+      SetBSToAUFromOffset(sets.SPSSize, 7, sets.SPSOffset)) {
+    const Tseq_parameter_set_rbsp* spsRecord = TakeLoadedSPS(sets.SPSOffset);
+    if (spsRecord != nullptr && SetBSToAUFromOffset(sets.PPSSize, 8, sets.PPSOffset)) {
+      const uint32_t chroma = spsRecord->seq_parameter_set_data.chroma_format_idc;
+      if (const Tpic_parameter_set_rbsp* ppsRecord = TakeLoadedPPS(sets.PPSOffset, chroma))
+        FSets = {spsRecord, ppsRecord, spsRecord->seq_parameter_set_data.seq_parameter_set_id};
+    }
   }
+  const bool haveSets = FSets.PPS != nullptr;
   // Without parameter sets the payloads that need them read against empty
   // records, never against what an earlier selection left behind.
   const auto empty = std::make_unique<TEmptySets>();
-  const Tseq_parameter_set_rbsp& sps = haveSets ? *Fseq_parameter_set_rbsp : empty->SPS;
-  const Tpic_parameter_set_rbsp& pps = haveSets ? *Fpic_parameter_set_rbsp : empty->PPS;
+  const Tseq_parameter_set_rbsp& sps = haveSets ? *FSets.SPS : empty->SPS;
+  const Tpic_parameter_set_rbsp& pps = haveSets ? *FSets.PPS : empty->PPS;
   if (!haveSets) Tree.AddChild(Unit.Structure, "sei_message( )" + kMissingSets);
   // The MVC payloads read the subset SPS and the MVC header extension of the
   // nearest coded slice extension before the unit.

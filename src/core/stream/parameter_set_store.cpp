@@ -23,7 +23,8 @@ bool TParameterSetStore::PutSPS(TStoredSPS Set) {
 bool TParameterSetStore::PutPPS(TStoredPPS Set) {
   const uint32_t id = Set.PPS->pic_parameter_set_id;
   if (id >= kPPSIds) return false;
-  if (FPPS[id].PPS && FPPS[id].Content == Set.Content) return false;
+  if (FPPS[id].PPS && FPPS[id].Content == Set.Content && FPPS[id].chroma_format_idc == Set.chroma_format_idc)
+    return false;
   FPPS[id] = std::move(Set);
   return true;
 }

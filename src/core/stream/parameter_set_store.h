@@ -26,6 +26,9 @@ struct TStoredPPS {
   std::unique_ptr<Tpic_parameter_set_rbsp> PPS;
   std::vector<uint8_t> Content;
   int64_t Offset = -1;
+  // Of the SPS it was parsed under: the number of scaling lists of a PPS
+  // follows it, so the same bytes under another chroma format are another set.
+  uint32_t chroma_format_idc = 1;
 };
 
 // The sets a slice is parsed with.
@@ -44,7 +47,9 @@ class TParameterSetStore {
 
   // Takes a parsed set under the id its record holds (ids out of range are
   // dropped). True when its content differs from the latest copy of its id,
-  // or it is the first.
+  // or it is the first. An SPS waits for an IDR picture only while its id is
+  // the active one: in a store that activates nothing (the selection's) every
+  // changed copy replaces its id at once.
   bool PutSPS(TStoredSPS Set);
   bool PutPPS(TStoredPPS Set);
   void PutSubsetSPS(uint32_t Id);

@@ -53,8 +53,10 @@ void TStreamModel::TakePPS(int64_t Offset, const TRbspRead& Read) {
   // A PPS of the non-base views and layers names a subset SPS: the base has no use for it.
   const TStoredSPS* sps = FSets.LatestSPS(spsId);
   if (ppsId >= TParameterSetStore::kPPSIds || sps == nullptr) return;
-  TStoredPPS set{std::make_unique<Tpic_parameter_set_rbsp>(), std::vector<uint8_t>(rbsp + 1, rbsp + size), Offset};
-  Parse_pic_parameter_set_rbsp(reader, sps->SPS->seq_parameter_set_data.chroma_format_idc, *set.PPS);
+  const uint32_t chroma = sps->SPS->seq_parameter_set_data.chroma_format_idc;
+  TStoredPPS set{std::make_unique<Tpic_parameter_set_rbsp>(), std::vector<uint8_t>(rbsp + 1, rbsp + size), Offset,
+                 chroma};
+  Parse_pic_parameter_set_rbsp(reader, chroma, *set.PPS);
   FSets.PutPPS(std::move(set));
 }
 
