@@ -60,7 +60,7 @@ TEST(ValidationModuleLoad, EachFailedStepLogsItsLineAndLeavesTheModuleOut) {
   };
   const TCase cases[] = {
       {0, "missing.zebl", {}},
-      {0, "no_export_module.zebl", {prefix + "error retrieving GetCalvexControl function."}},
+      {0, "no_export_module.zebl", {prefix + "no_export_module.zebl lacks the export GetCalvexControl."}},
       {1, "fake_calvex_a.zebl", {prefix + "error retrieving CalvexControl interface."}},
       {2, "fake_calvex_a.zebl", {prefix + "error retrieving Calvex module name."}},
       {3, "fake_calvex_a.zebl", {prefix + "error retrieving CalvexReportSet interface."}},

@@ -87,8 +87,8 @@ TEST_F(ZebDemuxTest, SkippedLibrariesAndTheirLogLines) {
   } cases[] = {
       // A missing companion skips the library without loading it, silently.
       {{"fake_refuses.so", "mc_missing.so"}, {}},
-      // A missing export refuses the library; the lines of the library loader end in CR LF.
-      {{"fake_no_abort.so", ""}, {"Error in TZebDemux.LoadZebDemuxLibrary - FAbortDemuxFunc call...\r\n"}},
+      // A missing export refuses the library; the other lines of the library loader end in CR LF.
+      {{"fake_no_abort.so", ""}, {"Error in TZebDemux.LoadZebDemuxLibrary - fake_no_abort.so lacks the export AbortDemux."}},
       {{"not_a_library.so", ""}, {"Error in TZebDemux.LoadZebDemuxLibrary - error calling LoadLib().\r\n"}},
   };
   for (const TCase& test : cases) {

@@ -87,7 +87,7 @@ TEST(ZebValAvcBinding, AMissingExportRefusesTheLibrary) {
   EXPECT_EQ(binding.BoundEntryPoints(), 0);
   EXPECT_EQ(binding.ValidationLibName(), "");
   EXPECT_EQ(log.Lines, std::vector<std::string>{
-                           "Error in Tzeb_val_avc_class.InitializeLib - Cannot load SetCallbackFunction function."});
+                           "Error in Tzeb_val_avc_class.InitializeLib - zeb_val_avc.so lacks the export SetCallbackFunction."});
   // Refused means unbound: the wrappers call nothing.
   EXPECT_EQ(binding.InitializeValidator(), -1);
   fs::remove_all(folder);

@@ -1,8 +1,8 @@
 #include "decoder_library/zeb_val_avc.h"
 
 #include <mutex>
-#include <type_traits>
 
+#include "io/library_exports.h"
 #include "log.h"
 
 namespace velarin {
@@ -30,47 +30,27 @@ Tzeb_val_avc_class* gReceiver = nullptr;
 
 }  // namespace
 
-struct Tzeb_val_avc_class::TExport {
-  const char* Name;
-  const char* Message;  // logged when the library lacks the export
-  void (*Assign)(Tzeb_val_avc_class&, void*);
-};
-
-namespace {
-template <auto Member>
-void AssignEntry(Tzeb_val_avc_class& Binding, void* Address) {
-  using TEntry = std::remove_reference_t<decltype(Binding.*Member)>;
-  Binding.*Member = reinterpret_cast<TEntry>(Address);
+// The exports in the order they are looked up; all of them are required.
+std::array<TLibraryExport, 16> Tzeb_val_avc_class::Exports() {
+  return {{
+      {"InitializeValidator", ExportSlot(FInitializeValidatorFunction)},
+      {"ResetValidator", ExportSlot(FResetValidatorFunction)},
+      {"UninitializeValidator", ExportSlot(FUninitializeValidatorFunction)},
+      {"AddData", ExportSlot(FAddDataFunction)},
+      {"GetInitialParameters", ExportSlot(FGetInitialParametersFunction)},
+      {"GetDecodedFramesCount", ExportSlot(FGetDecodedFramesCountFunction)},
+      {"GetCorruptedFramesCount", ExportSlot(FGetCorruptedFramesCountFunction)},
+      {"GetCorruptedFramesReport", ExportSlot(FGetCorruptedFramesReportFunction)},
+      {"GetValidationParameterState", ExportSlot(FGetValidationParameterStateFunction)},
+      {"SetValidationParameterState", ExportSlot(FSetValidationParameterStateFunction)},
+      {"InitializePreview", ExportSlot(FInitializePreviewFunction)},
+      {"UninitializePreview", ExportSlot(FUninitializePreviewFunction)},
+      {"ResetPreview", ExportSlot(FResetPreviewFunction)},
+      {"AddPreviewData", ExportSlot(FAddPreviewDataFunction)},
+      {"GetPreviewSnapshot", ExportSlot(FGetPreviewSnapshotFunction)},
+      {"SetCallbackFunction", ExportSlot(FSetCallbackFunction)},
+  }};
 }
-}  // namespace
-
-#define ZEB_EXPORT_ROW(Name, Prefix, Field)                                                      \
-  {                                                                                              \
-#Name, Prefix "Error in Tzeb_val_avc_class.InitializeLib - Cannot load " #Name " function.", \
-        &AssignEntry < &Tzeb_val_avc_class::Field>                                               \
-  }
-
-// The exports in the order they are looked up; the validator's carry "tsv: " in their messages.
-const Tzeb_val_avc_class::TExport Tzeb_val_avc_class::kExports[16] = {
-    ZEB_EXPORT_ROW(InitializeValidator, "tsv: ", FInitializeValidatorFunction),
-    ZEB_EXPORT_ROW(ResetValidator, "tsv: ", FResetValidatorFunction),
-    ZEB_EXPORT_ROW(UninitializeValidator, "tsv: ", FUninitializeValidatorFunction),
-    ZEB_EXPORT_ROW(AddData, "tsv: ", FAddDataFunction),
-    ZEB_EXPORT_ROW(GetInitialParameters, "tsv: ", FGetInitialParametersFunction),
-    ZEB_EXPORT_ROW(GetDecodedFramesCount, "tsv: ", FGetDecodedFramesCountFunction),
-    ZEB_EXPORT_ROW(GetCorruptedFramesCount, "tsv: ", FGetCorruptedFramesCountFunction),
-    ZEB_EXPORT_ROW(GetCorruptedFramesReport, "tsv: ", FGetCorruptedFramesReportFunction),
-    ZEB_EXPORT_ROW(GetValidationParameterState, "tsv: ", FGetValidationParameterStateFunction),
-    ZEB_EXPORT_ROW(SetValidationParameterState, "tsv: ", FSetValidationParameterStateFunction),
-    ZEB_EXPORT_ROW(InitializePreview, "", FInitializePreviewFunction),
-    ZEB_EXPORT_ROW(UninitializePreview, "", FUninitializePreviewFunction),
-    ZEB_EXPORT_ROW(ResetPreview, "", FResetPreviewFunction),
-    ZEB_EXPORT_ROW(AddPreviewData, "", FAddPreviewDataFunction),
-    ZEB_EXPORT_ROW(GetPreviewSnapshot, "", FGetPreviewSnapshotFunction),
-    ZEB_EXPORT_ROW(SetCallbackFunction, "", FSetCallbackFunction),
-};
-
-#undef ZEB_EXPORT_ROW
 
 Tzeb_val_avc_class::~Tzeb_val_avc_class() {
   {
@@ -106,21 +86,14 @@ int32_t Tzeb_val_avc_class::InitializeLib(const std::string& ModulePath) {
 }
 
 int32_t Tzeb_val_avc_class::BindExports() {
-  for (const TExport& entry : kExports) {
-    void* address = FValidationLib.Symbol(entry.Name);
-    if (address == nullptr) {
-      Log(entry.Message);
-      UninitializeLib();
-      return -1;
-    }
-    entry.Assign(*this, address);
-  }
-  return 0;
+  if (BindLibraryExports(FValidationLib, Exports(), "Tzeb_val_avc_class.InitializeLib")) return 0;
+  UninitializeLib();
+  return -1;
 }
 
 int32_t Tzeb_val_avc_class::UninitializeLib() {
   try {
-    for (const TExport& entry : kExports) entry.Assign(*this, nullptr);
+    ClearLibraryExports(Exports());
     FValidationLib.Release();
     FValidationLibName.clear();
     return 0;
@@ -131,27 +104,8 @@ int32_t Tzeb_val_avc_class::UninitializeLib() {
 }
 
 int32_t Tzeb_val_avc_class::BoundEntryPoints() const {
-  const void* entries[] = {
-      reinterpret_cast<const void*>(FInitializeValidatorFunction),
-      reinterpret_cast<const void*>(FResetValidatorFunction),
-      reinterpret_cast<const void*>(FUninitializeValidatorFunction),
-      reinterpret_cast<const void*>(FAddDataFunction),
-      reinterpret_cast<const void*>(FGetInitialParametersFunction),
-      reinterpret_cast<const void*>(FGetDecodedFramesCountFunction),
-      reinterpret_cast<const void*>(FGetCorruptedFramesCountFunction),
-      reinterpret_cast<const void*>(FGetCorruptedFramesReportFunction),
-      reinterpret_cast<const void*>(FGetValidationParameterStateFunction),
-      reinterpret_cast<const void*>(FSetValidationParameterStateFunction),
-      reinterpret_cast<const void*>(FInitializePreviewFunction),
-      reinterpret_cast<const void*>(FUninitializePreviewFunction),
-      reinterpret_cast<const void*>(FResetPreviewFunction),
-      reinterpret_cast<const void*>(FAddPreviewDataFunction),
-      reinterpret_cast<const void*>(FGetPreviewSnapshotFunction),
-      reinterpret_cast<const void*>(FSetCallbackFunction),
-  };
-  int32_t count = 0;
-  for (const void* entry : entries) count += entry != nullptr ? 1 : 0;
-  return count;
+  // The table is only read here.
+  return BoundLibraryExports(const_cast<Tzeb_val_avc_class*>(this)->Exports());
 }
 
 int32_t Tzeb_val_avc_class::InitializeValidator() {

@@ -5,12 +5,14 @@
 // call while its entry point is unbound.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "decoder_library/decoder_library_types.h"
 #include "io/dynamic_library.h"
+#include "io/library_exports.h"
 
 namespace velarin {
 
@@ -62,8 +64,7 @@ class Tzeb_val_avc_class {
   int32_t BoundEntryPoints() const;
 
  private:
-  struct TExport;
-  static const TExport kExports[16];
+  std::array<TLibraryExport, 16> Exports();
   int32_t BindExports();
   static int32_t SendData(uint8_t* pData, int32_t nSize, int32_t nPicWidth, int32_t nPicHeight);
 

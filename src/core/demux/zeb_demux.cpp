@@ -1,5 +1,6 @@
 #include "demux/zeb_demux.h"
 
+#include "io/library_exports.h"
 #include "log.h"
 
 namespace velarin {
@@ -57,48 +58,29 @@ bool TZebDemux::LoadZebDemuxLibrary(const std::string& LibraryPath) {
       LogLine("Error in TZebDemux.LoadZebDemuxLibrary - error calling LoadLib().");
       return false;
     }
-    // Looked up in this order; the first one missing refuses the library.
-    struct TEntry {
-      const char* Export;
-      const char* Field;
-      void** Slot;
-    };
-    const TEntry entries[] = {
-        {"LoadFile", "FLoadFileFunc", reinterpret_cast<void**>(&FLoadFileFunc)},
-        {"UnloadFile", "FUnloadFileFunc", reinterpret_cast<void**>(&FUnloadFileFunc)},
-        {"GetStreamsCount", "FGetStreamsCountFunc", reinterpret_cast<void**>(&FGetStreamsCountFunc)},
-        {"GetStreamMediaType", "FGetStreamMediaTypeFunc", reinterpret_cast<void**>(&FGetStreamMediaTypeFunc)},
-        {"DemuxStreamToFile", "FDemuxStreamToFileFunc", reinterpret_cast<void**>(&FDemuxStreamToFileFunc)},
-        {"DemuxStreamCallBack", "FDemuxStreamCallBackFunc", reinterpret_cast<void**>(&FDemuxStreamCallBackFunc)},
-        {"AbortDemux", "FAbortDemuxFunc", reinterpret_cast<void**>(&FAbortDemuxFunc)},
-    };
-    for (const TEntry& entry : entries) {
-      *entry.Slot = FHandle.Symbol(entry.Export);
-      if (*entry.Slot == nullptr) {
-        LogLine(std::string("Error in TZebDemux.LoadZebDemuxLibrary - ") + entry.Field + " call...");
-        return false;
-      }
-    }
-    return true;
+    return BindLibraryExports(FHandle, Exports(), "TZebDemux.LoadZebDemuxLibrary");
   } catch (...) {
     LogLine("Error in TZebDemux.LoadZebDemuxLibrary call...");
     return false;
   }
 }
 
-void TZebDemux::ClearEntryPoints() {
-  FLoadFileFunc = nullptr;
-  FUnloadFileFunc = nullptr;
-  FGetStreamsCountFunc = nullptr;
-  FGetStreamMediaTypeFunc = nullptr;
-  FDemuxStreamToFileFunc = nullptr;
-  FDemuxStreamCallBackFunc = nullptr;
-  FAbortDemuxFunc = nullptr;
+// Looked up in this order; the first one missing refuses the library.
+std::array<TLibraryExport, 7> TZebDemux::Exports() {
+  return {{
+      {"LoadFile", ExportSlot(FLoadFileFunc)},
+      {"UnloadFile", ExportSlot(FUnloadFileFunc)},
+      {"GetStreamsCount", ExportSlot(FGetStreamsCountFunc)},
+      {"GetStreamMediaType", ExportSlot(FGetStreamMediaTypeFunc)},
+      {"DemuxStreamToFile", ExportSlot(FDemuxStreamToFileFunc)},
+      {"DemuxStreamCallBack", ExportSlot(FDemuxStreamCallBackFunc)},
+      {"AbortDemux", ExportSlot(FAbortDemuxFunc)},
+  }};
 }
 
 bool TZebDemux::UnloadZebDemuxLibrary() {
   try {
-    ClearEntryPoints();
+    ClearLibraryExports(Exports());
     FHandle.Release();
     return true;
   } catch (...) {

@@ -3,11 +3,13 @@
 // exports and forwards each call, logging what fails.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "demux/zeb_demux_exports.h"
 #include "io/dynamic_library.h"
+#include "io/library_exports.h"
 
 namespace velarin {
 
@@ -35,7 +37,7 @@ class TZebDemux {
   const std::string& ZebDemuxLibraryName() const { return FZebDemuxLibraryName; }
 
  private:
-  void ClearEntryPoints();
+  std::array<TLibraryExport, 7> Exports();
 
   TDynamicLibrary FHandle;
   TLoadFileFunc FLoadFileFunc = nullptr;

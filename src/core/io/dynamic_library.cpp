@@ -12,12 +12,14 @@ bool TDynamicLibrary::Load(const std::string& Path, TRelease OnRelease) {
   Release();
   // Each library keeps its exports to itself: all of them export the same names.
   FHandle = ::dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL | (OnRelease == kKeepLoaded ? RTLD_NODELETE : 0));
+  if (FHandle != nullptr) FPath = Path;
   return FHandle != nullptr;
 }
 
 void TDynamicLibrary::Release() {
   if (FHandle != nullptr) ::dlclose(FHandle);
   FHandle = nullptr;
+  FPath.clear();
 }
 
 void* TDynamicLibrary::Symbol(const char* Name) const { return FHandle ? ::dlsym(FHandle, Name) : nullptr; }

@@ -30,11 +30,14 @@ class TDynamicLibrary {
   bool Load(const std::string& Path, TRelease OnRelease = kUnload);
   void Release();
   bool IsLoaded() const { return FHandle != nullptr; }
+  // The path it was loaded from, empty while none is loaded.
+  const std::string& Path() const { return FPath; }
   // The export of that name, or null.
   void* Symbol(const char* Name) const;
 
  private:
   void* FHandle = nullptr;
+  std::string FPath;
 };
 
 // Sets the error mode that fails critical errors for its lifetime and puts

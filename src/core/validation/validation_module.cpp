@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "io/library_exports.h"
 #include "log.h"
 #include "validation/utf16_text.h"
 
@@ -23,7 +24,7 @@ bool TValidationModule::Fail(const char* Reason) {
   if (FCalvexControl != nullptr) FCalvexControl->Release();
   FCalvexControl = nullptr;
   FValidationModuleHandle.Release();
-  Log(std::string("Error in TValidationModule.LoadValidationModule - ") + Reason);
+  if (Reason != nullptr) Log(std::string("Error in TValidationModule.LoadValidationModule - ") + Reason);
   return false;
 }
 
@@ -34,8 +35,10 @@ bool TValidationModule::LoadValidationModule(const std::string& ValidationModule
     TErrorModeScope errorMode;
     if (!FValidationModuleHandle.Load(ValidationModuleFileName))
       return Fail("error loading validation module library.");
-    const auto getControl = reinterpret_cast<TGetCalvexControl>(FValidationModuleHandle.Symbol("GetCalvexControl"));
-    if (getControl == nullptr) return Fail("error retrieving GetCalvexControl function.");
+    TGetCalvexControl getControl = nullptr;
+    const TLibraryExport exports[] = {{"GetCalvexControl", ExportSlot(getControl)}};
+    if (!BindLibraryExports(FValidationModuleHandle, exports, "TValidationModule.LoadValidationModule"))
+      return Fail(nullptr);
     FCalvexControl = nullptr;
     if (getControl(&FCalvexControl) != S_OK_RESULT || FCalvexControl == nullptr)
       return Fail("error retrieving CalvexControl interface.");

@@ -28,7 +28,8 @@ class TValidationModule {
   ICalvexReset* Reset() const { return FCalvexReset; }
 
  private:
-  // Drops the control reference and the library after a failed step.
+  // Drops the control reference and the library after a failed step and
+  // logs Reason (null: the step logged its own line).
   bool Fail(const char* Reason);
 
   std::string FValidationModuleFileName;
