@@ -20,8 +20,6 @@ constexpr size_t kMaxAccessUnit = 256u << 20;
 // libavcodec keeps state for every unit of a packet (about 4 KiB each): the
 // units without a picture that a packet carries are bounded.
 constexpr int32_t kMaxNonVCLUnits = 1024;
-// The largest frame of any level (6.2), in macroblocks.
-constexpr int64_t kMaxFrameMbs = 139264;
 
 }  // namespace
 
@@ -215,7 +213,7 @@ bool TAvcEngine::SendAccessUnit(const uint8_t* Data, size_t Size) {
   if (PictureTooLarge()) {
     ++FRefusedTooLarge;
     if (FCountRefused)
-      FCorrupted.push_back({static_cast<int32_t>(tag), kRefusedAccessUnit, AVERROR(ERANGE), static_cast<double>(Size)});
+      FCorrupted.push_back({static_cast<int32_t>(tag), kRefusedAccessUnit, velarin::kDecoderTooLargeError, static_cast<double>(Size)});
     if (FOrder == TPictureOrder::Decoding && FConvert) FWaiting[tag] = {};
     return true;
   }
@@ -225,7 +223,7 @@ bool TAvcEngine::SendAccessUnit(const uint8_t* Data, size_t Size) {
 
 bool TAvcEngine::PictureTooLarge() {
   const int64_t width = FParser->coded_width / 16, height = FParser->coded_height / 16;
-  return width * height > kMaxFrameMbs;
+  return width * height > velarin::kDecoderMaxFrameMbs;
 }
 
 bool TAvcEngine::SendPacket(int64_t Tag, const std::vector<uint8_t>& Bytes) {

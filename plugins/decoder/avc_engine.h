@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "access_unit_splitter.h"
+#include "decoder_library/decoder_library_types.h"
 #include "picture_converter.h"
 
 struct AVCodecContext;
@@ -28,21 +29,12 @@ struct TDecodedPicture {
   int32_t Height = 0;
 };
 
-// Why a frame is in the corrupted-frame report.
-enum TReportType : int32_t {
-  // The decoder flagged the picture as damaged or concealed; Param1 holds
-  // libavcodec's decode error flags, Param2 is 1 when the picture is also
-  // marked corrupt (0 otherwise).
-  kDamagedPicture = 1,
-  // The decoder refused the access unit; Param1 holds its error code
-  // (AVERROR(ERANGE) for a picture larger than any level allows, which the
-  // engine refuses itself), Param2 the access unit's size in bytes.
-  kRefusedAccessUnit = 2,
-};
+using velarin::kDamagedPicture;
+using velarin::kRefusedAccessUnit;
 
 struct TCorruptedFrame {
   int32_t StreamFrameIndex;  // the access unit's index in decoding order
-  int32_t ReportType;
+  int32_t ReportType;        // a TCorruptedFrameReport
   int32_t Param1;
   double Param2;
 };
@@ -102,7 +94,7 @@ class TAvcEngine {
   // memory beyond what any conforming stream needs.
   int64_t RefusedTooLarge() const { return FRefusedTooLarge; }
 
-  // Which kinds of damage count as corrupted (see TReportType); all on by default.
+  // Which kinds of damage count as corrupted (see TCorruptedFrameReport); all on by default.
   bool CountsReportType(int32_t ReportType) const;
   bool SetCountsReportType(int32_t ReportType, bool State);
 

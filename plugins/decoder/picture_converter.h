@@ -7,13 +7,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "decoder_library/decoder_library_types.h"
+
 struct AVFrame;
 struct SwsContext;
 
 namespace zeb {
 
-constexpr uint32_t kFourCCBGRA = 0x41524742;
-constexpr uint32_t kFourCCYUY2 = 0x32595559;
+using velarin::kFourCCBGRA;
+using velarin::kFourCCYUY2;
 
 class TPictureConverter {
  public:

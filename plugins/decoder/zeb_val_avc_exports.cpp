@@ -169,7 +169,7 @@ ZEB_EXPORT int32_t AddPreviewData(uint8_t* Data, int32_t Size, int32_t EndOfStre
     const bool ok = s.Preview.Feed(Data, static_cast<size_t>(Size), EndOfStream != 0, consumed, picture);
     *BytesConsumed = static_cast<uint32_t>(consumed);
     *PictureDecoded = picture ? 1 : 0;
-    if (s.Preview.RefusedTooLarge() > refused) return kPictureTooLarge;
+    if (s.Preview.RefusedTooLarge() > refused) return velarin::kDecoderPictureTooLarge;
     return ok ? 0 : -1;
   });
 }

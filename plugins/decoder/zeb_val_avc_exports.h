@@ -17,7 +17,7 @@
 // of it is taken. PictureDecoded is set when a picture came out. GetPreviewSnapshot gives the last picture that
 // came out, valid until the next preview call. ResetPreview drops every
 // picture and all decoder state. AddPreviewData answers 2
-// (kPictureTooLarge) when it refused an access unit whose picture is larger
+// (kDecoderPictureTooLarge) when it refused an access unit whose picture is larger
 // than the largest level allows (139,264 macroblocks); the unit counts as
 // taken, and as refused in the report below.
 //
@@ -27,7 +27,7 @@
 // frame, its index in decoding order, a report type (1 picture flagged as
 // damaged or concealed by the decoder: Param1 its decode error flags, Param2
 // 1 when also marked corrupt; 2 access unit refused: Param1 the decoder's
-// error code, AVERROR(ERANGE) for a picture larger than any level allows,
+// error code, kDecoderTooLargeError for a picture larger than any level allows,
 // Param2 the unit's size in bytes) and the validation parameter
 // index of a report type is the type itself (1 and 2): switched off, that
 // kind of damage is not counted.
@@ -37,9 +37,6 @@
 #pragma once
 
 #include <cstdint>
-
-// What AddPreviewData answers for an access unit refused for its picture size.
-constexpr int32_t kPictureTooLarge = 2;
 
 extern "C" {
 

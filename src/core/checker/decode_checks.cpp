@@ -9,9 +9,6 @@
 namespace velarin {
 namespace {
 
-// The decoder library's two kinds of corrupted-frame report.
-constexpr int32_t kDamagedPicture = 1;
-constexpr int32_t kRefusedAccessUnit = 2;
 // The decoding process as a whole.
 constexpr const char* kClause = "8";
 

@@ -1,5 +1,6 @@
-// The entry points of the decoder and validator library, as the binding calls
-// them: 32-bit results, 0 for success; LongBool is a 32-bit truth value.
+// The entry points of the decoder and validator library and the codes they
+// answer with, as the binding calls them and the library defines them:
+// 32-bit results, 0 for success; LongBool is a 32-bit truth value.
 #pragma once
 
 #include <cerrno>
@@ -25,6 +26,19 @@ constexpr int32_t kDecoderTooLargeError = -ERANGE;
 inline std::string PictureTooLargeText() {
   return "larger than any level allows (more than " + std::to_string(kDecoderMaxFrameMbs) + " macroblocks)";
 }
+
+// Why a frame is in the corrupted-frame report. The validation parameter
+// that counts a kind of damage has the kind's value as its index.
+enum TCorruptedFrameReport : int32_t {
+  // The decoder flagged the picture as damaged or concealed; Param1 holds
+  // libavcodec's decode error flags, Param2 is 1 when the picture is also
+  // marked corrupt (0 otherwise).
+  kDamagedPicture = 1,
+  // The decoder refused the access unit; Param1 holds its error code
+  // (kDecoderTooLargeError for a picture larger than any level allows, which
+  // the library refuses itself), Param2 the access unit's size in bytes.
+  kRefusedAccessUnit = 2,
+};
 
 // The callback through which the library hands out decoded pictures.
 using TSendDataFunc = int32_t (*)(uint8_t* pData, int32_t nSize, int32_t nPicWidth, int32_t nPicHeight);
