@@ -13,6 +13,7 @@
 
 #include "index/window_scanner.h"
 #include "io/read_only_file.h"
+#include "../tests/support/nal_split.h"
 
 namespace {
 
@@ -25,23 +26,9 @@ struct TPlainUnit {
 };
 
 std::vector<TPlainUnit> PlainSplit(const uint8_t* d, size_t n) {
-  auto code_at = [&](size_t i) -> int {
-    if (i + 4 <= n && d[i] == 0 && d[i + 1] == 0 && d[i + 2] == 0 && d[i + 3] == 1) return 4;
-    if (i + 3 <= n && d[i] == 0 && d[i + 1] == 0 && d[i + 2] == 1) return 3;
-    return 0;
-  };
   std::vector<TPlainUnit> units;
-  size_t p = 0;
-  while (p + 4 <= n && code_at(p) == 0) ++p;
-  while (p + 4 <= n) {
-    const int len = code_at(p);
-    if (p + len >= n) break;
-    size_t e = p + 2;
-    while (e < n && code_at(e) == 0) ++e;
-    units.push_back({static_cast<int64_t>(p), len, d[p + len] & 0x1F, static_cast<int64_t>(e - p)});
-    if (e >= n) break;
-    p = e;
-  }
+  for (const velarin::test::TNALSpan& unit : velarin::test::SplitNALUnits(d, n))
+    units.push_back({static_cast<int64_t>(unit.Offset), unit.CodeLength, unit.Type, static_cast<int64_t>(unit.Size())});
   return units;
 }
 

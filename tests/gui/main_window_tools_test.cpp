@@ -28,6 +28,7 @@
 #include "hex_view.h"
 #include "index/h264_mapper_thread.h"
 #include "nal_list_view.h"
+#include "nal_split.h"
 #include "scripted_prompt.h"
 #include "velarin_form.h"
 #include "window_fixture.h"
@@ -55,22 +56,10 @@ struct TUnit {
   int Type;
 };
 
-// The units of an Annex B stream that starts with a start code and has no
-// trailing zero bytes (as x264 writes it): each from its start code, the
-// zero before 00 00 01 included, to the next one.
+// The units of an Annex B stream by the reference split.
 std::vector<TUnit> SplitUnits(const TBytes& Bytes) {
-  std::vector<size_t> starts;
-  for (size_t i = 0; i + 3 < Bytes.size(); ++i)
-    if (Bytes[i] == 0 && Bytes[i + 1] == 0 && Bytes[i + 2] == 1) {
-      starts.push_back(i > 0 && Bytes[i - 1] == 0 ? i - 1 : i);
-      i += 2;
-    }
   std::vector<TUnit> units;
-  for (size_t n = 0; n < starts.size(); ++n) {
-    const size_t end = n + 1 < starts.size() ? starts[n + 1] : Bytes.size();
-    const size_t header = starts[n] + (Bytes[starts[n] + 2] == 1 ? 3 : 4);
-    units.push_back({starts[n], end - starts[n], Bytes[header] & 0x1F});
-  }
+  for (const test::TNALSpan& unit : test::SplitNALUnits(Bytes)) units.push_back({unit.Offset, unit.Size(), unit.Type});
   return units;
 }
 

@@ -4,6 +4,7 @@
 
 #include "bitstream/emulation_prevention.h"
 #include "bitstream/start_code.h"
+#include "nal_split.h"
 
 namespace velarin {
 namespace {
@@ -26,15 +27,11 @@ TEST(EmulationPrevention, Cases) {
   EXPECT_EQ(Unescape({0, 0, 3, 0, 3}), (V{0, 0, 0, 3}));
 }
 
-// The byte-by-byte rule, written out plainly, to hold the fast versions to.
+// The byte-by-byte rule of the reference split, to hold the fast versions to.
 int32_t ReferenceNextStartCode(const std::vector<uint8_t>& d, bool& found) {
-  const int32_t n = static_cast<int32_t>(d.size());
-  for (int32_t i = 2; i + 3 <= n; ++i) {
-    if (i + 4 <= n && d[i] == 0 && d[i + 1] == 0 && d[i + 2] == 0 && d[i + 3] == 1) return found = true, i;
-    if (d[i] == 0 && d[i + 1] == 0 && d[i + 2] == 1) return found = true, i;
-  }
-  found = false;
-  return n;
+  const size_t end = test::UnitEnd(d.data(), d.size(), 0);
+  found = end < d.size();
+  return static_cast<int32_t>(end);
 }
 
 std::vector<uint8_t> Unescape_reference(const std::vector<uint8_t>& d) {

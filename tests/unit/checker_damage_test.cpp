@@ -11,6 +11,7 @@
 #include "bit_writer.h"
 #include "checker_test_support.h"
 #include "fixtures.h"
+#include "nal_split.h"
 
 namespace velarin {
 namespace {
@@ -25,13 +26,7 @@ struct TUnitSpan {
 
 std::vector<TUnitSpan> SplitUnits(const TBytes& Bytes) {
   std::vector<TUnitSpan> units;
-  for (size_t i = 0; i + 3 <= Bytes.size(); ++i) {
-    if (Bytes[i] != 0 || Bytes[i + 1] != 0 || Bytes[i + 2] != 1) continue;
-    const size_t offset = i > 0 && Bytes[i - 1] == 0 ? i - 1 : i;
-    if (!units.empty()) units.back().End = offset;
-    units.push_back({offset, i + 3, Bytes.size()});
-    i += 2;
-  }
+  for (const test::TNALSpan& unit : test::SplitNALUnits(Bytes)) units.push_back({unit.Offset, unit.Header(), unit.End});
   return units;
 }
 

@@ -17,6 +17,7 @@
 
 #include "bit_writer.h"
 #include "fixtures.h"
+#include "nal_split.h"
 
 extern char** environ;
 
@@ -58,15 +59,10 @@ std::vector<std::string> Entries(const fs::path& Folder) {
   return names;
 }
 
-// Offsets of the start codes of Bytes, as the start-code rule finds them.
+// Where the units of Bytes begin, by the reference split.
 std::vector<int64_t> UnitOffsets(const TBytes& Bytes) {
   std::vector<int64_t> offsets;
-  for (size_t i = 0; i + 3 < Bytes.size(); ++i) {
-    if (Bytes[i] == 0 && Bytes[i + 1] == 0 && (Bytes[i + 2] == 1 || (Bytes[i + 2] == 0 && Bytes[i + 3] == 1))) {
-      offsets.push_back(static_cast<int64_t>(i));
-      i += Bytes[i + 2] == 1 ? 2 : 3;
-    }
-  }
+  for (const test::TNALSpan& unit : test::SplitNALUnits(Bytes)) offsets.push_back(static_cast<int64_t>(unit.Offset));
   return offsets;
 }
 

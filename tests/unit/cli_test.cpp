@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "fixtures.h"
+#include "nal_split.h"
 
 namespace velarin {
 namespace {
@@ -61,9 +62,7 @@ TEST(Cli, ReportsOnAnX264Stream) {
   ASSERT_EQ(nals.status, 0);
   // A header line, then one line per unit of a plain start-code split.
   const auto bytes = test::ReadWholeFile(stream);
-  int units = 0;
-  for (size_t i = 0; i + 3 < bytes.size(); ++i)
-    if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1) ++units;
+  const int units = static_cast<int>(test::SplitNALUnits(bytes).size());
   EXPECT_EQ(Lines(nals.out), 1 + units) << nals.out.substr(0, 400);
   EXPECT_GE(units, 30 + 60 + 3);
   EXPECT_EQ(nals.out.rfind("Offset,Length,Start Code & NAL,NAL Type,Info\n", 0), 0u);

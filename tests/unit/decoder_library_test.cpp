@@ -7,6 +7,7 @@
 #include "decode_fixtures.h"
 #include "decoder_library/zeb_val_avc.h"
 #include "fixtures.h"
+#include "nal_split.h"
 
 namespace velarin {
 namespace {
@@ -18,11 +19,7 @@ struct TUnit {
 
 std::vector<TUnit> Units(const std::vector<uint8_t>& Bytes) {
   std::vector<TUnit> units;
-  for (size_t i = 0; i + 3 < Bytes.size(); ++i)
-    if (Bytes[i] == 0 && Bytes[i + 1] == 0 && Bytes[i + 2] == 1) {
-      units.push_back({i > 0 && Bytes[i - 1] == 0 ? i - 1 : i, Bytes[i + 3] & 0x1F});
-      i += 2;
-    }
+  for (const test::TNALSpan& unit : test::SplitNALUnits(Bytes)) units.push_back({unit.Offset, unit.Type});
   return units;
 }
 

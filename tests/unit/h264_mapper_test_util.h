@@ -19,6 +19,7 @@
 
 #include "index/h264_map.h"
 #include "index/h264_mapper_thread.h"
+#include "nal_split.h"
 
 namespace velarin {
 
@@ -85,36 +86,22 @@ inline int32_t PlainUe(const std::vector<uint8_t>& d, size_t size, int64_t& bit)
   return static_cast<int32_t>(static_cast<uint32_t>((uint64_t{1} << zeros) - 1 + suffix));
 }
 
-// The units of a whole stream held in memory: walk every position; where at
-// least four bytes remain, 00 00 00 01 is a four-byte start code, else 00 00 01
-// a three-byte one; a code whose header byte would lie past the end is no unit;
-// a unit runs to the first start code at index 2 or later that lies wholly in
-// the stream. Slices get the first two codes of the unescaped first 20 bytes
-// after the header.
+// The units of a whole stream held in memory, by the reference split (see
+// nal_split.h). Slices get the first two codes of the unescaped first 20
+// bytes after the header.
 inline std::vector<TH264Map> PlainSplit(const std::vector<uint8_t>& d) {
-  const size_t n = d.size();
-  auto code_at = [&](size_t i) -> int {
-    if (i + 4 <= n && d[i] == 0 && d[i + 1] == 0 && d[i + 2] == 0 && d[i + 3] == 1) return 4;
-    if (i + 3 <= n && d[i] == 0 && d[i + 1] == 0 && d[i + 2] == 1) return 3;
-    return 0;
-  };
   std::vector<TH264Map> units;
-  size_t p = 0;
-  while (p + 4 <= n && code_at(p) == 0) ++p;
-  while (p + 4 <= n) {
-    const int len = code_at(p);
-    if (p + len >= n) break;
-    size_t e = p + 2;
-    while (e < n && code_at(e) == 0) ++e;
+  for (const test::TNALSpan& unit : test::SplitNALUnits(d)) {
+    const size_t p = unit.Offset;
     TH264Map m;
     ZeroMemoryH264Map(m);
     m.Offset = static_cast<int64_t>(p);
-    m.NALByteIdx = len;
-    m.NALUnitType = d[p + len] & 0x1F;
-    m.NALUnitSize = static_cast<int64_t>((e < n ? e : n) - p);
+    m.NALByteIdx = unit.CodeLength;
+    m.NALUnitType = unit.Type;
+    m.NALUnitSize = static_cast<int64_t>(unit.Size());
     if (IsSliceNALUnitType(m.NALUnitType)) {
       std::vector<uint8_t> rbsp;
-      const size_t from = p + len + 1, to = std::min(p + m.NALUnitSize, from + 20);
+      const size_t from = unit.Header() + 1, to = std::min(unit.End, from + 20);
       for (size_t i = from; i < to; ++i) {
         // 00 00 03: the 03 goes; the zeros before it are copied as they are.
         if (i >= from + 2 && d[i] == 3 && d[i - 1] == 0 && d[i - 2] == 0) continue;
@@ -127,8 +114,6 @@ inline std::vector<TH264Map> PlainSplit(const std::vector<uint8_t>& d) {
       }
     }
     units.push_back(m);
-    if (e >= n) break;
-    p = e;
   }
   return units;
 }

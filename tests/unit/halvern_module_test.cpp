@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "fixtures.h"
+#include "nal_split.h"
 #include "validation/utf16_text.h"
 #include "validation/validation_session.h"
 
@@ -131,18 +132,11 @@ TEST(HalvernModule, DecodeCheckReportsTheDamagedPictureAtItsSlice) {
   if (clean.empty()) GTEST_SKIP() << "x264 or ffmpeg is missing";
   std::vector<uint8_t> bytes = test::ReadWholeFile(clean);
   // x264 codes one slice per picture: the n-th slice is picture n in decoding order.
-  std::vector<size_t> starts, slices;
-  for (size_t i = 0; i + 3 < bytes.size(); ++i)
-    if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1) {
-      starts.push_back(i > 0 && bytes[i - 1] == 0 ? i - 1 : i);
-      const int type = bytes[i + 3] & 0x1F;
-      if (type == 1 || type == 5) slices.push_back(starts.size() - 1);
-      i += 2;
-    }
+  std::vector<test::TNALSpan> slices;
+  for (const test::TNALSpan& unit : test::SplitNALUnits(bytes))
+    if (unit.Type == 1 || unit.Type == 5) slices.push_back(unit);
   ASSERT_GT(slices.size(), 8u);
-  const size_t unit = slices[7];
-  ASSERT_LT(unit + 1, starts.size());
-  const size_t begin = starts[unit], end = starts[unit + 1];
+  const size_t begin = slices[7].Offset, end = slices[7].End;
   ASSERT_GT(end - begin, 200u);
   std::vector<uint8_t> damaged = bytes;
   for (size_t i = (begin + end) / 2; i < (begin + end) / 2 + 60; ++i) damaged[i] = static_cast<uint8_t>(i * 37);

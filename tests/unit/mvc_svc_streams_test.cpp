@@ -10,13 +10,13 @@
 
 #include "bit_writer.h"
 #include "bitstream/emulation_prevention.h"
-#include "bitstream/start_code.h"
 #include "document/nal_page.h"
 #include "document/pack_decoder.h"
 #include "document/velarin_document.h"
 #include "extension_test_support.h"
 #include "fixtures.h"
 #include "index/h264_mapper_thread.h"
+#include "nal_split.h"
 
 namespace velarin::test {
 namespace {
@@ -31,18 +31,13 @@ struct TUnit {
   V Bytes;  // the escaped bytes after the start code
 };
 
+// The units of the reference split that have a header byte of their own.
 std::vector<TUnit> SplitUnits(const V& Data) {
   std::vector<TUnit> units;
-  const int64_t size = static_cast<int64_t>(Data.size());
-  for (int64_t at = FindStartCode(Data.data(), size, 0); at >= 0;) {
-    const TStartCodeSearch unit = FindNextStartCode(Data.data() + at, static_cast<int32_t>(size - at));
-    const int code = StartCodeLength(Data.data() + at, size - at);
-    if (unit.Length > code)
-      units.push_back(
-          {at, unit.Length, Data[at + code] & 0x1Fu, V(Data.begin() + at + code, Data.begin() + at + unit.Length)});
-    if (!unit.Found) break;
-    at += unit.Length;
-  }
+  for (const test::TNALSpan& unit : test::SplitNALUnits(Data))
+    if (unit.HasHeader())
+      units.push_back({static_cast<int64_t>(unit.Offset), static_cast<int32_t>(unit.Size()),
+                       static_cast<uint32_t>(unit.Type), V(Data.begin() + unit.Header(), Data.begin() + unit.End)});
   return units;
 }
 

@@ -12,6 +12,7 @@
 #include "decoder/preview_worker.h"
 #include "decoder_library/zeb_val_avc.h"
 #include "fixtures.h"
+#include "nal_split.h"
 
 namespace velarin {
 namespace {
@@ -19,12 +20,8 @@ namespace {
 // Where each picture's slice starts (x264 writes one slice per picture), in decoding order.
 std::vector<int64_t> SliceOffsets(const std::vector<uint8_t>& Bytes) {
   std::vector<int64_t> slices;
-  for (size_t i = 0; i + 3 < Bytes.size(); ++i)
-    if (Bytes[i] == 0 && Bytes[i + 1] == 0 && Bytes[i + 2] == 1) {
-      const int type = Bytes[i + 3] & 0x1F;
-      if (type == 1 || type == 5) slices.push_back(static_cast<int64_t>(i > 0 && Bytes[i - 1] == 0 ? i - 1 : i));
-      i += 2;
-    }
+  for (const test::TNALSpan& unit : test::SplitNALUnits(Bytes))
+    if (unit.Type == 1 || unit.Type == 5) slices.push_back(static_cast<int64_t>(unit.Offset));
   return slices;
 }
 

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "fixtures.h"
+#include "nal_split.h"
 #include "tools/buffer.h"
 #include "tools/stream_copy.h"
 
@@ -27,29 +28,14 @@ class TVectorSink : public TByteSink {
   int Writes = 0;
 };
 
-// The rule written out byte by byte: skip to a start code (four-byte form
-// first), the unit runs to the first start code at index 2 or later, its type
-// is the low five bits of the byte after its start code.
+// The units of the reference split by the copy tools' rule, the first Keep of
+// type Type and those of other types kept; a unit whose header byte is the
+// next one's start code, or missing, has no type.
 TBytes ModelRemove(const TBytes& In, uint8_t Type, int Keep) {
-  const size_t n = In.size();
-  auto code = [&](size_t p) -> size_t {
-    if (n - p >= 4 && In[p] == 0 && In[p + 1] == 0 && In[p + 2] == 0 && In[p + 3] == 1) return 4;
-    if (n - p >= 3 && In[p] == 0 && In[p + 1] == 0 && In[p + 2] == 1) return 3;
-    return 0;
-  };
   TBytes out;
-  size_t i = 0;
-  while (n - i > 3) {
-    const size_t c = code(i);
-    if (c == 0) {
-      ++i;
-      continue;
-    }
-    size_t end = i + 2;
-    while (end < n && code(end) == 0) ++end;
-    const bool typed = i + c < end && (In[i + c] & 0x1F) == Type;
-    if (!typed || Keep-- > 0) out.insert(out.end(), In.begin() + i, In.begin() + end);
-    i = end;
+  for (const test::TNALSpan& unit : test::SplitNALUnits(In, test::TClosingCode::FourByteCodeIsUnit)) {
+    const bool typed = unit.HasHeader() && unit.Type == Type;
+    if (!typed || Keep-- > 0) out.insert(out.end(), In.begin() + unit.Offset, In.begin() + unit.End);
   }
   return out;
 }

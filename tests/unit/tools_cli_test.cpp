@@ -8,6 +8,7 @@
 #include <map>
 
 #include "fixtures.h"
+#include "nal_split.h"
 
 namespace velarin {
 namespace {
@@ -99,23 +100,14 @@ TEST(ToolsCli, ExtractWritesTheUnitAtTheOffset) {
   if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg not installed";
   const std::vector<uint8_t> bytes = test::ReadWholeFile(stream);
   // The second unit: from the second start code to the third.
-  std::vector<size_t> starts;
-  for (size_t i = 0; i + 3 < bytes.size() && starts.size() < 3; ++i) {
-    if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 0 && bytes[i + 3] == 1) {
-      starts.push_back(i);
-      i += 3;
-    } else if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1) {
-      starts.push_back(i);
-      i += 2;
-    }
-  }
-  ASSERT_EQ(starts.size(), 3u);
+  const std::vector<test::TNALSpan> units = test::SplitNALUnits(bytes);
+  ASSERT_GE(units.size(), 3u);
   char offset[32];
-  std::snprintf(offset, sizeof offset, "0x%zX", starts[1]);
+  std::snprintf(offset, sizeof offset, "0x%zX", units[1].Offset);
   const std::string out = OutputPath("tools-unit.264");
   std::string said;
   ASSERT_EQ(Cli("extract " + stream + " --offset " + offset + " " + out, &said), 0) << said;
-  EXPECT_EQ(test::ReadWholeFile(out), std::vector<uint8_t>(bytes.begin() + starts[1], bytes.begin() + starts[2]));
+  EXPECT_EQ(test::ReadWholeFile(out), std::vector<uint8_t>(bytes.begin() + units[1].Offset, bytes.begin() + units[1].End));
 }
 
 TEST(ToolsCli, RefusesBadRequestsAndNeverTouchesTheInput) {
