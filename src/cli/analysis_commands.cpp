@@ -67,8 +67,8 @@ int RunTimeline(const TOptions& Options) {
         stdout, Options.Format,
         {"decode_order", "display_order", "offset", "size",    "structure",          "slice_types",      "nal_ref_idc",
          "idr",          "frame_num",     "poc",    "top_poc", "bottom_poc",         "qp_min",           "qp_avg",
-         "qp_max",       "dts",           "pts",    "clock",   "recovery_frame_cnt", "other_layer_units"},
-        {12, 13, 12, 9, 9, 11, 11, 3, 9, 6, 7, 10, 6, 6, 6, 10, 10, 12, 18, 17});
+         "qp_max",       "dts",           "pts",    "clock",   "recovery_frame_cnt", "other_layer_units", "refs"},
+        {12, 13, 12, 9, 9, 11, 11, 3, 9, 6, 7, 10, 6, 6, 6, 10, 10, 12, 18, 17, 16});
     const std::vector<TPictureRecord>& pictures = builder.Pictures();
     for (size_t i = 0; i < pictures.size(); ++i) {
       const TPictureRecord& p = pictures[i];
@@ -92,7 +92,8 @@ int RunTimeline(const TOptions& Options) {
                  Number(p.Pts, 6),
                  Number(p.ClockTime, 6),
                  p.RecoveryFrameCnt >= 0 ? std::to_string(p.RecoveryFrameCnt) : "",
-                 std::to_string(p.OtherLayerUnits)});
+                 std::to_string(p.OtherLayerUnits),
+                 p.RefPocs});
     }
   }
   return EndAfterTable(Options, document, shrunkFrom);

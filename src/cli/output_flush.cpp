@@ -14,6 +14,10 @@ bool FlushOutput(std::FILE* Out) {
   return flushed;
 }
 
+void KeepOutputError(std::FILE* Out) {
+  if (std::ferror(Out) && gFirstError == 0) gFirstError = errno;
+}
+
 int FirstOutputError() { return gFirstError != 0 ? gFirstError : EIO; }
 
 }  // namespace velarin::cli

@@ -10,7 +10,10 @@ namespace velarin::cli {
 
 // Flushes Out; false when this or an earlier write to it failed.
 bool FlushOutput(std::FILE* Out);
-// The errno of the first failed flush, or EIO when none set one.
+// Right after a write to Out: when it failed, and nothing failed before, its
+// errno is kept as the reason (a buffer that fills writes within the call).
+void KeepOutputError(std::FILE* Out);
+// The errno of the first failed write or flush, or EIO when none set one.
 int FirstOutputError();
 
 }  // namespace velarin::cli

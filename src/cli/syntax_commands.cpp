@@ -6,6 +6,7 @@
 #include "document/pack_decoder.h"
 #include "document/velarin_document.h"
 #include "document_access.h"
+#include "output_flush.h"
 #include "syntax/nal_unit_type_names.h"
 
 namespace velarin::cli {
@@ -89,6 +90,7 @@ int RunDump(const TOptions& Options) {
     PrintUnitHeading(index, map);
     decoder->UpdatePack(map.Offset, tree, selection, map.NALUnitSize);
     std::fputs(tree.ToText().c_str(), stdout);
+    KeepOutputError(stdout);
   }
   if (!WaitForIndexer(Options, *document.Mapper())) return 1;
   return ReportShrink(Options, document) ? 1 : 0;

@@ -98,6 +98,7 @@ void TTableWriter::Row(const std::vector<std::string>& Cells) {
     FLine += '}';
   }
   std::fwrite(FLine.data(), 1, FLine.size(), FOut);
+  KeepOutputError(FOut);
   FFirstRow = false;
 }
 

@@ -8,8 +8,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "analysis/mapper_feed.h"
@@ -95,7 +97,10 @@ struct TSliceFields {
   bool mmco5 = false;
   int32_t qp_delta = 0;
   uint32_t first_mb = 0;
-  uint32_t padding = 0;  // bytes of slice data (0xAA, never escaped)
+  uint32_t padding = 0;    // bytes of slice data (0xAA, never escaped)
+  uint32_t l0_active = 0;  // num_ref_idx_active_override_flag with this many list 0 entries (0: the PPS's)
+  // ref_pic_list_modification of list 0: {modification_of_pic_nums_idc, value}.
+  std::vector<std::pair<uint32_t, uint32_t>> l0_modification = {};
 };
 
 // A slice whose header fits the SPS and PPS above; a few bytes stand in for its data.
@@ -116,8 +121,14 @@ inline std::vector<uint8_t> WriteSlice(const TSpsFields& s, bool BottomFieldPicO
     if (BottomFieldPicOrderPresent && f.field == 0) w.se(f.delta[1]);
   }
   if (f.kind == kSliceB) w.flag(true);
-  if (f.kind != kSliceI) w.flag(false);  // num_ref_idx_active_override_flag
-  if (f.kind != kSliceI) w.flag(false);  // ref_pic_list_modification_flag_l0
+  if (f.kind != kSliceI) {
+    w.flag(f.l0_active != 0);  // num_ref_idx_active_override_flag
+    if (f.l0_active != 0) w.ue(f.l0_active - 1);
+    if (f.l0_active != 0 && f.kind == kSliceB) w.ue(0);
+    w.flag(!f.l0_modification.empty());  // ref_pic_list_modification_flag_l0
+    for (const auto& [idc, value] : f.l0_modification) w.ue(idc).ue(value);
+    if (!f.l0_modification.empty()) w.ue(3);
+  }
   if (f.kind == kSliceB) w.flag(false);  // ref_pic_list_modification_flag_l1
   if (f.nal_ref_idc != 0) {
     if (f.idr) {
@@ -157,9 +168,12 @@ inline void Append(std::vector<uint8_t>& Stream, const std::vector<uint8_t>& Uni
   Stream.insert(Stream.end(), Unit.begin(), Unit.end());
 }
 
-// The finished timeline of a file, built while its indexer runs.
+// The finished timeline of a file, built while its indexer runs; Prepare
+// sees the builder before it takes the first unit.
 struct TTimelineRun {
-  explicit TTimelineRun(const std::string& Path) : file(Path), builder(file) {
+  explicit TTimelineRun(const std::string& Path, const std::function<void(TPictureTimelineBuilder&)>& Prepare = {})
+      : file(Path), builder(file) {
+    if (Prepare) Prepare(builder);
     EXPECT_TRUE(mapper.SetH264MapperFile(Path, 0, 0)) << Path;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (!builder.Ready() && std::chrono::steady_clock::now() < deadline) {

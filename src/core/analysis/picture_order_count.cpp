@@ -18,10 +18,6 @@ int64_t Mul(int64_t a, int64_t b) {
   return (a < 0) != (b < 0) ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
 }
 
-int64_t MaxFrameNum(const Tseq_parameter_set_data& SPS) {
-  return int64_t{1} << std::min<uint32_t>(SPS.log2_max_frame_num_minus4 + 4, 32);
-}
-
 TPocResult Result(const TPocInput& Picture, int64_t Top, int64_t Bottom) {
   if (!Picture.field_pic_flag) return {Top, Bottom, std::min(Top, Bottom)};
   return Picture.bottom_field_flag ? TPocResult{0, Bottom, Bottom} : TPocResult{Top, 0, Top};

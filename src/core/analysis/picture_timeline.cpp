@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "bitstream/bit_stream4.h"
+#include "stream/reference_marking.h"
 #include "syntax/buffering_period.h"
 #include "syntax/pic_timing.h"
 #include "syntax/recovery_point.h"
@@ -81,6 +82,8 @@ struct TPictureTimelineBuilder::TState {
   int64_t LastUnitEnd = 0;
   TPendingSEI Pending;
   TPicOrderCounter Counter;
+  TReferenceMarking Marking;
+  bool MarkingOpen = false;  // a picture was begun in Marking and waits for its end
 
   int32_t Sequence = -1;
   size_t SequenceStart = 0;  // first picture of the open output period
@@ -134,6 +137,7 @@ void TPictureTimelineBuilder::Finish() {
     FState->Current.Size = FState->LastUnitEnd - FState->Current.Offset;
     Emit();
   }
+  EndMarking();
   CloseSequence();
   FReady = true;
 }
@@ -238,6 +242,7 @@ void TPictureTimelineBuilder::TakeSlice(const TH264Map& Unit, int64_t Index, con
   const uint32_t nal_ref_idc = c.nal_ref_idc;
   const bool idr = c.Key.IDR;
   const bool complete = c.Complete;
+  bool newPicture = false;
   if (Step.Picture.NewPicture) {
     const bool atOpening = Step.AccessUnit == TSliceStart::AtOpening && accessUnitStart >= 0;
     const int64_t offset = atOpening ? accessUnitStart : Unit.Offset;
@@ -270,6 +275,13 @@ void TPictureTimelineBuilder::TakeSlice(const TH264Map& Unit, int64_t Index, con
                         {h.delta_pic_order_cnt[0], h.delta_pic_order_cnt[1]},
                         p.HasMMCO5};
     const TPocResult r = s.Counter.Next(sps, poc);
+    // The previous picture is marked before this one's lists are built.
+    EndMarking();
+    s.Marking.Begin(sps, TMarkedPicture{idr, nal_ref_idc, h.frame_num, field, h.bottom_field_flag != 0,
+                                        p.SecondField, r.TopFieldOrderCnt, r.BottomFieldOrderCnt,
+                                        &h.dec_ref_pic_marking});
+    s.MarkingOpen = true;
+    newPicture = true;
     p.TopPoc = r.TopFieldOrderCnt;
     p.BottomPoc = r.BottomFieldOrderCnt;
     p.Poc = r.PicOrderCnt;
@@ -302,6 +314,12 @@ void TPictureTimelineBuilder::TakeSlice(const TH264Map& Unit, int64_t Index, con
     s.Open = true;
   }
   TPictureRecord& p = s.Current;
+  if (newPicture || FSliceLists) {
+    const TRefPicLists lists = BuildRefPicLists(s.Marking, TListPicture{&h, p.TopPoc, p.BottomPoc}, sps, pps);
+    if (newPicture && !lists.List[0].empty())
+      p.RefPocs = RefPicListPocs(lists.List[0]) + (HasRefPicList1(h.slice_type) ? "|" + RefPicListPocs(lists.List[1]) : "");
+    if (FSliceLists) FSliceLists(Index, lists);
+  }
   p.VclBytes += Unit.NALUnitSize - Unit.NALByteIdx;
   ++p.SliceCount;
   const int32_t frameType = SliceTypeToFrameType(static_cast<int32_t>(h.slice_type));
@@ -316,6 +334,14 @@ void TPictureTimelineBuilder::TakeSlice(const TH264Map& Unit, int64_t Index, con
   } else {
     --p.SliceCount;  // its QP is unknown; it still marks the picture's slice types
   }
+}
+
+void TPictureTimelineBuilder::EndMarking() {
+  TState& s = *FState;
+  if (!s.MarkingOpen) return;
+  s.Marking.End();
+  s.MarkingOpen = false;
+  if (FMarked) FMarked(s.Marking);
 }
 
 void TPictureTimelineBuilder::Emit() {

@@ -17,6 +17,7 @@
 #include "analysis/unit_reader.h"
 #include "index/h264_map.h"
 #include "io/read_only_file.h"
+#include "stream/ref_pic_lists.h"
 #include "stream/stream_model.h"
 #include "syntax/hrd_parameters.h"
 
@@ -59,6 +60,9 @@ struct TPictureRecord {
   double Dts;        // seconds
   double Pts;        // seconds
   double ClockTime;  // first clock timestamp of its pic timing SEI, seconds
+  // Order counts of RefPicList0 of its first slice, then "|" and those of
+  // RefPicList1 for a B slice: "8 4|16"; "-" for an entry without a picture.
+  std::string RefPocs;
 };
 
 double QpAverage(const TPictureRecord& Picture);
@@ -92,6 +96,10 @@ struct TStreamTiming {
 };
 
 using TMapRecordReader = std::function<bool(int64_t Index, TH264Map& Record)>;
+// Told the reference lists of every slice the timeline takes, by map index.
+using TSliceListsObserver = std::function<void(int64_t Index, const TRefPicLists& Lists)>;
+// Told the reference marking after each picture's own marking took effect.
+using TMarkingObserver = std::function<void(const TReferenceMarking& Marking)>;
 
 class TPictureTimelineBuilder {
  public:
@@ -114,6 +122,9 @@ class TPictureTimelineBuilder {
   // A file cut to End bytes after the map was read: only the pictures whose
   // bytes all lie before End are left, with their buffering periods.
   void CutAt(int64_t End);
+  // Builds the lists of every slice, not only of each picture's first, for Observer.
+  void ObserveSliceLists(TSliceListsObserver Observer) { FSliceLists = std::move(Observer); }
+  void ObserveMarking(TMarkingObserver Observer) { FMarked = std::move(Observer); }
 
  private:
   struct TState;
@@ -122,12 +133,15 @@ class TPictureTimelineBuilder {
   void Emit();
   void SetTimes(TPictureRecord& Picture);
   void CloseSequence();
+  void EndMarking();
 
   TUnitReader FReader;
   std::unique_ptr<TState> FState;
   std::vector<TPictureRecord> FPictures;
   std::vector<TBufferingPeriodRecord> FBufferingPeriods;
   TStreamTiming FTiming;
+  TSliceListsObserver FSliceLists;
+  TMarkingObserver FMarked;
   int64_t FTaken = 0;
   bool FReady = false;
 };

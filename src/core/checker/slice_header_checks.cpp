@@ -84,7 +84,7 @@ void TSliceHeaderChecks::CheckFrameNum(TCheckContext& Context, const Tslice_head
                                        const Tseq_parameter_set_data& s) {
   const TCheckedUnit& u = *Context.Unit;
   const bool idr = u.nal_unit_type == 5;
-  const uint32_t maxFrameNum = 1u << std::min<uint32_t>(s.log2_max_frame_num_minus4 + 4, 16);
+  const int64_t maxFrameNum = MaxFrameNum(s);
   if (idr) {
     if (h.frame_num != 0)
       Context.Report(kGroup, TCheckType::Error, "7.4.3",

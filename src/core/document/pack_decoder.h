@@ -9,6 +9,7 @@
 
 #include "bitstream/bit_stream4.h"
 #include "document/parameter_set_index.h"
+#include "document/slice_reference_lists.h"
 #include "index/h264_map.h"
 #include "stream/parameter_set_store.h"
 #include "syntax/nal_unit_header_mvc_extension.h"
@@ -152,6 +153,9 @@ class TPackDecoder {
   bool DecodePrefix(const TUnitView& Unit, TSyntaxTree& Tree);
   bool DecodeSubsetSPS(const TUnitView& Unit, TSyntaxTree& Tree);
   bool DecodeExtensionSlice(const TUnitView& Unit, TSyntaxTree& Tree);
+  // The derived "RefPicList0 / RefPicList1" node under the slice_header( )
+  // node of Structure, for a P, SP or B slice.
+  void AddRefPicListsNode(int64_t Offset, uint32_t slice_type, TSyntaxTree& Tree, TNodeId Structure);
 
   TVelarinDocument& FDocument;
   TBitStream4 FBitStream;
@@ -185,6 +189,16 @@ class TPackDecoder {
   bool DirectPrevScan(int32_t NALUnitType, int64_t Position, bool IncludeEnd, TH264Map& Found);
   std::unordered_map<int64_t, TSetIds> FIds;  // by unit offset
   uint64_t FIdsGeneration = 0;
+  // The lists of the last slice derived: a selection builds its tree several
+  // times, the walk behind them runs once. Kept once the slice was reachable.
+  struct TRefListsCache {
+    bool Valid = false;
+    uint64_t Generation = 0;
+    int64_t Offset = -1;
+    TSliceRefLists Lists;
+  };
+  TRefListsCache FRefLists;
+  TSliceRefListsWalk FRefListsWalk;
   // Allocated once: the subset SPS record is about 17 MiB.
   std::unique_ptr<Tsubset_seq_parameter_set_rbsp> Fsubset_seq_parameter_set_rbsp;
 };

@@ -9,6 +9,7 @@
 #include "document/pack_decoder.h"
 #include "document/velarin_document.h"
 #include "index/h264_map.h"
+#include "index/h264_mapper_thread.h"
 #include "log.h"
 #include "stream/slice_ids.h"
 #include "syntax/access_unit_delimiter_rbsp.h"
@@ -227,6 +228,7 @@ bool TPackDecoder::DecodeSliceLayer(const TUnitView& Unit, TSyntaxTree& Tree) {
     Update_TreeView_slice_layer_without_partitioning_rbsp(Tree, Unit.Structure, slice, Unit.nal_ref_idc,
                                                           Unit.nal_unit_type, *FSets.PPS,
                                                           *FSets.SPS);
+    if (Unit.nal_unit_type != 19) AddRefPicListsNode(Unit.Offset, slice.slice_header.slice_type, Tree, Unit.Structure);
   } else {
     ShowMissingSets(Tree, Unit.Structure, {"slice_header( )"});
   }
@@ -244,11 +246,36 @@ bool TPackDecoder::DecodePartitionA(const TUnitView& Unit, TSyntaxTree& Tree) {
     Update_TreeView_slice_data_partition_a_layer_rbsp(Tree, Unit.Structure, partition, Unit.nal_ref_idc,
                                                       Unit.nal_unit_type, *FSets.PPS,
                                                       *FSets.SPS);
+    AddRefPicListsNode(Unit.Offset, partition.slice_header.slice_type, Tree, Unit.Structure);
   } else {
     ShowMissingSets(Tree, Unit.Structure, {"slice_header( )", "slice_id"});
   }
   ShowSliceDataNodes(Tree, Unit.Structure);
   return pastEnd;
+}
+
+void TPackDecoder::AddRefPicListsNode(int64_t Offset, uint32_t slice_type, TSyntaxTree& Tree, TNodeId Structure) {
+  if (!HasRefPicList0(slice_type)) return;
+  TNodeId header = kNoNode;
+  for (const TNodeId child : Tree.Children(Structure))
+    if (Tree.Text(child) == "slice_header()") header = child;
+  if (header == kNoNode) return;
+  if (!FRefLists.Valid || FRefLists.Generation != FDocument.Generation() || FRefLists.Offset != Offset) {
+    FRefLists.Lists = FRefListsWalk.Derive(FDocument, Offset);
+    const TH264MapperThread* mapper = FDocument.Mapper();
+    FRefLists.Valid = FRefLists.Lists.Derived || (mapper != nullptr && mapper->Finished());
+    FRefLists.Generation = FDocument.Generation();
+    FRefLists.Offset = Offset;
+  }
+  const TSliceRefLists& r = FRefLists.Lists;
+  if (!r.Derived) {
+    Tree.AddChild(header, "RefPicList0 / RefPicList1: not derived, " + r.Reason);
+    return;
+  }
+  const TNodeId node = Tree.AddChild(header, "RefPicList0 / RefPicList1");
+  Tree.AddChild(node, "RefPicList0: " + RefPicListText(r.Lists.List[0]));
+  if (HasRefPicList1(slice_type)) Tree.AddChild(node, "RefPicList1: " + RefPicListText(r.Lists.List[1]));
+  Tree.Expand(node);
 }
 
 bool TPackDecoder::DecodePartitionBOrC(const TUnitView& Unit, TSyntaxTree& Tree) {

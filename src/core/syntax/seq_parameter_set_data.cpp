@@ -157,6 +157,10 @@ bool AddElements(TTreeWriter sps, const Tseq_parameter_set_data& Record) {
 }
 }  // namespace
 
+int64_t MaxFrameNum(const Tseq_parameter_set_data& SPS) {
+  return int64_t{1} << std::min<uint32_t>(SPS.log2_max_frame_num_minus4 + 4, 32);
+}
+
 const char* GetProfileName(uint32_t profile_idc) { return LookupName(kProfileNames, profile_idc, "Reserved"); }
 
 const char* GetLevelName(uint32_t level_idc, uint32_t constraint_set3_flag) {

@@ -73,6 +73,10 @@ bool Update_TreeView_seq_parameter_set_data(TSyntaxTree& Tree, TNodeId Parent, c
 // above 255, or a cut HRD in the VUI): the parse stopped there.
 bool IsCut_seq_parameter_set_data(const Tseq_parameter_set_data& Record);
 
+// MaxFrameNum = 2^(log2_max_frame_num_minus4 + 4); a damaged value stops at
+// 2^32, beyond every frame_num the slice header can hold.
+int64_t MaxFrameNum(const Tseq_parameter_set_data& SPS);
+
 const char* GetProfileName(uint32_t profile_idc);
 const char* GetLevelName(uint32_t level_idc, uint32_t constraint_set3_flag);
 const char* GetChromaFormatName(uint32_t chroma_format_idc);

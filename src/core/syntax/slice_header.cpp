@@ -63,12 +63,8 @@ TSliceLayout Layout(uint32_t nal_unit_type, uint32_t non_idr_flag, const Tslice_
   l.bottom_present = PPS.bottom_field_pic_order_in_frame_present_flag == 1 && Record.field_pic_flag == 0;
   l.redundant_pic_cnt_present = PPS.redundant_pic_cnt_present_flag == 1;
   l.mvc = nal_unit_type == kCodedSliceExtension;
-  // Without the override the PPS defaults are the active counts.
-  const bool override = Record.num_ref_idx_active_override_flag != 0;
-  l.num_ref_idx_l0_active_minus1 =
-      override ? Record.num_ref_idx_l0_active_minus1 : PPS.num_ref_idx_l0_default_active_minus1;
-  l.num_ref_idx_l1_active_minus1 =
-      override ? Record.num_ref_idx_l1_active_minus1 : PPS.num_ref_idx_l1_default_active_minus1;
+  l.num_ref_idx_l0_active_minus1 = NumRefIdxActiveMinus1(Record, PPS, 0);
+  l.num_ref_idx_l1_active_minus1 = NumRefIdxActiveMinus1(Record, PPS, 1);
   l.pred_weight_table_present =
       (PPS.weighted_pred_flag == 1 && (l.kind == TSliceKind::P || l.kind == TSliceKind::SP)) ||
       (PPS.weighted_bipred_idc == 1 && l.kind == TSliceKind::B);
@@ -160,6 +156,12 @@ void ShowTail(TTreeWriter& out, uint32_t nal_ref_idc, const Tslice_header& Recor
 }  // namespace
 
 int Log2Bits(uint32_t minus4) { return static_cast<int>(std::min<uint64_t>(uint64_t{minus4} + 4, kMaxElementBits)); }
+
+uint32_t NumRefIdxActiveMinus1(const Tslice_header& Record, const Tpic_parameter_set_rbsp& PPS, int List) {
+  if (Record.num_ref_idx_active_override_flag != 0)
+    return List == 0 ? Record.num_ref_idx_l0_active_minus1 : Record.num_ref_idx_l1_active_minus1;
+  return List == 0 ? PPS.num_ref_idx_l0_default_active_minus1 : PPS.num_ref_idx_l1_default_active_minus1;
+}
 
 int SliceGroupChangeCycleBits(int64_t PicSizeInMapUnits, int64_t SliceGroupChangeRate) {
   // The smallest n with 2^n >= P / R + 1, that is (2^n - 1) * R >= P, in

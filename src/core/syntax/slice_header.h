@@ -61,6 +61,11 @@ bool Update_TreeView_slice_header(TSyntaxTree& Tree, TNodeId Parent, uint32_t na
 // Width of frame_num and pic_order_cnt_lsb from their log2_max_..._minus4:
 // the value + 4 without wrapping, clamped to what the reader takes in one read.
 int Log2Bits(uint32_t minus4);
+
+// num_ref_idx_l0_active_minus1 (List 0) or _l1_ (List 1) in force for the
+// slice: its own when it overrides the PPS, else the PPS default.
+uint32_t NumRefIdxActiveMinus1(const Tslice_header& Record, const Tpic_parameter_set_rbsp& PPS, int List);
+
 // Width of slice_group_change_cycle: Ceil(Log2(PicSizeInMapUnits / SliceGroupChangeRate + 1)), at most 32.
 int SliceGroupChangeCycleBits(int64_t PicSizeInMapUnits, int64_t SliceGroupChangeRate);
 
