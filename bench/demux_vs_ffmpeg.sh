@@ -42,7 +42,8 @@ make_many_unit_stream build/bench_many_units.264
 many_mp4=$folder/many_units.mp4
 many_ts=$folder/many_units.ts
 [ -s "$many_mp4" ] || ffmpeg -v error -y -fflags +genpts -r 25 -f h264 -i build/bench_many_units.264 -c copy -f mp4 "$many_mp4"
-[ -s "$many_ts" ] || ffmpeg -v error -y -fflags +genpts -r 25 -f h264 -i build/bench_many_units.264 -c copy -f mpegts "$many_ts"
+# The muxer wants time stamps on the first packet: from the MP4, which has them.
+[ -s "$many_ts" ] || ffmpeg -v error -y -i "$many_mp4" -c copy -f mpegts "$many_ts"
 
 out_folder=$folder
 [ -d /dev/shm ] && [ -w /dev/shm ] && out_folder=/dev/shm
