@@ -10,6 +10,7 @@ set(VELARIN_CORE_LAYERS
     "velarin_base:io,bitstream,decoder_library"
     "velarin_reports:report"
     "velarin_syntax:syntax,index"
+    "velarin_slice_data:slice_data"
     "velarin_stream:stream"
     "velarin_analysis:analysis,graphs"
     "velarin_checker:checker"

@@ -1,0 +1,32 @@
+// Walks a stream in file order with the stream model and reads the slice data
+// of every coded slice of the base: the per-macroblock view of the CLI, the
+// timeline's macroblock counts and the checker's slice-data group. Only one
+// slice's records are held at a time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "analysis/picture_timeline.h"
+#include "io/read_only_file.h"
+#include "slice_data/slice_data.h"
+#include "stream/stream_model.h"
+
+namespace velarin {
+
+struct TSliceMacroblocks {
+  int64_t Picture = -1;  // decode order of its picture, as the timeline numbers pictures
+  int64_t Unit = -1;     // index of the slice's unit in the map
+  int64_t Offset = 0;    // of that unit in the file
+  const TSliceContext* Slice = nullptr;
+  const TSliceData* Data = nullptr;
+};
+
+// Return false to stop the walk.
+using TSliceMacroblocksObserver = std::function<bool(const TSliceMacroblocks&)>;
+
+// Reads map records [0, Count) of File. False when the walk was stopped.
+bool WalkMacroblocks(const TReadOnlyFile& File, const TMapRecordReader& Records, int64_t Count,
+                     const TSliceMacroblocksObserver& OnSlice);
+
+}  // namespace velarin

@@ -1,0 +1,41 @@
+// slice_data( ) (7.3.4): the macroblocks of one slice, read with CAVLC or
+// CABAC as the PPS says, into one record per macroblock.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "slice_data/macroblock.h"
+#include "syntax/pic_parameter_set_rbsp.h"
+#include "syntax/seq_parameter_set_rbsp.h"
+#include "syntax/slice_header.h"
+
+namespace velarin {
+
+// Where and why reading stopped before the end that H.264 gives the slice.
+struct TSliceDataError {
+  std::string Reason;       // "coeff_token: no such code", "end of data inside macroblock_layer( )", ...
+  std::string Clause;       // of H.264: "9.2.1", "7.3.5", ...
+  int32_t mb_addr = -1;     // the macroblock being read
+  int64_t bit = 0;          // RBSP bit (from the NAL unit header byte) where it failed
+};
+
+struct TSliceData {
+  std::vector<TMacroblock> Macroblocks;  // in decoding order
+  bool Failed = false;
+  TSliceDataError Error;
+};
+
+// One slice of a coded picture as the slice data reader needs it.
+struct TSliceDataInput {
+  const uint8_t* Rbsp = nullptr;  // from the NAL unit header byte, with the reader's guard bytes after it
+  int32_t Size = 0;
+  int64_t DataBit = 0;  // first bit after slice_header( )
+  uint32_t nal_unit_type = 0;
+  const Tseq_parameter_set_rbsp* SPS = nullptr;
+  const Tpic_parameter_set_rbsp* PPS = nullptr;
+  const Tslice_header* Header = nullptr;
+};
+
+}  // namespace velarin
