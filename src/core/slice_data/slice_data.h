@@ -38,4 +38,8 @@ struct TSliceDataInput {
   const Tslice_header* Header = nullptr;
 };
 
+// Reads the slice data of Input into Out (its records replaced). False when
+// reading stopped before the end H.264 gives the slice; Out.Error says where.
+bool ReadSliceData(const TSliceDataInput& Input, TSliceData& Out);
+
 }  // namespace velarin
