@@ -42,7 +42,9 @@ struct TMacroblock {
   // total_coeff (CAVLC) or the number of non-zero coefficients (CABAC) per
   // block: [component][4x4 block]; component 0 luma, 1 Cb, 2 Cr in 4:4:4.
   uint8_t total_coeff[3][kLumaBlocks] = {};
-  uint8_t dc_total_coeff[3] = {};  // Intra16x16DC of each luma-like component, chroma DC of Cb and Cr
+  // The DC blocks: Intra16x16DCLevel of each luma-like component, then
+  // ChromaDCLevel of Cb and Cr.
+  uint8_t dc_total_coeff[5] = {};
   uint8_t chroma_ac_total_coeff[2][kChromaAcBlocks] = {};
   int64_t first_bit = 0;  // in the RBSP, counted from the NAL unit header byte
   int32_t bits = 0;

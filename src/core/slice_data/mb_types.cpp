@@ -33,7 +33,7 @@ constexpr TMbTypeInfo kMbTypes[kMbTypeCount] = {
     {"I_16x16_2_2_1", 0, 16, 16, {P::Intra_16x16, P::None}},
     {"I_16x16_3_2_1", 0, 16, 16, {P::Intra_16x16, P::None}},
     {"I_PCM", 0, 16, 16, {P::Intra_PCM, P::None}},
-    {"SI", 0, 16, 16, {P::SI, P::None}},
+    {"SI", 0, 16, 16, {P::Intra_4x4, P::None}},
     {"P_L0_16x16", 1, 16, 16, {P::Pred_L0, P::None}},
     {"P_L0_L0_16x8", 2, 16, 8, {P::Pred_L0, P::Pred_L0}},
     {"P_L0_L0_8x16", 2, 8, 16, {P::Pred_L0, P::Pred_L0}},

@@ -29,8 +29,8 @@ enum class TSubMbType : uint8_t {
 };
 constexpr int kSubMbTypeCount = 17;
 
-// MbPartPredMode and SubMbPredMode values.
-enum class TPredMode : uint8_t { None, Intra_4x4, Intra_8x8, Intra_16x16, Intra_PCM, SI, Pred_L0, Pred_L1, BiPred, Direct };
+// MbPartPredMode and SubMbPredMode values; an SI macroblock predicts as Intra_4x4.
+enum class TPredMode : uint8_t { None, Intra_4x4, Intra_8x8, Intra_16x16, Intra_PCM, Pred_L0, Pred_L1, BiPred, Direct };
 
 struct TMbTypeInfo {
   const char* Name;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "slice_data/macroblock.h"
+#include "slice_data/slice_data_sink.h"
 #include "syntax/pic_parameter_set_rbsp.h"
 #include "syntax/seq_parameter_set_rbsp.h"
 #include "syntax/slice_header.h"
@@ -36,6 +37,7 @@ struct TSliceDataInput {
   const Tseq_parameter_set_rbsp* SPS = nullptr;
   const Tpic_parameter_set_rbsp* PPS = nullptr;
   const Tslice_header* Header = nullptr;
+  TSliceDataSink* Sink = nullptr;  // told every element when given
 };
 
 // Reads the slice data of Input into Out (its records replaced). False when

@@ -1,0 +1,252 @@
+#include "slice_data/slice_data.h"
+
+#include <algorithm>
+
+#include "slice_data/cabac_elements.h"
+#include "slice_data/macroblock_reader.h"
+
+namespace velarin {
+
+bool ReadSliceData(const TSliceDataInput& Input, TSliceData& Out) {
+  TMacroblockReader reader;
+  return reader.Read(Input, Out);
+}
+
+bool TMacroblockReader::Read(const TSliceDataInput& Input, TSliceData& Out) {
+  FOut = &Out;
+  Out.Macroblocks.clear();
+  Out.Failed = false;
+  Out.Error = TSliceDataError{};
+  Setup(Input);
+  if (!Out.Failed) ReadLoop();
+  if (!Out.Failed) CheckEnd();
+  return !Out.Failed;
+}
+
+void TMacroblockReader::Setup(const TSliceDataInput& Input) {
+  FSPS = &Input.SPS->seq_parameter_set_data;
+  FPPS = Input.PPS;
+  FHeader = Input.Header;
+  FRbsp = Input.Rbsp;
+  FSink = Input.Sink;
+  FSize = Input.Size;
+  FKind = SliceKindOf(FHeader->slice_type);
+  FCabacMode = FPPS->entropy_coding_mode_flag != 0;
+  FFieldPic = FHeader->field_pic_flag != 0;
+  FMbaff = FSPS->mb_adaptive_frame_field_flag != 0 && !FFieldPic;
+  FPartitioned = Input.nal_unit_type == 2;
+  FChromaArrayType = FSPS->ChromaArrayType;
+  FWidth = FSPS->PicWidthInMbs;
+  FMbWidthC = FSPS->MbWidthC;
+  FMbHeightC = FSPS->MbHeightC;
+  FBitDepthY = 8 + static_cast<int32_t>(std::min<uint32_t>(FSPS->bit_depth_luma_minus8, 6));
+  FBitDepthC = 8 + static_cast<int32_t>(std::min<uint32_t>(FSPS->bit_depth_chroma_minus8, 6));
+  FQpBdOffsetY = 6 * (FBitDepthY - 8);
+  for (int list = 0; list < 2; ++list) FNumRefIdxActive[list] = NumRefIdxActiveMinus1(*FHeader, *FPPS, list) + 1;
+  FQP = 26 + FPPS->pic_init_qp_minus26 + FHeader->slice_qp_delta;
+  FPrevQpDeltaNonZero = false;
+  FCabacStarted = false;
+  FMb = nullptr;
+  FGroups.Build(*Input.SPS, *FPPS, *FHeader);
+  FN.StartSlice(FGroups.PicSizeInMbs(), FWidth, FMbaff);
+
+  // The rbsp_stop_one_bit is the last bit set in the unit.
+  int32_t last = FSize - 1;
+  while (last >= 0 && FRbsp[last] == 0) --last;
+  FStopBit = last < 0 ? 0 : int64_t{last} * 8 + 7 - __builtin_ctz(FRbsp[last]);
+
+  FBits.SetData(FRbsp, FSize);
+  FBits.DumpBits(Input.DataBit);
+  if (FQP < -FQpBdOffsetY || FQP > 51) return Fail("SliceQPY outside its range", "7.4.3");
+  if (!FCabacMode) return;
+  while (BitPosition() % 8 != 0)
+    if (FBits.Read1BitDW() != 1) return Fail("cabac_alignment_one_bit is 0", "7.3.4");
+  FCabac.Start(FRbsp, FSize, static_cast<int32_t>(BitPosition() / 8), FKind == TSliceKind::I || FKind == TSliceKind::SI,
+               FHeader->cabac_init_idc, FQP);
+  FCabacStarted = true;
+}
+
+int64_t TMacroblockReader::BitPosition() const {
+  return FCabacMode && FCabacStarted ? FCabac.BitPosition()
+                                     : int64_t{FBits.ByteIndex()} * 8 + FBits.BitsTaken();
+}
+
+bool TMacroblockReader::OutOfData() const {
+  return FCabacMode && FCabacStarted ? FCabac.Overrun() : BitPosition() > FStopBit || FBits.ReadPastEnd();
+}
+
+void TMacroblockReader::Fail(const char* Reason, const char* Clause) {
+  if (FOut->Failed) return;
+  FOut->Failed = true;
+  FOut->Error.Reason = Reason;
+  FOut->Error.Clause = Clause;
+  FOut->Error.mb_addr = FMb != nullptr ? FMb->mb_addr : -1;
+  FOut->Error.bit = BitPosition();
+}
+
+// 7.4.4: a pair without the flag takes it from the pair to the left, else
+// the pair above, in the same slice; else it is a frame pair.
+void TMacroblockReader::Note(const char* Name, int64_t Value, int64_t Start, int i0, int i1, int i2) {
+  if (FSink == nullptr) return;
+  TSliceElement e;
+  e.Name = Name;
+  e.Index[0] = static_cast<int8_t>(i0);
+  e.Index[1] = static_cast<int8_t>(i1);
+  e.Index[2] = static_cast<int8_t>(i2);
+  e.Value = Value;
+  e.FirstBit = Start;
+  e.Bits = static_cast<int32_t>(BitPosition() - Start);
+  FSink->Element(e);
+}
+
+void TMacroblockReader::Open(const char* Structure, const char* Detail) {
+  if (FSink != nullptr) FSink->Open(Structure, Detail);
+}
+
+void TMacroblockReader::Close() {
+  if (FSink != nullptr) FSink->Close();
+}
+
+bool TMacroblockReader::InferredField() const {
+  if (const TMbState* a = FN.PairA()) return a->Field;
+  if (const TMbState* b = FN.PairB()) return b->Field;
+  return false;
+}
+
+TMacroblock& TMacroblockReader::Begin(int32_t mbAddr) {
+  bool field = FFieldPic;
+  if (FMbaff) {
+    if (mbAddr % 2 == 0) {
+      FN.Enter(mbAddr, false);  // the pair's neighbours are known once the top is entered
+      FPairField = InferredField();
+      FPairFieldKnown = false;
+    }
+    field = FPairField;
+  }
+  FState = &FN.Enter(mbAddr, field);
+  TMacroblock& mb = FOut->Macroblocks.emplace_back();
+  FMb = &mb;
+  mb.mb_addr = mbAddr;
+  if (FMbaff) {
+    const int32_t pair = mbAddr / 2;
+    mb.x = pair % FWidth;
+    mb.y = 2 * (pair / FWidth) + mbAddr % 2;
+  } else {
+    mb.x = mbAddr % FWidth;
+    mb.y = mbAddr / FWidth;
+  }
+  mb.field = field;
+  mb.first_bit = BitPosition();
+  Open("macroblock_layer( )");
+  return mb;
+}
+
+void TMacroblockReader::End(TMacroblock& Mb) {
+  Mb.QPY = FQP;
+  Mb.bits = static_cast<int32_t>(BitPosition() - Mb.first_bit);
+  if (!FOut->Failed && OutOfData()) Fail("the slice data end inside the macroblock", "7.3.4");
+  Close();
+}
+
+void TMacroblockReader::Skipped(int32_t mbAddr) { MarkSkipped(Begin(mbAddr)); }
+
+void TMacroblockReader::MarkSkipped(TMacroblock& mb) {
+  mb.mb_type = FKind == TSliceKind::B ? TMbType::B_Skip : TMbType::P_Skip;
+  FState->Type = mb.mb_type;
+  FPrevQpDeltaNonZero = false;
+  End(mb);
+}
+
+// The flag read for the bottom macroblock of a pair whose top was skipped
+// holds for the top as well.
+void TMacroblockReader::SetPairField(bool Field) {
+  FPairField = Field;
+  FPairFieldKnown = true;
+  FN.SetField(Field);
+  FMb->field = Field;
+  FMb->field_flag_read = true;
+  if (FMb->mb_addr % 2 == 1 && FOut->Macroblocks.size() >= 2) {
+    TMacroblock& top = FOut->Macroblocks[FOut->Macroblocks.size() - 2];
+    if (top.mb_addr == FMb->mb_addr - 1) {
+      top.field = Field;
+      FN.SetFieldOf(top.mb_addr, Field);
+    }
+  }
+}
+
+void TMacroblockReader::PairFieldFlag() {
+  const int64_t at = BitPosition();
+  const bool field = FieldDecodingFlag();
+  Note("mb_field_decoding_flag", field, at);
+  SetPairField(field);
+}
+
+void TMacroblockReader::ReadLoop() {
+  const int32_t size = FGroups.PicSizeInMbs();
+  int32_t addr = static_cast<int32_t>(std::min<int64_t>(int64_t{FHeader->first_mb_in_slice} * (FMbaff ? 2 : 1), size));
+  const bool interSlice = FKind != TSliceKind::I && FKind != TSliceKind::SI;
+  bool more = true;
+  bool prevSkipped = false;
+  while (more && !FOut->Failed) {
+    if (interSlice && !FCabacMode) {
+      const int64_t at = BitPosition();
+      const uint32_t run = FBits.Read_ue();
+      Note("mb_skip_run", run, at);
+      prevSkipped = run > 0;
+      for (uint32_t i = 0; i < run && !FOut->Failed; ++i) {
+        if (addr >= size) return Fail("mb_skip_run goes past the last macroblock", "7.4.4");
+        Skipped(addr);
+        addr = FGroups.Next(addr);
+      }
+      if (FOut->Failed) return;
+      if (run > 0) more = BitPosition() < FStopBit;
+    }
+    if (more) {
+      if (addr >= size) return Fail("macroblocks past the last one of the picture", "7.4.4");
+      if (FCabacMode) {
+        TMacroblock& mb = Begin(addr);
+        const int64_t at = BitPosition();
+        const bool skipped = interSlice && MbSkipFlag();
+        if (interSlice) Note("mb_skip_flag", skipped, at);
+        if (skipped) {
+          MarkSkipped(mb);
+        } else {
+          if (FMbaff && (addr % 2 == 0 || prevSkipped)) PairFieldFlag();
+          MacroblockLayer(mb);
+          End(mb);
+        }
+        if (interSlice) prevSkipped = skipped;
+      } else {
+        TMacroblock& mb = Begin(addr);
+        if (FMbaff && (addr % 2 == 0 || (addr % 2 == 1 && prevSkipped))) PairFieldFlag();
+        MacroblockLayer(mb);
+        End(mb);
+      }
+    }
+    if (FOut->Failed) return;
+    if (!FCabacMode) {
+      more = BitPosition() < FStopBit;
+    } else if (FMbaff && addr % 2 == 0) {
+      more = true;
+    } else {
+      const int64_t at = BitPosition();
+      more = Cabac_end_of_slice_flag(FCabac) == 0;
+      Note("end_of_slice_flag", more ? 0 : 1, at);
+      if (FCabac.Overrun()) return Fail("the slice data end before end_of_slice_flag", "7.3.4");
+    }
+    addr = FGroups.Next(addr);
+  }
+}
+
+void TMacroblockReader::CheckEnd() {
+  if (!FCabacMode) {
+    if (BitPosition() != FStopBit) Fail("the last macroblock does not end at rbsp_slice_trailing_bits( )", "7.3.4");
+    return;
+  }
+  // The last bit the engine takes for end_of_slice_flag is the rbsp_stop_one_bit;
+  // only cabac_zero_words may follow its byte.
+  if (FCabac.BitPosition() != FStopBit + 1)
+    Fail("end_of_slice_flag is not followed by rbsp_slice_trailing_bits( )", "9.3.4.5");
+}
+
+}  // namespace velarin
