@@ -63,12 +63,12 @@ std::vector<std::string> StreamFiles(const std::string& Category) {
 bool HaveProgram(const std::string& Name) { return RunCommand("command -v " + Name + " >/dev/null") == 0; }
 
 std::string X264Stream(const std::string& Name, const std::string& X264Options, int Frames, const std::string& Size,
-                       const std::string& PixelFormat) {
+                       const std::string& PixelFormat, const std::string& Filter) {
   if (!HaveProgram("x264") || !HaveProgram("ffmpeg")) return "";
   const std::string target = FixtureDir() + "/" + Name;
   // ffmpeg writes 10-bit samples to y4m (x264 reads them) only with -strict -1.
   const std::string command = "ffmpeg -v error -f lavfi -i testsrc2=size=" + Size + ":rate=25 -frames:v " +
-                              std::to_string(Frames) + " -pix_fmt " + PixelFormat +
+                              std::to_string(Frames) + (Filter.empty() ? "" : " -vf '" + Filter + "'") + " -pix_fmt " + PixelFormat +
                               " -strict -1 -f yuv4mpegpipe - | x264 --quiet --demuxer y4m " + X264Options +
                               " -o {out} -";
   return Generate(target, command) ? target : "";

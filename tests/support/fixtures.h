@@ -16,10 +16,12 @@ std::vector<std::string> StreamFiles(const std::string& Category);
 
 bool HaveProgram(const std::string& Name);
 // Generates (once per build) an x264 stream of Frames frames of a test pattern
-// with the given x264 options; "" when x264 or ffmpeg is missing, and "" with
+// with the given x264 options, the pattern passed through the ffmpeg video
+// filters Filter when given; "" when x264 or ffmpeg is missing, and "" with
 // a test failure when they are there but the command fails.
 std::string X264Stream(const std::string& Name, const std::string& X264Options, int Frames = 30,
-                       const std::string& Size = "320x240", const std::string& PixelFormat = "yuv420p");
+                       const std::string& Size = "320x240", const std::string& PixelFormat = "yuv420p",
+                       const std::string& Filter = "");
 // Wraps Source into a container with ffmpeg (-c copy); "" when Source is ""
 // or ffmpeg is missing, and "" with a test failure when ffmpeg fails.
 std::string Container(const std::string& Source, const std::string& Name, const std::string& FfmpegOptions = "");

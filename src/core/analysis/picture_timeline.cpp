@@ -19,9 +19,6 @@ constexpr double k90kHz = 90000.0;
 
 bool IsBaseSlice(int32_t Type) { return Type == 1 || Type == 2 || Type == 5; }
 
-// Map records taken in at once, their wanted bytes told to the reader first.
-constexpr int64_t kBatchUnits = 4096;
-
 double TickOf(const Tseq_parameter_set_data& SPS) {
   const Tvui_parameters& vui = SPS.vui_parameters;
   if (SPS.vui_parameters_present_flag == 0 || vui.timing_info_present_flag == 0) return 0;
@@ -100,34 +97,11 @@ TPictureTimelineBuilder::~TPictureTimelineBuilder() = default;
 
 void TPictureTimelineBuilder::Update(const TMapRecordReader& Records, int64_t Count, bool Finished) {
   if (FReady) return;
-  std::vector<TH264Map> batch;
-  std::vector<int32_t> wanted;
-  while (FTaken < Count) {
-    batch.clear();
-    wanted.clear();
-    const int64_t end = std::min(Count, FTaken + kBatchUnits);
-    TH264Map unit;
-    for (int64_t i = FTaken; i < end && Records(i, unit); ++i) {
-      batch.push_back(unit);
-      wanted.push_back(FirstReadBytes(static_cast<uint32_t>(unit.NALUnitType)));
-    }
-    if (batch.empty()) break;
-    FReader.Expect(batch, wanted);
-    for (const TH264Map& unit : batch) {
-      int32_t asked = 0;
-      auto read = [&](int32_t MaxBytes, const uint8_t*& Rbsp, int32_t& Size) {
-        // A unit read whole the first time has no more to give.
-        if (asked > 0 && unit.NALUnitSize - unit.NALByteIdx <= asked) return false;
-        asked = MaxBytes;
-        if (!FReader.Read(unit, MaxBytes)) return false;
-        Rbsp = FReader.Data();
-        Size = FReader.Size();
-        return true;
-      };
-      TState& s = *FState;
-      Follow(unit, s.Model.Take(static_cast<uint32_t>(unit.NALUnitType), unit.Offset, read), s.Model, read);
-    }
-  }
+  ReadUnits(FReader, Records, FTaken, Count, FirstReadBytes, [this](const TH264Map& Unit, const TRbspRead& Read) {
+    TStreamModel& model = FState->Model;
+    Follow(Unit, model.Take(static_cast<uint32_t>(Unit.NALUnitType), Unit.Offset, Read), model, Read);
+    return true;
+  });
   if (Finished && FTaken >= Count) Finish();
 }
 

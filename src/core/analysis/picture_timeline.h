@@ -95,7 +95,6 @@ struct TStreamTiming {
   bool FixedFrameRate = false;
 };
 
-using TMapRecordReader = std::function<bool(int64_t Index, TH264Map& Record)>;
 // Told the reference lists of every slice the timeline takes, by map index.
 using TSliceListsObserver = std::function<void(int64_t Index, const TRefPicLists& Lists)>;
 // Told the reference marking after each picture's own marking took effect.

@@ -11,6 +11,8 @@ namespace {
 
 // One fetch covers the wanted bytes of the next 4 MiB of the file.
 constexpr int64_t kSpanBytes = 4 << 20;
+// Map records taken in at once, their wanted bytes told to the reader first.
+constexpr int64_t kBatchUnits = 4096;
 // Wanted ranges closer than this are read in one piece. Past it a read of
 // its own is cheaper than copying the gap: on an x264 720p stream of 13 KB
 // units, 4 KiB made the builder read 84 MB in one read per slice where 16 KiB
@@ -96,6 +98,41 @@ bool TUnitReader::Read(const TH264Map& Unit, int32_t MaxBytes) {
   FRbspSize = RemoveEmulationPreventionBytes(bytes, static_cast<int32_t>(got), FRbsp.data());
   std::memset(FRbsp.data() + FRbspSize, 0, kBitStreamGuardBytes);
   return true;
+}
+
+int64_t ReadUnits(TUnitReader& Reader, const TMapRecordReader& Records, int64_t From, int64_t Count,
+                  int32_t (*ReadBytes)(uint32_t NALUnitType), const TUnitTaker& Take) {
+  std::vector<TH264Map> batch;
+  std::vector<int32_t> wanted;
+  int64_t taken = 0;
+  for (int64_t next = From; next < Count;) {
+    batch.clear();
+    wanted.clear();
+    const int64_t end = std::min(Count, next + kBatchUnits);
+    TH264Map unit;
+    for (int64_t i = next; i < end && Records(i, unit); ++i) {
+      batch.push_back(unit);
+      wanted.push_back(ReadBytes(static_cast<uint32_t>(unit.NALUnitType)));
+    }
+    Reader.Expect(batch, wanted);
+    for (const TH264Map& unit : batch) {
+      int32_t asked = 0;
+      auto read = [&](int32_t MaxBytes, const uint8_t*& Rbsp, int32_t& Size) {
+        // A unit read whole the first time has no more to give.
+        if (asked > 0 && unit.NALUnitSize - unit.NALByteIdx <= asked) return false;
+        asked = MaxBytes;
+        if (!Reader.Read(unit, MaxBytes)) return false;
+        Rbsp = Reader.Data();
+        Size = Reader.Size();
+        return true;
+      };
+      ++taken;
+      if (!Take(unit, read)) return taken;
+    }
+    if (static_cast<int64_t>(batch.size()) < end - next) break;  // the map gave no more
+    next = end;
+  }
+  return taken;
 }
 
 }  // namespace velarin

@@ -7,11 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "index/h264_map.h"
 #include "io/read_only_file.h"
 #include "stream/read_sizes.h"
+#include "stream/stream_model.h"
 
 namespace velarin {
 
@@ -60,5 +62,16 @@ class TUnitReader {
   int32_t FRbspSize = 0;
   int64_t FReads = 0;
 };
+
+using TMapRecordReader = std::function<bool(int64_t Index, TH264Map& Record)>;
+// Told each unit with a read of its RBSP (see TRbspRead); false stops the walk.
+using TUnitTaker = std::function<bool(const TH264Map& Unit, const TRbspRead& Read)>;
+
+// Hands the units of map records [From, Count) to Take in file order, telling
+// Reader ahead, a batch of units at a time, the bytes ReadBytes wants of each
+// unit type. Stops at a record the map cannot give or when Take answers
+// false; answers how many units Take was given.
+int64_t ReadUnits(TUnitReader& Reader, const TMapRecordReader& Records, int64_t From, int64_t Count,
+                  int32_t (*ReadBytes)(uint32_t NALUnitType), const TUnitTaker& Take);
 
 }  // namespace velarin

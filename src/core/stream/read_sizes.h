@@ -32,4 +32,12 @@ constexpr int32_t FirstReadBytes(uint32_t NALUnitType) {
   }
 }
 
+// The slice data reader takes the coded slices of the base whole, the other
+// units as the stream's readers do.
+constexpr int32_t kWholeUnit = INT32_MAX;
+constexpr bool CarriesSliceData(uint32_t NALUnitType) { return NALUnitType == 1 || NALUnitType == 5; }
+constexpr int32_t SliceDataReadBytes(uint32_t NALUnitType) {
+  return CarriesSliceData(NALUnitType) ? kWholeUnit : FirstReadBytes(NALUnitType);
+}
+
 }  // namespace velarin

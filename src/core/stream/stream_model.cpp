@@ -75,6 +75,7 @@ void TStreamModel::TakeSlice(const TRbspRead& Read, TUnitStep& Step) {
   c.Ids = TSliceIds{};
   c.Sets = TSliceSets{};
   c.Complete = c.Cut = false;
+  c.HeaderBits = 0;
   const uint8_t* rbsp = nullptr;
   int32_t size = 0;
   TBitStream4 reader;
@@ -102,6 +103,7 @@ void TStreamModel::TakeSlice(const TRbspRead& Read, TUnitStep& Step) {
     c.Complete = Parse_slice_header(reader, c.nal_unit_type, c.nal_ref_idc, c.Header, *c.Sets.PPS, *c.Sets.SPS);
     c.Cut = reader.EndOfStream() || reader.RemainBits() < 0;
   }
+  c.HeaderBits = 8 * (int64_t{1} + reader.ByteIndex()) + reader.BitsTaken();
   c.Key = SliceKeyOf(c.Header, c.nal_ref_idc, c.nal_unit_type == 5, c.Sets.SPS->seq_parameter_set_data);
   Step.Picture = FPictures.Take(c.Key, c.Header.first_mb_in_slice);
   Step.AccessUnit = FBoundary.TakeSlice(Step.Picture.NewPicture);

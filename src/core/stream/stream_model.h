@@ -54,6 +54,7 @@ struct TSliceContext {
   TSliceKey Key{};
   bool Complete = false;  // every nested structure was read
   bool Cut = false;       // the data ended inside the header
+  int64_t HeaderBits = 0;  // of the unit's RBSP, its header byte included, up to the end of slice_header( )
   int64_t Picture = -1;   // decode-order index of its primary picture (fields singly)
 };
 
