@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "bit_writer.h"
+#include "bitstream/bit_stream4.h"
+#include "bitstream/emulation_prevention.h"
 #include "bitstream/start_code.h"
 #include "checker_test_support.h"
 #include "fixtures.h"
@@ -19,6 +21,8 @@
 #include "stream/parameter_set_store.h"
 #include "stream/picture_boundary.h"
 #include "stream/picture_tracker.h"
+#include "stream/stream_model.h"
+#include "timeline_test_support.h"
 
 namespace velarin {
 namespace {
@@ -273,6 +277,49 @@ TEST(PictureTracker, CountsPicturesFramesAndRepeatedSlices) {
   EXPECT_FALSE(second.RepeatedSlice) << "each picture has its own slices";
   EXPECT_EQ(tracker.Pictures(), 3);
   EXPECT_EQ(tracker.Frames(), 2);
+}
+
+// The slice data reader starts where the model's parse of the header ended:
+// the test slices carry 0xA55A right after their header.
+TEST(StreamModel, HeaderBitsEndWhereTheSliceDataBegins) {
+  struct TCase {
+    const char* name;
+    test::TSpsFields sps;
+    bool bottomPicOrder;
+    test::TSliceFields slice;
+  };
+  test::TSpsFields fields;
+  fields.frame_mbs_only = false;
+  const TCase cases[] = {
+      {"IDR frame", {}, false, {.kind = test::kSliceI, .idr = true}},
+      {"P frame, first_mb 17, QP delta -20", {}, true, {.qp_delta = -20, .first_mb = 17}},
+      {"bottom field of a B picture", fields, true, {.kind = test::kSliceB, .field = 2, .poc_lsb = 5}},
+      {"list 0 modified, 3 entries active", {}, false,
+       {.frame_num = 2, .l0_active = 3, .l0_modification = {{0, 1}, {1, 0}, {2, 4}}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TStreamModel model;
+    TUnitStep step;
+    std::vector<uint8_t> rbsp;
+    for (const std::vector<uint8_t>& unit : {test::WriteSps(c.sps), test::WritePps(c.bottomPicOrder),
+                                             test::WriteSlice(c.sps, c.bottomPicOrder, c.slice)}) {
+      rbsp.assign(unit.size() + kBitStreamGuardBytes, 0);
+      const int32_t size = RemoveEmulationPreventionBytes(unit.data() + 4, static_cast<int32_t>(unit.size() - 4),
+                                                          rbsp.data());
+      auto read = [&](int32_t MaxBytes, const uint8_t*& Rbsp, int32_t& Size) {
+        Rbsp = rbsp.data();
+        Size = std::min(size, MaxBytes);
+        return true;
+      };
+      step = model.Take(unit[4] & 0x1F, 0, read);
+    }
+    ASSERT_EQ(step.Slice, TSliceParse::Parsed);
+    TBitStream4 reader;
+    ASSERT_EQ(reader.SetData(rbsp.data(), static_cast<int32_t>(rbsp.size() - kBitStreamGuardBytes)), S_OK);
+    reader.DumpBits(model.Slice().HeaderBits);
+    EXPECT_EQ(reader.ReadBitsDW(16), 0xA55Au) << "header bits " << model.Slice().HeaderBits;
+  }
 }
 
 // The units of an Annex B stream as [start, end) byte ranges.
