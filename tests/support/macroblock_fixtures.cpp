@@ -1,5 +1,7 @@
 #include "macroblock_fixtures.h"
 
+#include <filesystem>
+
 #include "fixtures.h"
 
 namespace velarin::test {
@@ -54,6 +56,44 @@ std::string MakeMacroblockFixture(const TMacroblockFixture& Fixture, std::string
   }
   return X264Stream(Fixture.Name, Fixture.X264Options, Fixture.Frames, Fixture.Size, Fixture.PixelFormat,
                     Fixture.Filter);
+}
+
+const std::vector<std::string>& MacroblockStreams() {
+  static const std::vector<std::string> kStreams = [] {
+    std::vector<std::string> names = {
+        // CAVLC
+        "BA2_Sony_F.264", "BA3_SVA_C.264", "CVBS3_Sony_C.264", "SL1_SVA_B.264", "MR2_TANDBERG_E.264",
+        "HCMP1_HHI_A.264", "CI1_FT_B.264", "cavlc_mot_frm0_full_B.264",
+        // CABAC
+        "CABA3_SVA_B.264", "CABA3_TOSHIBA_E.264", "CABACI3_Sony_B.264", "CACQP3_Sony_D.264", "CANL4_SVA_B.264",
+        "cabac_mot_frm0_full.264", "Cisco_Men_whisper_640x320_CABAC_Bframe_9.264",
+        // I_PCM
+        "CVPCMNL1_SVA_C.264", "QCIF_2P_I_allIPCM.264",
+        // field pictures and MBAFF
+        "HCAFF1_HHI.264", "CVSEFDFT3_Sony_E.264", "freh6.264", "HCAMFF1_HHI.264", "FREXT01_JVC_D.264",
+        "FREXT02_JVC_C.264", "FRExt2_Panasonic.avc", "FRExt4_Panasonic.avc", "HPCAMAPALQ_BRCM_B.264",
+        // 8x8 transform, monochrome, weighted prediction, 10 bits
+        "Freh1_B.264", "FRExt3_Panasonic_E.264", "HPCVMOLQ_BRCM_B.264", "HPCAMOLQ_BRCM_B.264",
+        "test_scalinglist_jm.264", "PPH10I1_Panasonic_A.264", "PPH10I7_Panasonic_A.264"};
+    for (const TMacroblockFixture& fixture : MacroblockFixtures()) names.emplace_back(fixture.Name);
+    return names;
+  }();
+  return kStreams;
+}
+
+std::string MacroblockStreamPath(const std::string& Name, std::string& Skip) {
+  for (const TMacroblockFixture& fixture : MacroblockFixtures())
+    if (Name == fixture.Name) return MakeMacroblockFixture(fixture, Skip);
+  if (StreamsDir().empty()) {
+    Skip = "VELARIN_STREAMS is not available";
+    return "";
+  }
+  const std::string path = StreamsDir() + "/avc/" + Name;
+  if (!std::filesystem::exists(path)) {
+    Skip = "not among the streams";
+    return "";
+  }
+  return path;
 }
 
 }  // namespace velarin::test

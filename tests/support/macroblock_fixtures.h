@@ -1,4 +1,4 @@
-// x264 streams that between them use every kind of macroblock the slice data
+// Streams for the macroblock comparison with FFmpeg. The x264 ones between them use every kind of macroblock the slice data
 // reader meets: B pyramids, weighted prediction, temporal and spatial direct,
 // every partition, CAVLC with B slices, MBAFF with real field pairs, lossless
 // 4:4:4, monochrome, many slices, 4:2:2 and 10 bits. Small and made at test
@@ -22,6 +22,12 @@ struct TMacroblockFixture {
 };
 
 const std::vector<TMacroblockFixture>& MacroblockFixtures();
+
+// The streams the macroblock comparison with FFmpeg reads: conformance
+// streams FFmpeg decodes, by name, then the names of the x264 fixtures.
+const std::vector<std::string>& MacroblockStreams();
+// The path of one of them; "" with Skip saying why when it is not there.
+std::string MacroblockStreamPath(const std::string& Name, std::string& Skip);
 
 // The stream of Fixture; "" with Skip saying why when x264 or ffmpeg is
 // missing or the installed x264 cannot write it.

@@ -121,14 +121,17 @@ uint8_t SliceTypeBit(char PictureType) {
   return at == nullptr ? 0 : static_cast<uint8_t>(1u << (at - kLetters));
 }
 
-TEST(FfmpegMbMap, GivesOneMapPerOutputFrameOfEachX264Fixture) {
+// Frame sizes and frame counts come from the timeline and the SPS, the
+// constant QPs from the x264 options.
+TEST(FfmpegMbMap, GivesOneMapPerOutputFrameOfEachStream) {
   if (!HaveProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
-  for (const TMacroblockFixture& fixture : MacroblockFixtures()) {
-    SCOPED_TRACE(fixture.Name);
+  int paired = 0;
+  for (const std::string& name : MacroblockStreams()) {
+    SCOPED_TRACE(name);
     std::string skip;
-    const std::string path = MakeMacroblockFixture(fixture, skip);
+    const std::string path = MacroblockStreamPath(name, skip);
     if (path.empty()) {
-      std::printf("%s: skipped, %s\n", fixture.Name, skip.c_str());
+      std::printf("%s: skipped, %s\n", name.c_str(), skip.c_str());
       continue;
     }
     std::vector<TFfmpegMbMap> maps;
@@ -137,25 +140,34 @@ TEST(FfmpegMbMap, GivesOneMapPerOutputFrameOfEachX264Fixture) {
     const TTimelineRun run(path);
     const TOutputFrames frames = OutputFrames(run.Pictures());
     ASSERT_EQ(static_cast<int64_t>(maps.size()), frames.Count);
-    EXPECT_EQ(frames.Count, fixture.Frames);
+    const TMacroblockFixture* fixture = nullptr;
+    for (const TMacroblockFixture& f : MacroblockFixtures())
+      if (name == f.Name) fixture = &f;
+    if (fixture != nullptr) EXPECT_EQ(frames.Count, fixture->Frames);
     std::vector<uint8_t> sliceTypes(static_cast<size_t>(frames.Count));
     for (size_t i = 0; i < run.Pictures().size(); ++i)
       sliceTypes[static_cast<size_t>(frames.FrameOf[i])] |= run.Pictures()[i].SliceTypes;
-    int width = 0, height = 0;
-    std::sscanf(fixture.Size, "%dx%d", &width, &height);
     for (size_t f = 0; f < maps.size(); ++f) {
       const TFfmpegMbMap& map = maps[f];
-      EXPECT_EQ(map.Width, width / 16) << "map " << f;
-      EXPECT_EQ(map.Height, height / 16) << "map " << f;
-      // The pairing: FFmpeg's frame of this place in output order is ours.
+      // The pairing: FFmpeg's frame at this place in output order is ours.
       EXPECT_NE(sliceTypes[f] & SliceTypeBit(map.PictureType), 0)
           << "map " << f << ": FFmpeg's " << map.PictureType << ", ours " << SliceTypesText(sliceTypes[f]);
-      if (fixture.ConstantQp < 0) continue;
+      EXPECT_EQ(map.Width, maps[0].Width) << "map " << f;
+      EXPECT_EQ(map.Height, maps[0].Height) << "map " << f;
+      if (fixture == nullptr || fixture->ConstantQp < 0) continue;
       int others = 0;
-      for (const TFfmpegMbCell& cell : map.Cells) others += cell.Type != 'P' && cell.Qp != fixture.ConstantQp;
-      EXPECT_EQ(others, 0) << "map " << f << ": macroblocks whose QP is not " << fixture.ConstantQp;
+      for (const TFfmpegMbCell& cell : map.Cells) others += cell.Type != 'P' && cell.Qp != fixture->ConstantQp;
+      EXPECT_EQ(others, 0) << "map " << f << ": macroblocks whose QP is not " << fixture->ConstantQp;
     }
+    if (fixture != nullptr) {
+      int width = 0, height = 0;
+      std::sscanf(fixture->Size, "%dx%d", &width, &height);
+      EXPECT_EQ(maps[0].Width, width / 16);
+      EXPECT_EQ(maps[0].Height, height / 16);
+    }
+    ++paired;
   }
+  std::printf("streams paired with FFmpeg's maps: %d\n", paired);
 }
 
 }  // namespace
