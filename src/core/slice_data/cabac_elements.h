@@ -3,6 +3,9 @@
 // neighbouring macroblocks or blocks, the caller derives that increment
 // (9.3.3.1.1) and passes it in; every other increment is fixed by the
 // binarisation and chosen here.
+// Unbounded codes (unary ref_idx and mb_qp_delta, the Exp-Golomb suffixes of
+// mvd and levels) stop at a length past every legal value, so a damaged
+// slice gives a value out of the element's range rather than a long loop.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +21,8 @@ uint32_t Cabac_end_of_slice_flag(TCabacReader& Reader);
 // mb_type with the value its slice type's table gives it: I 0..25 (Table
 // 7-11); SI 0 for SI, else 1 + the I value; P and SP 0..4, else 5 + the I
 // value; B 0..22, else 23 + the I value. ctxIdxInc is the first bin's (I, SI
-// prefix and B; P has none), derived from the neighbours.
+// prefix and B; P has none), derived from the neighbours; for SI, bits 0..1
+// hold the prefix's and bits 2..3 the I suffix's first bin's.
 uint32_t Cabac_mb_type(TCabacReader& Reader, TSliceKind Kind, int ctxIdxInc);
 uint32_t Cabac_sub_mb_type(TCabacReader& Reader, bool BSlice);
 uint32_t Cabac_transform_size_8x8_flag(TCabacReader& Reader, int ctxIdxInc);
