@@ -676,6 +676,10 @@ TEST(CabacElements, ResidualBlocks) {
   Steps.push_back(BlockStep(Block(1, true, 0, 14, 15, {{0, 1}, {13, -1}, {14, 3}})));
   Steps.push_back(BlockStep(Block(3, false, 0, 3, 4, {{0, 5}, {1, -1}, {2, 1}, {3, -1}})));
   Steps.push_back(BlockStep(Block(3, false, 0, 7, 8, {{0, 2}, {2, -1}, {4, 3}, {5, 1}, {7, 100000}})));
+  // 4:2:2 chroma DC with more than four levels above 1: its level contexts
+  // stop one short of the other blocks'.
+  Steps.push_back(
+      BlockStep(Block(3, false, 0, 7, 8, {{0, 3}, {1, -4}, {2, 5}, {3, 2}, {4, -2}, {5, 7}, {6, 2}, {7, 9}})));
   Steps.push_back(BlockStep(Block(4, false, 0, 14, 15, {{3, -7}})));
   Steps.push_back(BlockStep(Block(5, false, 0, 63, 64, {{0, 3}, {1, 1}, {20, -2}, {62, 1}})));
   Steps.push_back(BlockStep(Block(5, true, 0, 63, 64, {{5, 1}, {63, -9}})));
