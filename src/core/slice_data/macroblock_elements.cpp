@@ -57,11 +57,9 @@ uint32_t TMacroblockReader::MbTypeValue() {
       default: return n->Type != TMbType::I_NxN ? 1 : 0;
     }
   };
-  if (FKind == TSliceKind::SI) {
-    if (FCabac.Decision(counts(a, true) + counts(b, true)) == 0) return 0;
-    return 1 + Cabac_mb_type(FCabac, TSliceKind::I, counts(a, false) + counts(b, false));
-  }
-  return Cabac_mb_type(FCabac, FKind, counts(a, false) + counts(b, false));
+  const int inc = counts(a, false) + counts(b, false);
+  if (FKind == TSliceKind::SI) return Cabac_mb_type(FCabac, FKind, (counts(a, true) + counts(b, true)) | inc << 2);
+  return Cabac_mb_type(FCabac, FKind, inc);
 }
 
 uint32_t TMacroblockReader::SubMbTypeValue() {
@@ -72,7 +70,8 @@ bool TMacroblockReader::Transform8x8Flag() {
   if (!FCabacMode) return FBits.Read1BitDW() != 0;
   const TMbState* a = FN.MbA();
   const TMbState* b = FN.MbB();
-  return Cabac_transform_size_8x8_flag(FCabac, (a != nullptr && a->Transform8x8) + (b != nullptr && b->Transform8x8)) != 0;
+  return Cabac_transform_size_8x8_flag(FCabac, (a != nullptr && a->Transform8x8) + (b != nullptr && b->Transform8x8)) !=
+         0;
 }
 
 uint32_t TMacroblockReader::CodedBlockPattern(bool Intra) {
@@ -169,8 +168,7 @@ int TMacroblockReader::BlockCountOf(const TNeighbour& N, int Cat, int Component,
   if (!Available) return 0;
   // With data partitioning and constrained intra prediction, an intra
   // macroblock does not look at inter neighbours' residual.
-  if (FPartitioned && FPPS->constrained_intra_pred_flag != 0 && IsIntra(FState->Type) && !IsIntra(N.Mb->Type))
-    return 0;
+  if (FPartitioned && FPPS->constrained_intra_pred_flag != 0 && IsIntra(FState->Type) && !IsIntra(N.Mb->Type)) return 0;
   if (Cat == 3) return N.Mb->Dc[3 + Component];
   if (Cat == 4) return N.Mb->ChromaAc[Component][2 * (N.yW / 4) + N.xW / 4];
   if (IsDcCat(Cat)) return N.Mb->Dc[Component];
