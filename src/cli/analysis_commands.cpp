@@ -9,9 +9,11 @@
 
 #include "analysis/bitrate.h"
 #include "analysis/hrd_model.h"
+#include "analysis/macroblock_walk.h"
 #include "analysis/mapper_feed.h"
 #include "analysis/picture_timeline.h"
 #include "document_access.h"
+#include "io/offset_text.h"
 
 namespace velarin::cli {
 namespace {
@@ -38,6 +40,47 @@ bool BuildTimeline(const TOptions& Options, TVelarinDocument& Document, TPicture
   }
 }
 
+// What the macroblocks of one picture are, from its slices' data.
+struct TMacroblockCounts {
+  int64_t Intra = 0, Inter = 0, Skip = 0, Direct = 0;
+  int64_t QpSum = 0;
+  int64_t Count() const { return Intra + Inter + Skip + Direct; }
+};
+
+// Reads every slice's macroblocks; Counts gets one entry per picture in
+// decode order. Says so on standard error when a slice's data stop early.
+void CountMacroblocks(const TOptions& Options, TVelarinDocument& Document, std::vector<TMacroblockCounts>& Counts) {
+  TH264MapperThread& mapper = *Document.Mapper();
+  bool complete = true;
+  WalkMacroblocks(
+      Document.File(), [&](int64_t Index, TH264Map& Record) { return mapper.MapRecord(Index, Record); },
+      mapper.MapCount(), [&](const TSliceMacroblocks& Slice) {
+        if (Slice.Picture < 0) return true;
+        if (static_cast<size_t>(Slice.Picture) >= Counts.size()) Counts.resize(static_cast<size_t>(Slice.Picture) + 1);
+        TMacroblockCounts& c = Counts[static_cast<size_t>(Slice.Picture)];
+        for (const TMacroblock& mb : Slice.Data->Macroblocks) {
+          if (IsIntra(mb.mb_type))
+            ++c.Intra;
+          else if (IsSkip(mb.mb_type))
+            ++c.Skip;
+          else if (mb.mb_type == TMbType::B_Direct_16x16)
+            ++c.Direct;
+          else
+            ++c.Inter;
+          c.QpSum += mb.QPY;
+        }
+        if (Slice.Data->Failed && complete) {
+          std::fprintf(stderr,
+                       "velarin-cli: %s: the slice at %s stops at macroblock %d (%s); the macroblock counts of its "
+                       "picture are partial\n",
+                       Options.File.c_str(), FormatOffset(Slice.Offset).c_str(), Slice.Data->Error.mb_addr,
+                       Slice.Data->Error.Reason.c_str());
+          complete = false;
+        }
+        return true;
+      });
+}
+
 // A cut made after the indexer passed it shows only now, before the table is
 // written: the pictures past it are left out. Answers the size the file had
 // when it was opened, or -1 when it has not shrunk.
@@ -61,18 +104,25 @@ int RunTimeline(const TOptions& Options) {
   if (!OpenDocument(Options, document)) return 1;
   TPictureTimelineBuilder builder(document.File());
   if (!BuildTimeline(Options, document, builder)) return 1;
+  // A slice whose data stop early still counts what was read; standard error says so.
+  std::vector<TMacroblockCounts> counts;
+  CountMacroblocks(Options, document, counts);
   const int64_t shrunkFrom = LeaveOutWhatIsGone(document, builder);
   {
     TTableWriter table(
         stdout, Options.Format,
-        {"decode_order", "display_order", "offset", "size",    "structure",          "slice_types",      "nal_ref_idc",
-         "idr",          "frame_num",     "poc",    "top_poc", "bottom_poc",         "qp_min",           "qp_avg",
-         "qp_max",       "dts",           "pts",    "clock",   "recovery_frame_cnt", "other_layer_units", "refs"},
-        {12, 13, 12, 9, 9, 11, 11, 3, 9, 6, 7, 10, 6, 6, 6, 10, 10, 12, 18, 17, 16});
+        {"decode_order", "display_order", "offset",        "size",      "structure",          "slice_types",
+         "nal_ref_idc",  "idr",           "frame_num",     "poc",       "top_poc",            "bottom_poc",
+         "qp_min",       "qp_avg",        "qp_max",        "dts",       "pts",                "clock",
+         "recovery_frame_cnt", "other_layer_units", "refs", "intra_mbs", "inter_mbs", "skip_mbs",
+         "direct_mbs",   "mb_qp_avg"},
+        {12, 13, 12, 9, 9, 11, 11, 3, 9, 6, 7, 10, 6, 6, 6, 10, 10, 12, 18, 17, 16, 9, 9, 8, 10, 9});
     const std::vector<TPictureRecord>& pictures = builder.Pictures();
     for (size_t i = 0; i < pictures.size(); ++i) {
       const TPictureRecord& p = pictures[i];
       const bool qp = p.SliceCount > 0;
+      const TMacroblockCounts mbs = i < counts.size() ? counts[i] : TMacroblockCounts{};
+      const bool hasMbs = mbs.Count() > 0;
       table.Row({std::to_string(i),
                  std::to_string(p.DisplayOrder),
                  std::to_string(p.Offset),
@@ -93,7 +143,12 @@ int RunTimeline(const TOptions& Options) {
                  Number(p.ClockTime, 6),
                  p.RecoveryFrameCnt >= 0 ? std::to_string(p.RecoveryFrameCnt) : "",
                  std::to_string(p.OtherLayerUnits),
-                 p.RefPocs});
+                 p.RefPocs,
+                 hasMbs ? std::to_string(mbs.Intra) : "",
+                 hasMbs ? std::to_string(mbs.Inter) : "",
+                 hasMbs ? std::to_string(mbs.Skip) : "",
+                 hasMbs ? std::to_string(mbs.Direct) : "",
+                 hasMbs ? Number(static_cast<double>(mbs.QpSum) / static_cast<double>(mbs.Count()), 2) : ""});
     }
   }
   return EndAfterTable(Options, document, shrunkFrom);

@@ -10,6 +10,7 @@
 #include "decode_commands.h"
 #include "demux_commands.h"
 #include "log.h"
+#include "macroblock_commands.h"
 #include "output_flush.h"
 #include "stream_commands.h"
 #include "syntax_commands.h"
@@ -36,6 +37,7 @@ constexpr TCommand kCommands[] = {
     {"decode", velarin::cli::RunDecode},     {"snapshot", velarin::cli::RunSnapshot},
     {"timeline", velarin::cli::RunTimeline}, {"hrd", velarin::cli::RunHrd},
     {"bitrate", velarin::cli::RunBitrate},   {"validate", velarin::cli::RunValidate, 2},
+    {"mbs", velarin::cli::RunMbs},
 };
 
 }  // namespace

@@ -44,6 +44,25 @@ int TSyntaxTreeModel::rowCount(const QModelIndex& Parent) const { return static_
 
 int TSyntaxTreeModel::columnCount(const QModelIndex&) const { return kColumnCount; }
 
+bool TSyntaxTreeModel::hasChildren(const QModelIndex& Parent) const {
+  return !ChildrenOf(Parent).empty() || canFetchMore(Parent);
+}
+
+bool TSyntaxTreeModel::canFetchMore(const QModelIndex& Parent) const {
+  return Parent.isValid() && Parent.column() == 0 && FFill && FTree.IsDeferred(NodeOf(Parent));
+}
+
+void TSyntaxTreeModel::fetchMore(const QModelIndex& Parent) {
+  if (!canFetchMore(Parent)) return;
+  bool inserting = false;
+  FFill(NodeOf(Parent), [&](int32_t Count) {
+    if (Count <= 0) return;
+    beginInsertRows(Parent, 0, Count - 1);
+    inserting = true;
+  });
+  if (inserting) endInsertRows();
+}
+
 QVariant TSyntaxTreeModel::headerData(int Section, Qt::Orientation Orientation, int Role) const {
   if (Orientation != Qt::Horizontal || Role != Qt::DisplayRole || Section < 0 || Section >= kColumnCount) return {};
   return QString::fromLatin1(kColumnCaptions[Section]);

@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModel>
 #include <QFont>
+#include <functional>
 
 #include "syntax/syntax_tree.h"
 
@@ -27,11 +28,18 @@ class TSyntaxTreeModel : public QAbstractItemModel {
   const TSyntaxTree& Tree() const { return FTree; }
   // The view's font; structure nodes get its bold form.
   void SetFont(const QFont& Font);
+  // Makes the children of a deferred node when a view opens it: Fill calls
+  // Before with their number before it adds them, and clears the mark.
+  using TFill = std::function<void(TNodeId Node, const std::function<void(int32_t Count)>& Before)>;
+  void SetFill(TFill Fill) { FFill = std::move(Fill); }
 
   QModelIndex index(int Row, int Column, const QModelIndex& Parent = QModelIndex()) const override;
   QModelIndex parent(const QModelIndex& Child) const override;
   int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& Parent = QModelIndex()) const override;
+  bool hasChildren(const QModelIndex& Parent = QModelIndex()) const override;
+  bool canFetchMore(const QModelIndex& Parent) const override;
+  void fetchMore(const QModelIndex& Parent) override;
   QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
   QVariant headerData(int Section, Qt::Orientation Orientation, int Role = Qt::DisplayRole) const override;
 
@@ -39,6 +47,7 @@ class TSyntaxTreeModel : public QAbstractItemModel {
   const std::vector<TNodeId>& ChildrenOf(const QModelIndex& Parent) const;
   const TSyntaxTree& FTree;
   QFont FBoldFont;
+  TFill FFill;
 };
 
 }  // namespace velarin::gui

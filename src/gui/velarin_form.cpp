@@ -179,6 +179,9 @@ void TVelarinForm::BuildControls() {
   FTreeView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   FTreeModel = new TSyntaxTreeModel(FTree, this);
   FTreeModel->SetFont(FTreeView->font());
+  FTreeModel->SetFill([this](TNodeId Node, const std::function<void(int32_t)>& Before) {
+    FDecoder.FillDeferred(FTree, Node, Before);
+  });
   FTreeView->setModel(FTreeModel);
   new TSyntaxTreeColumns(FTreeView, FTreeModel);
 

@@ -43,8 +43,8 @@ TEST(HalvernSettings, TheDialogShowsTheGroupsAndOkTakesThem) {
         });
     EXPECT_EQ(control.ShowSettings(0), S_OK_RESULT);
     EXPECT_EQ(shown, (std::vector<std::string>{"nal+", "sps_pps+", "level+", "slice+", "au_order+", "sei+", "hrd+",
-                                               "decode-"}));
-    EXPECT_EQ(GroupsOf(control), ok ? 0x5Fu : 0x7Fu);
+                                               "decode-", "slice_data+"}));
+    EXPECT_EQ(GroupsOf(control), ok ? 0x15Fu : 0x17Fu);
   }
 }
 

@@ -49,6 +49,7 @@ struct TBlockShape {
   int startIdx;
   int endIdx;
   int maxNumCoeff;
+  int BitDepth = 8;
 };
 
 struct TReadResult {
@@ -64,7 +65,7 @@ TReadResult ReadBlock(const std::vector<uint8_t>& Bytes, const TBlockShape& Shap
   TReadResult result{};
   result.Coeffs.assign(16, kUntouched);
   result.Error = Read_residual_block_cavlc(on.Reader, Shape.nC, Shape.startIdx, Shape.endIdx, Shape.maxNumCoeff,
-                                           result.Coeffs.data(), result.Block);
+                                           Shape.BitDepth, result.Coeffs.data(), result.Block);
   result.Position = Position(on.Reader);
   result.ReadPastEnd = on.Reader.ReadPastEnd();
   return result;
@@ -130,6 +131,13 @@ const std::vector<TWorkedBlock>& WorkedBlocks() {
        "0001 00  0000 0000 0000 0000 0001 0000 1111 1101 1111  0000 0000 0000 0000 0001 0000 1111 1100 0000  111",
        {32767, -32768},
        2,
+       0},
+      // The same prefix 19 past 16 bits: 32768 is a level of 10-bit video.
+      {"level 32768 at 10 bits",
+       {0, 0, 15, 16, 10},
+       "0001 01  0000 0000 0000 0000 0001 0000 1111 1101 1110  1",
+       {32768},
+       1,
        0},
       // nC 1 keeps the first table: coeff_token 1/0; the level 2 coded as
       // levelCode 2 - 2; total_zeros 15 puts it last.
@@ -215,8 +223,15 @@ TEST(ResidualBlockCavlc, Errors) {
       {"level 32768",
        {0, 0, 15, 16},
        "0001 01  0000 0000 0000 0000 0001 0000 1111 1101 1110",
-       "level_prefix: level outside 16 bits"},
-      {"level_prefix 20", {0, 0, 15, 16}, "0001 01  0000 0000 0000 0000 0000 1", "level_prefix: level outside 16 bits"},
+       "level_prefix: level outside the range of the bit depth"},
+      {"level_prefix 20",
+       {0, 0, 15, 16},
+       "0001 01  0000 0000 0000 0000 0000 1",
+       "level_prefix: level outside the range of the bit depth"},
+      {"level_prefix 22 at 10 bits",
+       {0, 0, 15, 16, 10},
+       "0001 01  0000 0000 0000 0000 0000 001",
+       "level_prefix: level outside the range of the bit depth"},
       {"total_zeros of nine zeros", {0, 0, 15, 16}, "01  0  0000 0000 0", "total_zeros: no such code"},
       {"total_zeros 15 in an AC block", {7, 0, 14, 15}, "1110  1  0000 0000 1", "total_zeros: past the block"},
       {"total_zeros 4 after 2 in a block of 5", {0, 3, 7, 16}, "001  10  011", "total_zeros: past the block"},

@@ -170,7 +170,7 @@ TEST(CheckerDamage, CleanStreamsHaveNoFindingsButInfos) {
     if (file.empty()) GTEST_SKIP() << "x264 or ffmpeg is missing";
     const test::TCollectedFindings findings = test::CheckFile(file);
     EXPECT_EQ(findings.Text(TCheckType::Error), "") << file;
-    EXPECT_EQ(findings.Text(TCheckType::Warning), "") << file;
+    EXPECT_EQ(findings.TextButX264Flush(TCheckType::Warning), "") << file;
   }
 }
 
@@ -185,6 +185,10 @@ TEST(CheckerDamage, EachDefectGetsItsClassAtItsUnitAndNothingElse) {
     const std::vector<TCheckMessage> errors = findings.OfType(TCheckType::Error);
     ASSERT_FALSE(errors.empty()) << c.Name;
     for (const TCheckMessage& e : errors) {
+      // Damage inside a slice also stops its data where they are read.
+      if (e.Group == TCheckGroup::SliceData && c.Group != TCheckGroup::SliceData && offset != 0 &&
+          e.Offset == static_cast<int64_t>(offset))
+        continue;
       EXPECT_EQ(e.Group, c.Group) << c.Name << ": " << FormatCheckMessage(e);
       if (c.Clause != nullptr) {
         EXPECT_EQ(e.Clause, c.Clause) << c.Name << ": " << FormatCheckMessage(e);
@@ -193,7 +197,7 @@ TEST(CheckerDamage, EachDefectGetsItsClassAtItsUnitAndNothingElse) {
     if (offset != 0) {
       EXPECT_EQ(errors.front().Offset, static_cast<int64_t>(offset)) << c.Name;
     }
-    EXPECT_EQ(findings.Text(TCheckType::Warning), "") << c.Name;
+    EXPECT_EQ(findings.TextButX264Flush(TCheckType::Warning), "") << c.Name;
   }
 }
 

@@ -55,6 +55,8 @@ const TExpectedWarning kExpectedWarnings[] = {
     {"FRExt2_Panasonic.avc", "7.3.2.6", "likewise its end of stream unit (end_of_stream_rbsp( ) is empty)"},
     {"FRExt4_Panasonic.avc", "7.3.2.5", "the same 0x80 byte in its end of sequence unit"},
     {"FRExt4_Panasonic.avc", "7.3.2.6", "the same 0x80 byte in its end of stream unit"},
+    {"VID_1280x720_cabac_temporal_direct.264", "7.4.2.11",
+     "made by x264, whose CABAC flush leaves a 1 among the alignment bits after some slices' rbsp_stop_one_bit"},
 };
 
 bool WarningExpected(const std::string& File, const TCheckMessage& Message) {
@@ -119,7 +121,8 @@ TEST(CheckerStreams, DamagedAndMalformedStreamsGetTheErrorThatFits) {
   }
 }
 
-// x264 streams of several encoder settings: conforming, so neither errors nor warnings.
+// x264 streams of several encoder settings: conforming, so neither errors nor
+// warnings but the one on x264's CABAC flush.
 TEST(CheckerStreams, X264StreamsHaveNoFindingsButInfos) {
   struct TCase {
     const char* Name;
@@ -138,7 +141,7 @@ TEST(CheckerStreams, X264StreamsHaveNoFindingsButInfos) {
     if (file.empty()) GTEST_SKIP() << "x264 or ffmpeg is missing";
     const test::TCollectedFindings findings = test::CheckFile(file);
     EXPECT_EQ(findings.Text(TCheckType::Error), "") << c.Options;
-    EXPECT_EQ(findings.Text(TCheckType::Warning), "") << c.Options;
+    EXPECT_EQ(findings.TextButX264Flush(TCheckType::Warning), "") << c.Options;
   }
 }
 

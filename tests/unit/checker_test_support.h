@@ -27,6 +27,14 @@ struct TCollectedFindings : TCheckSink {
     for (const TCheckMessage& m : OfType(Type)) text += FormatCheckMessage(m) + "\n";
     return text;
   }
+  // The same without the one warning of x264's CABAC streams: its flush leaves
+  // a 1 among the alignment bits after some slices' rbsp_stop_one_bit.
+  std::string TextButX264Flush(TCheckType Type) const {
+    std::string text;
+    for (const TCheckMessage& m : OfType(Type))
+      if (!(m.Group == TCheckGroup::SliceData && m.Clause == "7.4.2.11")) text += FormatCheckMessage(m) + "\n";
+    return text;
+  }
 };
 
 inline TCollectedFindings CheckFile(const std::string& File, uint32_t Groups = kAllCheckGroups) {

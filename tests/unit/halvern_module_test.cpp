@@ -45,6 +45,14 @@ int Count(const std::vector<TCustomReport>& Reports, int32_t Type) {
   return n;
 }
 
+// Warnings but the one x264's CABAC flush earns every stream it makes (a 1
+// among the alignment bits after some slices' rbsp_stop_one_bit).
+int WarningsButX264Flush(const std::vector<TCustomReport>& Reports) {
+  int n = 0;
+  for (const TCustomReport& r : Reports) n += r.ReportType == 2 && r.ReportMessage.find("H.264 7.4.2.11:") == std::string::npos;
+  return n;
+}
+
 ICalvexCheckGroups* CheckGroupsOf(ICalvexControl& Control) {
   void* object = nullptr;
   EXPECT_EQ(Control.QueryInterface(IID_ICalvexCheckGroups, &object), S_OK_RESULT);
@@ -64,7 +72,7 @@ TEST(HalvernModule, LoadsAsTheAvcKindAndReportsAConformingStream) {
   const TRun run = RunHalvern(file);
   EXPECT_EQ(run.Result, TValidationSession::TStartResult::Done);
   EXPECT_EQ(Count(run.Reports, 3), 0);
-  EXPECT_EQ(Count(run.Reports, 2), 0);
+  EXPECT_EQ(WarningsButX264Flush(run.Reports), 0);
   ASSERT_GE(Count(run.Reports, 1), 2);
   for (const TCustomReport& r : run.Reports) {
     EXPECT_EQ(r.Module, 0x200);
@@ -105,17 +113,17 @@ TEST(HalvernModule, CheckGroupsNameTheGroupsAndNarrowTheRun) {
     ASSERT_NE(groups, nullptr);
     uint32_t mask = 0;
     EXPECT_EQ(groups->GetCheckGroups(&mask), S_OK_RESULT);
-    EXPECT_EQ(mask, 0x7Fu);  // all but the slow decode check
+    EXPECT_EQ(mask, 0x17Fu);  // all but the slow decode check
     std::vector<std::string> names;
     const char16_t* name = nullptr;
     for (int32_t i = 0; groups->GetCheckGroupName(i, &name) == S_OK_RESULT; ++i) names.push_back(FromUtf16(name));
     EXPECT_EQ(names,
-              (std::vector<std::string>{"nal", "sps_pps", "level", "slice", "au_order", "sei", "hrd", "decode"}));
+              (std::vector<std::string>{"nal", "sps_pps", "level", "slice", "au_order", "sei", "hrd", "decode", "slice_data"}));
     EXPECT_EQ(groups->GetCheckGroupName(-1, &name), E_FAIL_RESULT);
     // Without the "nal" group the forbidden bit goes unreported.
     EXPECT_EQ(groups->SetCheckGroups(0xFFFFFFFEu), S_OK_RESULT);
     EXPECT_EQ(groups->GetCheckGroups(&mask), S_OK_RESULT);
-    EXPECT_EQ(mask, 0xFEu);
+    EXPECT_EQ(mask, 0x1FEu);
     // The decoder would refuse the damaged SPS too: the run leaves it out as well.
     EXPECT_EQ(groups->SetCheckGroups(0x7Eu), S_OK_RESULT);
     groups->Release();
@@ -124,9 +132,9 @@ TEST(HalvernModule, CheckGroupsNameTheGroupsAndNarrowTheRun) {
   EXPECT_GE(Count(run.Reports, 1), 2);
 }
 
-// Damage inside a slice's data breaks no syntax rule the other groups read:
-// only decoding the picture finds it, and the decoder library beside the
-// module names the access unit.
+// Damage inside a slice's data: the slice data group, on by default, finds
+// where reading stops; decoding the picture finds it as well, and the decoder
+// library beside the module names the access unit.
 TEST(HalvernModule, DecodeCheckReportsTheDamagedPictureAtItsSlice) {
   const std::string clean = CleanStream();
   if (clean.empty()) GTEST_SKIP() << "x264 or ffmpeg is missing";
@@ -148,8 +156,14 @@ TEST(HalvernModule, DecodeCheckReportsTheDamagedPictureAtItsSlice) {
     EXPECT_EQ(groups->SetCheckGroups(0xFFu), S_OK_RESULT);
     groups->Release();
   };
-  // Off by default: the damage goes unseen.
-  EXPECT_EQ(Count(RunHalvern(file).Reports, 3), 0);
+  char slice[32];
+  std::snprintf(slice, sizeof slice, "0x%016zX, frame 7,", begin);
+  std::vector<std::string> defaults;
+  for (const TCustomReport& r : RunHalvern(file).Reports)
+    if (r.ReportType == 3) defaults.push_back(r.ReportMessage);
+  ASSERT_FALSE(defaults.empty());
+  EXPECT_EQ(defaults[0].rfind(slice, 0), 0u) << defaults[0];
+  EXPECT_NE(defaults[0].find("slice data: "), std::string::npos) << defaults[0];
   const TRun run = RunHalvern(file, withDecode);
   std::vector<std::string> errors;
   for (const TCustomReport& r : run.Reports)

@@ -70,7 +70,8 @@ std::vector<std::string> Column(const std::string& Csv, const std::string& Name)
 TEST(RefPicListsView, TimelineRefsColumn) {
   const std::string path = test::WriteFixture("ref-lists.264", ListsStream());
   std::string out;
-  ASSERT_EQ(test::RunCommand(std::string(VELARIN_CLI_PATH) + " timeline " + path + " --format csv 2>&1", &out), 0)
+  // Its slices carry no real macroblocks: standard error says so, the table stays whole.
+  ASSERT_EQ(test::RunCommand(std::string(VELARIN_CLI_PATH) + " timeline " + path + " --format csv 2>/dev/null", &out), 0)
       << out;
   EXPECT_EQ(Column(out, "refs"), (std::vector<std::string>{"", "0", "4", "4|8", "4 8 0"})) << out;
 }

@@ -19,6 +19,7 @@ constexpr TGroupNames kGroups[kCheckGroupCount] = {
     {"sei", "SEI messages: payload sizes, buffering period, picture timing"},
     {"hrd", "Hypothetical reference decoder: CPB underflow and overflow"},
     {"decode", "Decoding: pictures the decoder finds damaged or refuses (slow)"},
+    {"slice_data", "Slice data: every macroblock parses to the slice's end, values in range, coverage"},
 };
 
 }  // namespace

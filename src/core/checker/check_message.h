@@ -14,13 +14,13 @@ namespace velarin {
 enum class TCheckType : int32_t { Info = 1, Warning = 2, Error = 3 };
 
 // One bit each in a check-group mask, in this order.
-enum class TCheckGroup : uint32_t { Nal, ParameterSets, Level, Slice, AccessUnitOrder, Sei, Hrd, Decode, Count };
+enum class TCheckGroup : uint32_t { Nal, ParameterSets, Level, Slice, AccessUnitOrder, Sei, Hrd, Decode, SliceData, Count };
 
 constexpr uint32_t kCheckGroupCount = static_cast<uint32_t>(TCheckGroup::Count);
 constexpr uint32_t kAllCheckGroups = (1u << kCheckGroupCount) - 1;
 constexpr uint32_t CheckGroupBit(TCheckGroup Group) { return 1u << static_cast<uint32_t>(Group); }
 
-// "nal", "sps_pps", "level", "slice", "au_order", "sei", "hrd", "decode"; "" past the last.
+// "nal", "sps_pps", "level", "slice", "au_order", "sei", "hrd", "decode", "slice_data"; "" past the last.
 const char* CheckGroupName(uint32_t Index);
 // What a group looks at, for the settings dialog.
 const char* CheckGroupCaption(uint32_t Index);

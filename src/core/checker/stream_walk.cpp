@@ -11,11 +11,14 @@
 #include "checker/nal_checks.h"
 #include "checker/parameter_set_checks.h"
 #include "checker/value_range.h"
+#include "stream/read_sizes.h"
 
 namespace velarin {
 namespace {
 
 constexpr int64_t kScanPiece = 4 << 20;
+// Slices longer than this are not read whole for their data.
+constexpr int64_t kMaxSliceDataBytes = int64_t{256} << 20;
 
 // The checks read the first bytes of every unit, as much as the model reads of those it reads.
 int64_t ParseLimit(uint32_t Type) {
@@ -288,6 +291,21 @@ void TStreamWalk::TakeSlice() {
   FOrderChecks.OnUnit(FContext, newPicture);
   if (FContext.On(TCheckGroup::Slice))
     FSliceChecks.Check(FContext, c.Header, c.Sets.SPS->seq_parameter_set_data, *c.Sets.PPS, newPicture);
+  if (FContext.On(TCheckGroup::SliceData)) CheckSliceData(newPicture);
+}
+
+void TStreamWalk::CheckSliceData(bool NewPicture) {
+  const TSliceContext& c = FModel.Slice();
+  if (!CarriesSliceData(c.nal_unit_type) || !c.Complete) return;
+  const int64_t start = FUnit.Map.Offset + FUnit.Map.NALByteIdx;
+  if (FDataEnd - start > kMaxSliceDataBytes) {
+    FContext.Report(TCheckGroup::SliceData, TCheckType::Warning, "7.3.4",
+                    "the slice is longer than " + std::to_string(kMaxSliceDataBytes >> 20) +
+                        " MiB: its data are not checked");
+    return;
+  }
+  if (!FUnit.RbspComplete) MakeRbsp(FDataEnd - start);
+  FSliceDataChecks.Check(FContext, FUnit.Rbsp, FUnit.RbspSize, c.HeaderBits, NewPicture);
 }
 
 void TStreamWalk::Finish(int64_t FileSize) {
@@ -306,6 +324,7 @@ void TStreamWalk::Finish(int64_t FileSize) {
           0);
   }
   FOrderChecks.OnEnd(FContext);
+  if (FContext.On(TCheckGroup::SliceData)) FSliceDataChecks.Finish(FContext);
   FContext.Summary("7.4.1.2.3",
                    std::to_string(FUnitCount) + " NAL units, " + std::to_string(FModel.Pictures().Frames()) + " frames (" +
                        std::to_string(FContext.Pictures()) + " coded pictures), " + std::to_string(FileSize) + " bytes",

@@ -12,6 +12,7 @@
 #include "checker/check_context.h"
 #include "checker/nal_checks.h"
 #include "checker/sei_checks.h"
+#include "checker/slice_data_checks.h"
 #include "checker/slice_header_checks.h"
 #include "checker/unit_bytes.h"
 #include "index/window_scanner.h"
@@ -47,6 +48,8 @@ class TStreamWalk : public TUnitSink {
   void TakePPS();
   void TakeSubsetSPS();
   void TakeSlice();
+  // Reads the slice's data whole for the slice data checks.
+  void CheckSliceData(bool NewPicture);
   void SummariseSPS(const Tseq_parameter_set_data& SPS);
 
   const TReadOnlyFile& FFile;
@@ -65,6 +68,7 @@ class TStreamWalk : public TUnitSink {
   bool FTimelineComplete = true;
 
   TSliceHeaderChecks FSliceChecks;
+  TSliceDataChecks FSliceDataChecks;
   TAccessUnitOrderChecks FOrderChecks;
   TSeiChecks FSeiChecks;
 

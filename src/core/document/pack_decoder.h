@@ -4,13 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 #include <unordered_map>
 
 #include "bitstream/bit_stream4.h"
 #include "document/parameter_set_index.h"
 #include "document/slice_reference_lists.h"
 #include "index/h264_map.h"
+#include "slice_data/slice_data.h"
 #include "stream/parameter_set_store.h"
 #include "syntax/nal_unit_header_mvc_extension.h"
 #include "syntax/nal_unit_header_svc_extension.h"
@@ -76,6 +79,12 @@ class TPackDecoder {
   const Tseq_parameter_set_rbsp& SPS() const;
   const Tpic_parameter_set_rbsp& PPS() const;
   const Tsubset_seq_parameter_set_rbsp& SubsetSPS() const { return *Fsubset_seq_parameter_set_rbsp; }
+  // Fills a node the last tree marked deferred: the macroblocks of its
+  // slice_data( ) node, or the elements of one macroblock. Before is told how
+  // many children the node gets before they are added (a view inserts its
+  // rows around the change). The node's mark is cleared either way; false
+  // when nothing could be added.
+  bool FillDeferred(TSyntaxTree& Tree, TNodeId Node, const std::function<void(int32_t Count)>& Before);
   // A new document: forget the parameter sets of the previous one.
   void ResetParameterSets();
   // Backward scans of the file beyond the indexed part made so far (each
@@ -198,6 +207,24 @@ class TPackDecoder {
     TSliceRefLists Lists;
   };
   TRefListsCache FRefLists;
+  // The slice of the last tree, for its deferred slice_data( ) node: read
+  // whole from the file when that node is opened.
+  struct TSliceDataSource {
+    TNodeId Node = kNoNode;  // its slice_data( ) node
+    int64_t Offset = -1;
+    int32_t Length = 0;
+    int64_t DataBit = 0;  // from the unit's header byte
+    uint32_t nal_unit_type = 0;
+    Tslice_header Header{};
+    std::unique_ptr<Tseq_parameter_set_rbsp> SPS;
+    std::unique_ptr<Tpic_parameter_set_rbsp> PPS;
+    std::vector<uint8_t> Rbsp;  // from the header byte, with guard bytes; empty until read
+  };
+  TSliceDataSource FSliceData;
+  // The slice_data( ) and rbsp_slice_trailing_bits( ) nodes of a slice whose
+  // header was read; its macroblocks wait until the node is opened.
+  void ShowDeferredSliceData(const TUnitView& Unit, const Tslice_header& Header, TSyntaxTree& Tree);
+  bool LoadSliceData();
   TSliceRefListsWalk FRefListsWalk;
   // Allocated once: the subset SPS record is about 17 MiB.
   std::unique_ptr<Tsubset_seq_parameter_set_rbsp> Fsubset_seq_parameter_set_rbsp;

@@ -129,8 +129,10 @@ bool TPackDecoder::UpdatePack(int64_t Offset, TSyntaxTree& Tree, TPackSelection&
     ~TScanBudget() { Left = -1; }
   } budget(FDirectScansLeft);
   try {
+    FSliceData = TSliceDataSource{};
     const int32_t length = ReadSelectedUnit(Offset, KnownLength, Selection);
     if (length <= 0) return false;
+    FSliceData.Length = Selection.Length;
     const int32_t rbsp = RemoveEmulationPreventionBytes(FBuff2.get(), length, FBuff.get());
     Tree.Clear();
     if (rbsp <= HeaderByteIndex(FBuff.get())) return false;  // a start code without a header byte
@@ -229,6 +231,11 @@ bool TPackDecoder::DecodeSliceLayer(const TUnitView& Unit, TSyntaxTree& Tree) {
                                                           Unit.nal_unit_type, *FSets.PPS,
                                                           *FSets.SPS);
     if (Unit.nal_unit_type != 19) AddRefPicListsNode(Unit.Offset, slice.slice_header.slice_type, Tree, Unit.Structure);
+    // Auxiliary pictures (type 19) follow the auxiliary format's sets, which the reader does not know.
+    if (!pastEnd && Unit.nal_unit_type != 19) {
+      ShowDeferredSliceData(Unit, slice.slice_header, Tree);
+      return pastEnd;
+    }
   } else {
     ShowMissingSets(Tree, Unit.Structure, {"slice_header( )"});
   }

@@ -71,8 +71,9 @@ int TMacroblockReader::ResidualBlock(int Cat, int Component, int Block, int star
   int count = 0;
   if (!FCabacMode) {
     TCavlcBlock block;
-    if (const char* error = Read_residual_block_cavlc(FBits, NC(Cat, Component, Block), startIdx, endIdx,
-                                                      maxNumCoeff, FCoeff, block)) {
+    const bool chroma = Cat == kChromaDcCat || Cat == kChromaAcCat || (FChromaArrayType == 3 && Component > 0);
+    if (const char* error = Read_residual_block_cavlc(FBits, NC(Cat, Component, Block), startIdx, endIdx, maxNumCoeff,
+                                                      chroma ? FBitDepthC : FBitDepthY, FCoeff, block)) {
       Fail(error, "9.2");
       return 0;
     }

@@ -11,28 +11,35 @@ namespace velarin {
 namespace {
 
 constexpr int kMaxCoeff = 16;
-// Levels are kept to 16 bits signed, what 8-bit video can code.
-constexpr int32_t kLevelMin = -32768;
-constexpr int32_t kLevelMax = 32767;
-// From 20 leading zeros on, levelCode is at least 2^17 - 4096: no 16-bit level.
-constexpr int kLevelPrefixLimit = 20;
 // One peek holds level_prefix and level_suffix of every level below the
 // escape (level_prefix 15 and up).
 constexpr int kLevelPeek = 25;
 
+// Levels of a BitDepth-bit component lie in -2^(7 + BitDepth) .. 2^(7 + BitDepth) - 1;
+// from 12 + BitDepth leading zeros on, levelCode alone is past that.
+struct TLevelRange {
+  int32_t Min, Max;
+  int PrefixLimit;
+};
+
+TLevelRange LevelRange(int BitDepth) {
+  const int bits = 7 + std::clamp(BitDepth, 8, 14);
+  return {-(1 << bits), (1 << bits) - 1, std::min(bits + 5, kLevelPeek)};
+}
+
 const char* const kNoCoeffToken = "coeff_token: no such code";
 const char* const kTooManyCoeffs = "coeff_token: more coefficients than the block holds";
-const char* const kLevelRange = "level_prefix: level outside 16 bits";
+const char* const kLevelRange = "level_prefix: level outside the range of the bit depth";
 const char* const kNoTotalZeros = "total_zeros: no such code";
 const char* const kTotalZerosPast = "total_zeros: past the block";
 const char* const kNoRunBefore = "run_before: no such code";
 const char* const kRunBeforePast = "run_before: past the block";
 
 // level_prefix and level_suffix into levelCode, before the first level's +2.
-// False when the level cannot fit 16 bits.
-bool ReadLevelCode(TBitStream4& Reader, int suffixLength, int32_t& levelCode) {
+// False when the level cannot fit the range.
+bool ReadLevelCode(TBitStream4& Reader, int suffixLength, const TLevelRange& Range, int32_t& levelCode) {
   const uint32_t bits = Reader.NextBitsDW(kLevelPeek);
-  if ((bits >> (kLevelPeek - kLevelPrefixLimit)) == 0) return false;
+  if ((bits >> (kLevelPeek - Range.PrefixLimit)) == 0) return false;
   const int level_prefix = std::countl_zero(bits << (32 - kLevelPeek));
   int levelSuffixSize = suffixLength;
   if (level_prefix == 14 && suffixLength == 0) levelSuffixSize = 4;
@@ -53,7 +60,7 @@ bool ReadLevelCode(TBitStream4& Reader, int suffixLength, int32_t& levelCode) {
 }
 
 // The levels in reverse scan order; suffixLength grows with them.
-const char* ReadLevels(TBitStream4& Reader, const TCavlcBlock& Block, int32_t* levelVal) {
+const char* ReadLevels(TBitStream4& Reader, const TCavlcBlock& Block, const TLevelRange& Range, int32_t* levelVal) {
   const int ones = Block.TrailingOnes;
   if (ones > 0) {
     const uint32_t signs = Reader.ReadBitsDW(ones);
@@ -62,11 +69,11 @@ const char* ReadLevels(TBitStream4& Reader, const TCavlcBlock& Block, int32_t* l
   int suffixLength = Block.TotalCoeff > 10 && ones < 3 ? 1 : 0;
   for (int i = ones; i < Block.TotalCoeff; ++i) {
     int32_t levelCode;
-    if (!ReadLevelCode(Reader, suffixLength, levelCode)) return kLevelRange;
+    if (!ReadLevelCode(Reader, suffixLength, Range, levelCode)) return kLevelRange;
     // With fewer than three trailing ones, the first other level cannot be +-1.
     if (i == ones && ones < 3) levelCode += 2;
     levelVal[i] = levelCode % 2 == 0 ? (levelCode + 2) >> 1 : (-levelCode - 1) >> 1;
-    if (levelVal[i] < kLevelMin || levelVal[i] > kLevelMax) return kLevelRange;
+    if (levelVal[i] < Range.Min || levelVal[i] > Range.Max) return kLevelRange;
     if (suffixLength == 0) suffixLength = 1;
     if (std::abs(levelVal[i]) > (3 << (suffixLength - 1)) && suffixLength < 6) ++suffixLength;
   }
@@ -97,7 +104,7 @@ const char* ReadRuns(TBitStream4& Reader, const TCavlcBlock& Block, int blockCoe
 }  // namespace
 
 const char* Read_residual_block_cavlc(TBitStream4& Reader, int nC, int startIdx, int endIdx, int maxNumCoeff,
-                                      int32_t* coeffLevel, TCavlcBlock& Block) {
+                                      int BitDepth, int32_t* coeffLevel, TCavlcBlock& Block) {
   std::fill_n(coeffLevel, maxNumCoeff, 0);
   Block = {};
   const int coeff_token = Read_coeff_token(Reader, nC);
@@ -110,7 +117,7 @@ const char* Read_residual_block_cavlc(TBitStream4& Reader, int nC, int startIdx,
 
   int32_t levelVal[kMaxCoeff];
   int32_t runVal[kMaxCoeff];
-  if (const char* error = ReadLevels(Reader, Block, levelVal)) return error;
+  if (const char* error = ReadLevels(Reader, Block, LevelRange(BitDepth), levelVal)) return error;
   if (const char* error = ReadRuns(Reader, Block, blockCoeffs, maxNumCoeff, runVal)) return error;
   int coeffNum = -1;
   for (int i = Block.TotalCoeff - 1; i >= 0; --i) {

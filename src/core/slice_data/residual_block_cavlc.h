@@ -17,9 +17,10 @@ struct TCavlcBlock {
 // Reads one block into coeffLevel[startIdx..endIdx] (the rest of
 // coeffLevel[0..maxNumCoeff) is set to 0). Returns nullptr, or on a code no
 // table holds or a value H.264 rules out (TotalCoeff above the block's
-// coefficients, a run past the block, a level outside the 16-bit range of
-// 7.4.5.3.3) a text that says which, and stops there.
+// coefficients, a run past the block, a level outside -2^(7 + BitDepth) ..
+// 2^(7 + BitDepth) - 1) a text that says which, and stops there. BitDepth is
+// that of the block's colour component.
 const char* Read_residual_block_cavlc(TBitStream4& Reader, int nC, int startIdx, int endIdx, int maxNumCoeff,
-                                      int32_t* coeffLevel, TCavlcBlock& Block);
+                                      int BitDepth, int32_t* coeffLevel, TCavlcBlock& Block);
 
 }  // namespace velarin

@@ -7,6 +7,13 @@
 
 namespace velarin {
 
+namespace {
+
+// Twice the frame size of the largest level (139 264 macroblocks at level 6.2).
+constexpr int64_t kMaxFrameMbs = 2 * 139264;
+
+}  // namespace
+
 bool ReadSliceData(const TSliceDataInput& Input, TSliceData& Out) {
   TMacroblockReader reader;
   return reader.Read(Input, Out);
@@ -17,6 +24,7 @@ bool TMacroblockReader::Read(const TSliceDataInput& Input, TSliceData& Out) {
   Out.Macroblocks.clear();
   Out.Failed = false;
   Out.Error = TSliceDataError{};
+  Out.AlignmentOnes = false;
   Setup(Input);
   if (!Out.Failed) ReadLoop();
   if (!Out.Failed) CheckEnd();
@@ -37,8 +45,9 @@ void TMacroblockReader::Setup(const TSliceDataInput& Input) {
   FPartitioned = Input.nal_unit_type == 2;
   FChromaArrayType = FSPS->ChromaArrayType;
   FWidth = FSPS->PicWidthInMbs;
-  FMbWidthC = FSPS->MbWidthC;
-  FMbHeightC = FSPS->MbHeightC;
+  // Chroma block sizes from the format itself (Table 6-1), whatever the record says.
+  FMbWidthC = FChromaArrayType == 3 ? 16 : 8;
+  FMbHeightC = FChromaArrayType == 1 ? 8 : 16;
   FBitDepthY = 8 + static_cast<int32_t>(std::min<uint32_t>(FSPS->bit_depth_luma_minus8, 6));
   FBitDepthC = 8 + static_cast<int32_t>(std::min<uint32_t>(FSPS->bit_depth_chroma_minus8, 6));
   FQpBdOffsetY = 6 * (FBitDepthY - 8);
@@ -47,8 +56,17 @@ void TMacroblockReader::Setup(const TSliceDataInput& Input) {
   FPrevQpDeltaNonZero = false;
   FCabacStarted = false;
   FMb = nullptr;
+  // Records of damaged sets can hold any value: the reader keeps to pictures
+  // some level allows and to the formats H.264 defines.
+  const int64_t frameMbs = int64_t{FSPS->PicWidthInMbs} * FSPS->PicHeightInMapUnits * 2;
+  if (FSPS->PicWidthInMbs <= 0 || FSPS->PicHeightInMapUnits <= 0 || frameMbs > kMaxFrameMbs)
+    return Fail("the picture is larger than any level allows", "A.3.1");
+  if (FChromaArrayType > 3 || FHeader->slice_type > 9 || FNumRefIdxActive[0] - 1 > 31 || FNumRefIdxActive[1] - 1 > 31 ||
+      FPPS->num_slice_groups_minus1 >= kMaxSliceGroups)
+    return Fail("the slice's parameter sets or header hold values out of their ranges", "7.4.2");
   FGroups.Build(*Input.SPS, *FPPS, *FHeader);
   FN.StartSlice(FGroups.PicSizeInMbs(), FWidth, FMbaff);
+  FOut->PicSizeInMbs = FGroups.PicSizeInMbs();
 
   // The rbsp_stop_one_bit is the last bit set in the unit.
   int32_t last = FSize - 1;
@@ -244,9 +262,18 @@ void TMacroblockReader::CheckEnd() {
     return;
   }
   // The last bit the engine takes for end_of_slice_flag is the rbsp_stop_one_bit;
-  // only cabac_zero_words may follow its byte.
-  if (FCabac.BitPosition() != FStopBit + 1)
+  // only cabac_zero_words may follow its byte. x264's flush leaves a 1 bit
+  // in the byte that ends its slice, where alignment zeros belong (at most
+  // one byte after the stop bit): decoders never read it, so the slice reads
+  // to its end and the record notes it.
+  constexpr int64_t kFlushTail = 16;
+  const int64_t stop = FCabac.BitPosition() - 1;
+  const bool stopBit = stop >= 0 && stop / 8 < FSize && ((FRbsp[stop / 8] >> (7 - stop % 8)) & 1) != 0;
+  if (!stopBit || stop > FStopBit || FStopBit - stop >= kFlushTail) {
     Fail("end_of_slice_flag is not followed by rbsp_slice_trailing_bits( )", "9.3.4.5");
+    return;
+  }
+  FOut->AlignmentOnes = stop != FStopBit;
 }
 
 }  // namespace velarin

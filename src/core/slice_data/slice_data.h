@@ -24,8 +24,12 @@ struct TSliceDataError {
 
 struct TSliceData {
   std::vector<TMacroblock> Macroblocks;  // in decoding order
+  int32_t PicSizeInMbs = 0;              // of the slice's picture
   bool Failed = false;
   TSliceDataError Error;
+  // Bits after the rbsp_stop_one_bit of a CABAC slice that should be
+  // rbsp_alignment_zero_bit but are 1.
+  bool AlignmentOnes = false;
 };
 
 // One slice of a coded picture as the slice data reader needs it.

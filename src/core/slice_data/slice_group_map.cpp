@@ -17,10 +17,13 @@ struct TMapInput {
 };
 
 void Interleaved(const TMapInput& In, std::vector<uint8_t>& Map) {
-  int32_t i = 0;
+  int64_t i = 0;
   do {
-    for (int32_t group = 0; group < In.Groups && i < In.Size; i += static_cast<int32_t>(In.PPS.run_length_minus1[group]) + 1, ++group)
-      for (int64_t j = 0; j <= In.PPS.run_length_minus1[group] && i + j < In.Size; ++j) Map[i + j] = static_cast<uint8_t>(group);
+    for (int32_t group = 0; group < In.Groups && i < In.Size; ++group) {
+      const int64_t run = int64_t{In.PPS.run_length_minus1[group]} + 1;
+      for (int64_t j = 0; j < run && i + j < In.Size; ++j) Map[i + j] = static_cast<uint8_t>(group);
+      i += run;
+    }
   } while (i < In.Size);
 }
 

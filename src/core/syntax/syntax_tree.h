@@ -49,6 +49,10 @@ class TSyntaxTree {
   bool IsBold(TNodeId Node) const;
   // Nodes that show values read past the end of their unit's data.
   void MarkPastEnd(TNodeId Node) { FNodes[Node].PastEnd = true; }
+  // A node whose children are made only when a view opens it (the
+  // macroblocks of a slice): its owner fills them in and clears the mark.
+  void MarkDeferred(TNodeId Node, bool Deferred = true) { FNodes[Node].Deferred = Deferred; }
+  bool IsDeferred(TNodeId Node) const { return FNodes[Node].Deferred; }
   bool IsPastEnd(TNodeId Node) const { return FNodes[Node].PastEnd; }
 
   // Node at a depth-first position (the order in which the tree prints), or kNoNode.
@@ -74,6 +78,7 @@ class TSyntaxTree {
     int32_t Index = 0;
     bool Expanded = false;
     bool PastEnd = false;
+    bool Deferred = false;
     std::vector<TNodeId> Children;
   };
   template <class Visit>

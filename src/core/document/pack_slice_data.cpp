@@ -1,0 +1,80 @@
+// The deferred slice_data( ) node of the selected slice: its macroblocks are
+// read only when a view opens it, from the whole unit.
+#include <algorithm>
+
+#include "bitstream/emulation_prevention.h"
+#include "document/pack_decoder.h"
+#include "document/velarin_document.h"
+#include "slice_data/slice_data_tree.h"
+
+namespace velarin {
+namespace {
+
+// The largest slice whose macroblocks the tree reads.
+constexpr int32_t kSliceDataReadBytes = 64 << 20;
+
+}  // namespace
+
+void TPackDecoder::ShowDeferredSliceData(const TUnitView& Unit, const Tslice_header& Header, TSyntaxTree& Tree) {
+  const int32_t length = FSliceData.Length;
+  FSliceData = TSliceDataSource{};
+  FSliceData.Length = length;
+  FSliceData.Offset = Unit.Offset;
+  FSliceData.nal_unit_type = Unit.nal_unit_type;
+  FSliceData.Header = Header;
+  FSliceData.SPS = std::make_unique<Tseq_parameter_set_rbsp>(*FSets.SPS);
+  FSliceData.PPS = std::make_unique<Tpic_parameter_set_rbsp>(*FSets.PPS);
+  // The reader stands where slice_header( ) ended; the payload follows the header byte.
+  FSliceData.DataBit = 8 + int64_t{FBitStream.ByteIndex()} * 8 + FBitStream.BitsTaken();
+  FSliceData.Node = Tree.AddChild(Unit.Structure, "slice_data( )");
+  Tree.MarkDeferred(FSliceData.Node);
+  Tree.AddChild(Unit.Structure, "rbsp_slice_trailing_bits( )");
+}
+
+bool TPackDecoder::LoadSliceData() {
+  if (!FSliceData.Rbsp.empty()) return true;
+  const int32_t length = std::min(FSliceData.Length, kSliceDataReadBytes);
+  if (length <= 0) return false;
+  std::vector<uint8_t> raw(static_cast<size_t>(length));
+  const int64_t got = FDocument.File().ReadAt(FSliceData.Offset, raw.data(), length);
+  if (got < 5) return false;
+  const int32_t header = raw[2] != 0 ? 3 : 4;
+  std::vector<uint8_t>& rbsp = FSliceData.Rbsp;
+  rbsp.resize(static_cast<size_t>(got) + kBitStreamGuardBytes, 0);
+  const int32_t size = RemoveEmulationPreventionBytes(raw.data() + header, static_cast<int32_t>(got) - header, rbsp.data());
+  rbsp.resize(static_cast<size_t>(size) + kBitStreamGuardBytes);
+  std::fill(rbsp.end() - kBitStreamGuardBytes, rbsp.end(), uint8_t{0});
+  return true;
+}
+
+bool TPackDecoder::FillDeferred(TSyntaxTree& Tree, TNodeId Node, const std::function<void(int32_t)>& Before) {
+  if (Node < 0 || Node >= Tree.Count() || !Tree.IsDeferred(Node)) return false;
+  Tree.MarkDeferred(Node, false);
+  const bool sliceData = Node == FSliceData.Node;
+  if (FSliceData.Node == kNoNode || (!sliceData && Tree.Parent(Node) != FSliceData.Node) || !LoadSliceData())
+    return false;
+  TSliceDataInput input;
+  input.Rbsp = FSliceData.Rbsp.data();
+  input.Size = static_cast<int32_t>(FSliceData.Rbsp.size()) - kBitStreamGuardBytes;
+  input.DataBit = FSliceData.DataBit;
+  input.nal_unit_type = FSliceData.nal_unit_type;
+  input.SPS = FSliceData.SPS.get();
+  input.PPS = FSliceData.PPS.get();
+  input.Header = &FSliceData.Header;
+  if (sliceData) {
+    TSliceData data;
+    ReadSliceData(input, data);
+    Before(static_cast<int32_t>(data.Macroblocks.size()) + (data.Failed ? 1 : 0));
+    AddMacroblockNodes(Tree, Node, data);
+    return true;
+  }
+  // The elements are counted on a scratch tree first, then made in the real one.
+  TSyntaxTree scratch;
+  const TNodeId top = scratch.AddChild(kNoNode, "");
+  AddMacroblockElements(scratch, top, input, Tree.IndexInParent(Node));
+  Before(static_cast<int32_t>(scratch.Children(top).size()));
+  AddMacroblockElements(Tree, Node, input, Tree.IndexInParent(Node));
+  return true;
+}
+
+}  // namespace velarin

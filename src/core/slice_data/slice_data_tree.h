@@ -1,0 +1,20 @@
+// The slice data in the syntax tree: one node per macroblock, such as
+// "macroblock_layer( ) #412 (12, 9) P_L0_16x8, QP 28, 214 bits", whose
+// elements are made when the node is opened, by reading the slice again.
+#pragma once
+
+#include <cstdint>
+
+#include "slice_data/slice_data.h"
+#include "syntax/syntax_tree.h"
+
+namespace velarin {
+
+// The macroblock nodes of Data under SliceData, each marked deferred, then,
+// when reading stopped early, a node that says where and why.
+void AddMacroblockNodes(TSyntaxTree& Tree, TNodeId SliceData, const TSliceData& Data);
+// The elements of the Index-th macroblock (in decoding order) of Input's
+// slice under Node, with their values and widths.
+void AddMacroblockElements(TSyntaxTree& Tree, TNodeId Node, const TSliceDataInput& Input, int32_t Index);
+
+}  // namespace velarin
