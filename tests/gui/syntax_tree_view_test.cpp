@@ -10,6 +10,7 @@
 
 #include "bit_writer.h"
 #include "fixtures.h"
+#include "nal_split.h"
 #include "nal_list_view.h"
 #include "syntax_tree_model.h"
 #include "velarin_form.h"
@@ -75,6 +76,44 @@ TEST_F(SyntaxTreeView, ValuesReadPastTheEndAreDarkRed) {
       nodes.back().data().toString().startsWith("unit ends at bit 16 of its payload: the values from frame_num on"))
       << nodes.back().data().toString().toStdString();
   EXPECT_TRUE(Prompt.Texts().empty()) << "the stream opened without a question";
+}
+
+// slice_data( ) shows an expander before it has children; opening it makes
+// one row per macroblock, and opening a macroblock its elements.
+TEST_F(SyntaxTreeView, SliceDataOpensIntoMacroblocksAndTheirElements) {
+  const std::string path = test::X264Stream("gui_macroblocks.264", "--keyint 1", 2, "176x144");
+  if (path.empty()) GTEST_SKIP() << "x264 or ffmpeg not installed";
+  TVelarinForm& form = Start(path);
+  WaitForIndexer();
+  TNALListView* list = form.ListView();
+  // The list shows the units in file order from the first.
+  int sliceRow = 0;
+  for (const test::TNALSpan& unit : test::SplitNALUnits(test::ReadWholeFile(path))) {
+    if (unit.Type == 5) break;
+    ++sliceRow;
+  }
+  ASSERT_LT(sliceRow, list->model()->rowCount());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    list->visualRect(list->model()->index(sliceRow, 2)).center());
+  QTreeView* view = form.TreeView();
+  QAbstractItemModel* model = view->model();
+  std::vector<QModelIndex> nodes;
+  Collect(*model, QModelIndex(), nodes);
+  QModelIndex data;
+  for (const QModelIndex& node : nodes)
+    if (node.data().toString() == "slice_data( )") data = node;
+  ASSERT_TRUE(data.isValid());
+  EXPECT_TRUE(model->hasChildren(data));
+  EXPECT_EQ(model->rowCount(data), 0);
+  view->expand(data);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(model->rowCount(data), 99);
+  const QModelIndex first = model->index(0, 0, data);
+  EXPECT_TRUE(first.data().toString().startsWith("macroblock_layer( ) #0 (0, 0) I_")) << first.data().toString().toStdString();
+  view->expand(first);
+  QCoreApplication::processEvents();
+  ASSERT_GT(model->rowCount(first), 0);
+  EXPECT_EQ(model->index(0, 0, first).data().toString(), "mb_type");
 }
 
 }  // namespace

@@ -57,6 +57,22 @@ struct TDamageCase {
 };
 
 const TDamageCase kCases[] = {
+    {"a slice cut to half its length", false,
+     [](TBytes& b, const auto& u) {
+       const TUnitSpan& slice = u[NthUnit(b, u, 1, 4)];
+       Erase(b, (slice.Header + slice.End) / 2, slice.End);
+       return slice.Offset;
+     },
+     TCheckGroup::SliceData, nullptr},
+    {"bytes of a slice's data overwritten", false,
+     [](TBytes& b, const auto& u) {
+       const TUnitSpan& slice = u[NthUnit(b, u, 1, 5)];
+       // Values that make no start code or emulation prevention byte.
+       for (size_t i = (slice.Header + slice.End) / 2; i < (slice.Header + slice.End) / 2 + 24; ++i)
+         b[i] = static_cast<uint8_t>(0x41 + i % 90);
+       return slice.Offset;
+     },
+     TCheckGroup::SliceData, nullptr},
     {"forbidden_zero_bit", false,
      [](TBytes& b, const auto& u) {
        const TUnitSpan& slice = u[NthUnit(b, u, 1, 2)];
