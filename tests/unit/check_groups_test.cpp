@@ -79,6 +79,22 @@ TEST(CheckGroups, ReadSetAndKeptInTheSettingsPerModule) {
     ASSERT_TRUE(SetCheckGroups(control, 0x9));
     EXPECT_TRUE(SaveCheckGroupsSetting(store, "Halvern", control));
     EXPECT_EQ(store.Values["HalvernCheckGroups"].Number, 0x9);
+    EXPECT_EQ(store.Values["HalvernCheckGroupsKnown"].Number, 0xF);
+  }
+  // A mask saved when the module named two groups: the two it gained since
+  // keep the module's own setting (sei on, hrd off).
+  configureGroups(1, 0x5);
+  {
+    TValidationSession session(kFolder, 0x200, stream, -1);
+    session.LoadValidationModules();
+    ASSERT_EQ(session.Modules().size(), 1u);
+    ICalvexControl* control = session.Modules()[0].Module->Control();
+    ASSERT_TRUE(SetCheckGroups(control, 0x4));
+    TMapStore store;
+    store.Values["HalvernCheckGroups"] = {true, 0x2, ""};
+    store.Values["HalvernCheckGroupsKnown"] = {true, 0x3, ""};
+    LoadCheckGroupsSettings(store, session);
+    EXPECT_EQ(GetCheckGroups(control)->Mask, 0x6u);
   }
   // A module without check groups has nothing to keep.
   configureGroups(0, 0);

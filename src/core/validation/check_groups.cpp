@@ -56,20 +56,39 @@ std::string CheckGroupsSettingName(const std::string& ModuleName) {
   return name + "CheckGroups";
 }
 
+namespace {
+
+// A bit for each group the module names.
+uint32_t NamedGroups(const TCheckGroups& Groups) {
+  return Groups.Names.size() >= kMaxGroups ? ~0u : (1u << Groups.Names.size()) - 1;
+}
+
+}  // namespace
+
 void LoadCheckGroupsSettings(TSettingsStore& Store, TValidationSession& Session) {
   for (TValidationSession::TModuleEntry& entry : Session.Modules()) {
     ICalvexControl* control = entry.Module->Control();
-    if (!GetCheckGroups(control)) continue;
-    const std::optional<TStoredValue> stored = Store.Read(CheckGroupsSettingName(entry.Module->Name()));
+    const std::optional<TCheckGroups> groups = GetCheckGroups(control);
+    if (!groups) continue;
+    const std::string name = CheckGroupsSettingName(entry.Module->Name());
+    const std::optional<TStoredValue> stored = Store.Read(name);
     if (!stored) continue;
-    if (const std::optional<uint32_t> mask = StoredDWord(*stored)) SetCheckGroups(control, *mask);
+    const std::optional<uint32_t> mask = StoredDWord(*stored);
+    if (!mask) continue;
+    // Groups the module gained since the mask was saved keep the module's own setting.
+    uint32_t known = NamedGroups(*groups);
+    if (const std::optional<TStoredValue> named = Store.Read(name + "Known"))
+      if (const std::optional<uint32_t> bits = StoredDWord(*named)) known &= *bits;
+    SetCheckGroups(control, (*mask & known) | (groups->Mask & ~known));
   }
 }
 
 bool SaveCheckGroupsSetting(TSettingsStore& Store, const std::string& ModuleName, ICalvexControl* Control) {
   const std::optional<TCheckGroups> groups = GetCheckGroups(Control);
   if (!groups) return false;
-  Store.WriteNumber(CheckGroupsSettingName(ModuleName), groups->Mask);
+  const std::string name = CheckGroupsSettingName(ModuleName);
+  Store.WriteNumber(name, groups->Mask);
+  Store.WriteNumber(name + "Known", NamedGroups(*groups));
   return true;
 }
 

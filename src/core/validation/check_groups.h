@@ -29,10 +29,13 @@ bool SetCheckGroups(ICalvexControl* Control, uint32_t Mask);
 // The setting that keeps a module's groups: its name (letters and digits
 // only) followed by "CheckGroups", e.g. "HalvernCheckGroups".
 std::string CheckGroupsSettingName(const std::string& ModuleName);
-// Gives each loaded module with groups the mask stored for it, if any.
+// Gives each loaded module with groups the mask stored for it, if any. The
+// groups it names beyond those it named when the mask was stored (the
+// setting's name + "Known" holds their bits; without it, all it names now)
+// keep the module's own setting.
 void LoadCheckGroupsSettings(TSettingsStore& Store, TValidationSession& Session);
-// Stores the current mask of one module (after its settings dialog); false
-// when it has no groups.
+// Stores the current mask of one module (after its settings dialog), and the
+// groups it names; false when it has no groups.
 bool SaveCheckGroupsSetting(TSettingsStore& Store, const std::string& ModuleName, ICalvexControl* Control);
 
 // The mask of the groups among Names that Wanted names (trimmed, any case);
