@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bitstream/bit_stream4.h"
+#include "fuzz_input.h"
 #include "log.h"
 #include "slice_data/slice_data.h"
 #include "slice_data/slice_data_tree.h"
@@ -19,20 +20,7 @@ namespace {
 
 using namespace velarin;
 
-// Input bytes taken front to back; reads past the end give zeros.
-struct TInput {
-  const uint8_t* Data;
-  size_t Size;
-  size_t Used = 0;
-  uint8_t Byte() { return Used < Size ? Data[Used++] : 0; }
-  std::vector<uint8_t> Bytes(size_t Count) {
-    Count = std::min(Count, Size - Used);
-    std::vector<uint8_t> out(Data + Used, Data + Used + Count);
-    Used += Count;
-    out.resize(out.size() + kBitStreamGuardBytes, 0);
-    return out;
-  }
-};
+using fuzz::TInput;
 
 bool Point(TBitStream4& Reader, const std::vector<uint8_t>& Bytes, size_t Skip = 0) {
   return Bytes.size() > kBitStreamGuardBytes + Skip &&

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bitstream/bit_stream4.h"
+#include "fuzz_input.h"
 #include "log.h"
 #include "syntax/pic_parameter_set_rbsp.h"
 #include "syntax/sei_rbsp.h"
@@ -20,20 +21,7 @@ namespace {
 
 using namespace velarin;
 
-// Input bytes taken front to back; reads past the end give zeros.
-struct TInput {
-  const uint8_t* Data;
-  size_t Size;
-  size_t Used = 0;
-  uint8_t Byte() { return Used < Size ? Data[Used++] : 0; }
-  std::vector<uint8_t> Bytes(size_t Count) {
-    Count = std::min(Count, Size - Used);
-    std::vector<uint8_t> out(Data + Used, Data + Used + Count);
-    Used += Count;
-    out.resize(out.size() + kBitStreamGuardBytes, 0);  // the reader's guard area
-    return out;
-  }
-};
+using fuzz::TInput;
 
 template <class T>
 void FillArbitrary(T& Record, uint64_t Seed) {

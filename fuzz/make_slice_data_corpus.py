@@ -4,21 +4,9 @@
 the targets' layout: SPS length, SPS RBSP, PPS length, PPS RBSP, slice RBSP.
 Usage: make_slice_data_corpus.py OUT_DIR cavlc|cabac STREAM..."""
 import os
-import re
 import sys
 
-
-def units(data):
-    starts = [m.end() for m in re.finditer(b"\x00\x00\x01", data)]
-    for i, s in enumerate(starts):
-        end = starts[i + 1] - 3 if i + 1 < len(starts) else len(data)
-        body = data[s:end].rstrip(b"\x00")
-        if body:
-            yield body
-
-
-def unescape(body):
-    return body.replace(b"\x00\x00\x03", b"\x00\x00")
+from make_syntax_corpus import units, unescape
 
 
 def entropy_flag(pps):
@@ -40,7 +28,7 @@ def main(out_dir, coder, streams):
             data = f.read()
         for body in list(units(data))[:200]:
             kind = body[0] & 0x1F
-            rbsp = unescape(body)
+            rbsp = body[:1] + unescape(body[1:])
             if kind == 7:
                 sps = rbsp[1:256]
             elif kind == 8:
