@@ -9,8 +9,11 @@ namespace velarin {
 
 namespace {
 
-// Twice the frame size of the largest level (139 264 macroblocks at level 6.2).
+// The frame size of the largest level (139 264 macroblocks at level 6.2),
+// twice over, and its longest side, Sqrt(8 * MaxFS) (A.3.1): a box-out slice
+// group map walks its picture a side at a time.
 constexpr int64_t kMaxFrameMbs = 2 * 139264;
+constexpr int64_t kMaxSideMbs = 1055;
 
 }  // namespace
 
@@ -58,8 +61,9 @@ void TMacroblockReader::Setup(const TSliceDataInput& Input) {
   FMb = nullptr;
   // Records of damaged sets can hold any value: the reader keeps to pictures
   // some level allows and to the formats H.264 defines.
-  const int64_t frameMbs = int64_t{FSPS->PicWidthInMbs} * FSPS->PicHeightInMapUnits * 2;
-  if (FSPS->PicWidthInMbs <= 0 || FSPS->PicHeightInMapUnits <= 0 || frameMbs > kMaxFrameMbs)
+  const int64_t frameHeight = int64_t{FSPS->PicHeightInMapUnits} * (FSPS->frame_mbs_only_flag != 0 ? 1 : 2);
+  if (FSPS->PicWidthInMbs <= 0 || FSPS->PicHeightInMapUnits <= 0 || FSPS->PicWidthInMbs > kMaxSideMbs ||
+      frameHeight > kMaxSideMbs || FSPS->PicWidthInMbs * frameHeight > kMaxFrameMbs)
     return Fail("the picture is larger than any level allows", "A.3.1");
   if (FChromaArrayType > 3 || FHeader->slice_type > 9 || FNumRefIdxActive[0] - 1 > 31 || FNumRefIdxActive[1] - 1 > 31 ||
       FPPS->num_slice_groups_minus1 >= kMaxSliceGroups)
