@@ -1,5 +1,6 @@
 // Walks a stream in file order with the stream model and reads the slice data
-// of every coded slice of the base: the per-macroblock view of the CLI, the
+// of every coded slice of the base (a partitioned one once its partitions B
+// and C are in): the per-macroblock view of the CLI, the
 // timeline's macroblock counts and the checker's slice-data group. Only one
 // slice's records are held at a time. Redundant slices are read too (their
 // header says so); a slice whose header the unit cut short is passed over, as

@@ -4,34 +4,31 @@
 
 namespace velarin {
 
-void TSliceDataChecks::Check(TCheckContext& Context, const uint8_t* Rbsp, int32_t Size, int64_t DataBit,
-                             bool NewPicture) {
+void TSliceDataChecks::Check(TCheckContext& Context, TSliceDataInput& Input, bool NewPicture, int64_t Offset,
+                             int64_t Frame) {
   const TSliceContext& slice = Context.Model->Slice();
   if (NewPicture) {
     ClosePicture(Context);
-    FPictureOffset = Context.Unit->Map.Offset;
-    FPictureFrame = Context.Frame;
+    FPictureOffset = Offset;
+    FPictureFrame = Frame;
     FCoverageKnown = true;
   }
-  TSliceDataInput input;
-  input.Rbsp = Rbsp;
-  input.Size = Size;
-  input.DataBit = DataBit;
-  input.nal_unit_type = slice.nal_unit_type;
-  input.SPS = slice.Sets.SPS;
-  input.PPS = slice.Sets.PPS;
-  input.Header = &slice.Header;
-  if (!ReadSliceData(input, FData)) {
+  Input.nal_unit_type = slice.nal_unit_type;
+  Input.SPS = slice.Sets.SPS;
+  Input.PPS = slice.Sets.PPS;
+  Input.Header = &slice.Header;
+  if (!ReadSliceData(Input, FData)) {
     const TSliceDataError& e = FData.Error;
-    Context.Report(TCheckGroup::SliceData, TCheckType::Error, e.Clause.c_str(),
-                   "slice data: " + e.Reason + " (macroblock " + std::to_string(e.mb_addr) + ", bit " +
-                       std::to_string(e.bit) + " of the unit)");
+    Context.ReportAt(TCheckGroup::SliceData, TCheckType::Error, e.Clause.c_str(),
+                     "slice data: " + e.Reason + " (macroblock " + std::to_string(e.mb_addr) + ", bit " +
+                         std::to_string(e.bit) + " of the unit)",
+                     Offset, Frame);
     FCoverageKnown = false;
     return;
   }
   if (FData.AlignmentOnes && FAlignmentOnes++ == 0) {
-    FAlignmentOnesOffset = Context.Unit->Map.Offset;
-    FAlignmentOnesFrame = Context.Frame;
+    FAlignmentOnesOffset = Offset;
+    FAlignmentOnesFrame = Frame;
   }
   // Redundant slices code their picture's macroblocks again by design.
   if (slice.Header.redundant_pic_cnt != 0) return;

@@ -14,9 +14,11 @@ namespace velarin {
 
 class TSliceDataChecks {
  public:
-  // The slice just taken by the context's model, its whole RBSP and the bit
-  // where its data begin. NewPicture when it begins a primary picture.
-  void Check(TCheckContext& Context, const uint8_t* Rbsp, int32_t Size, int64_t DataBit, bool NewPicture);
+  // The slice the context's model took last, whose unit is at Offset in
+  // picture Frame: Input holds its whole RBSP (with those of partitions B and
+  // C of a partition A) and the bit where its data begin. NewPicture when it
+  // begins a primary picture.
+  void Check(TCheckContext& Context, TSliceDataInput& Input, bool NewPicture, int64_t Offset, int64_t Frame);
   // After the last unit: the last picture's coverage.
   void Finish(TCheckContext& Context);
 

@@ -133,6 +133,12 @@ bool TStreamWalk::OnUnit(const TH264Map& Unit, uint8_t /*Header*/, const uint8_t
     return true;
   }
   const bool slice = FUnit.nal_unit_type == 1 || FUnit.nal_unit_type == 2 || FUnit.nal_unit_type == 5;
+  if (FPartitions.Open()) {
+    if (!ContinuesPartitionGroup(FUnit.nal_unit_type))
+      ClosePartitions();
+    else if (IsPartitionBOrC(FUnit.nal_unit_type) && WholeRbsp())
+      FPartitions.Take(FUnit.nal_unit_type, FUnit.Rbsp, FUnit.RbspSize);
+  }
   switch (FUnit.nal_unit_type) {
     case 7:
       TakeSPS();
@@ -294,18 +300,43 @@ void TStreamWalk::TakeSlice() {
   if (FContext.On(TCheckGroup::SliceData)) CheckSliceData(newPicture);
 }
 
-void TStreamWalk::CheckSliceData(bool NewPicture) {
-  const TSliceContext& c = FModel.Slice();
-  if (!CarriesSliceData(c.nal_unit_type) || !c.Complete) return;
+bool TStreamWalk::WholeRbsp() {
   const int64_t start = FUnit.Map.Offset + FUnit.Map.NALByteIdx;
   if (FDataEnd - start > kMaxSliceDataBytes) {
     FContext.Report(TCheckGroup::SliceData, TCheckType::Warning, "7.3.4",
                     "the slice is longer than " + std::to_string(kMaxSliceDataBytes >> 20) +
                         " MiB: its data are not checked");
-    return;
+    return false;
   }
   if (!FUnit.RbspComplete) MakeRbsp(FDataEnd - start);
-  FSliceDataChecks.Check(FContext, FUnit.Rbsp, FUnit.RbspSize, c.HeaderBits, NewPicture);
+  return true;
+}
+
+void TStreamWalk::CheckSliceData(bool NewPicture) {
+  const TSliceContext& c = FModel.Slice();
+  if (!CarriesSliceData(c.nal_unit_type) || !c.Complete || !WholeRbsp()) return;
+  if (c.nal_unit_type == 2) {
+    FPartitions.Begin(FUnit.Rbsp, FUnit.RbspSize, c.slice_id, *c.Sets.SPS, *c.Sets.PPS);
+    FPartitionOffset = FUnit.Map.Offset;
+    FPartitionFrame = FContext.Frame;
+    FPartitionNewPicture = NewPicture;
+    return;
+  }
+  TSliceDataInput input;
+  input.Rbsp = FUnit.Rbsp;
+  input.Size = FUnit.RbspSize;
+  input.DataBit = c.HeaderBits;
+  FSliceDataChecks.Check(FContext, input, NewPicture, FUnit.Map.Offset, FContext.Frame);
+}
+
+// The model still holds partition A's slice: the unit after its group has not been taken yet.
+void TStreamWalk::ClosePartitions() {
+  if (!FPartitions.Open()) return;
+  FPartitions.Close();
+  TSliceDataInput input;
+  FPartitions.Fill(input);
+  input.DataBit = FModel.Slice().HeaderBits;
+  FSliceDataChecks.Check(FContext, input, FPartitionNewPicture, FPartitionOffset, FPartitionFrame);
 }
 
 void TStreamWalk::Finish(int64_t FileSize) {
@@ -324,7 +355,10 @@ void TStreamWalk::Finish(int64_t FileSize) {
           0);
   }
   FOrderChecks.OnEnd(FContext);
-  if (FContext.On(TCheckGroup::SliceData)) FSliceDataChecks.Finish(FContext);
+  if (FContext.On(TCheckGroup::SliceData)) {
+    ClosePartitions();
+    FSliceDataChecks.Finish(FContext);
+  }
   FContext.Summary("7.4.1.2.3",
                    std::to_string(FUnitCount) + " NAL units, " + std::to_string(FModel.Pictures().Frames()) + " frames (" +
                        std::to_string(FContext.Pictures()) + " coded pictures), " + std::to_string(FileSize) + " bytes",

@@ -15,6 +15,7 @@
 #include "checker/slice_data_checks.h"
 #include "checker/slice_header_checks.h"
 #include "checker/unit_bytes.h"
+#include "slice_data/partition_group.h"
 #include "index/window_scanner.h"
 
 namespace velarin {
@@ -48,8 +49,12 @@ class TStreamWalk : public TUnitSink {
   void TakePPS();
   void TakeSubsetSPS();
   void TakeSlice();
-  // Reads the slice's data whole for the slice data checks.
+  // Reads the slice's data whole for the slice data checks; a partition A's
+  // once its group of partitions has ended.
   void CheckSliceData(bool NewPicture);
+  // Makes the unit's RBSP whole; false, with a warning, for a unit too long to check.
+  bool WholeRbsp();
+  void ClosePartitions();
   void SummariseSPS(const Tseq_parameter_set_data& SPS);
 
   const TReadOnlyFile& FFile;
@@ -69,6 +74,11 @@ class TStreamWalk : public TUnitSink {
 
   TSliceHeaderChecks FSliceChecks;
   TSliceDataChecks FSliceDataChecks;
+  // The open partition A: where it is and whether it began a picture.
+  TPartitionGroup FPartitions;
+  int64_t FPartitionOffset = 0;
+  int64_t FPartitionFrame = 0;
+  bool FPartitionNewPicture = false;
   TAccessUnitOrderChecks FOrderChecks;
   TSeiChecks FSeiChecks;
 

@@ -39,7 +39,10 @@ void TMacroblockReader::MacroblockLayer(TMacroblock& Mb) {
   if (FOut->Failed) return;
   if (!MbTypeOf(FKind, value, Mb.mb_type)) return Fail("mb_type outside the slice type's range", "7.4.5");
   FState->Type = Mb.mb_type;
-  if (Mb.mb_type == TMbType::I_PCM) return Pcm(Mb);
+  if (Mb.mb_type == TMbType::I_PCM) {
+    if (EnterPartition(Mb)) Pcm(Mb);
+    return LeavePartition();
+  }
 
   const TMbTypeInfo& info = MbTypeInfo(Mb.mb_type);
   const bool intra16x16 = IsIntra16x16(Mb.mb_type);
@@ -99,7 +102,8 @@ void TMacroblockReader::MacroblockLayer(TMacroblock& Mb) {
   FPrevQpDeltaNonZero = delta != 0;
   FQP = (FQP + delta + 52 + 2 * FQpBdOffsetY) % (52 + FQpBdOffsetY) - FQpBdOffsetY;
   Open("residual( )");
-  Residual(Mb, 0, 15);
+  if (EnterPartition(Mb)) Residual(Mb, 0, 15);
+  LeavePartition();
   Close();
 }
 
@@ -108,22 +112,23 @@ void TMacroblockReader::Pcm(TMacroblock& Mb) {
   int64_t start = FCabacMode ? int64_t{FCabac.BytePositionAfterTerminate()} * 8 : BitPosition();
   if (!FCabacMode) {
     while (BitPosition() % 8 != 0)
-      if (FBits.Read1BitDW() != 0) return Fail("pcm_alignment_zero_bit is 1", "7.3.5");
+      if (Bits().Read1BitDW() != 0) return Fail("pcm_alignment_zero_bit is 1", "7.3.5");
     start = BitPosition();
   }
   const int64_t chroma = FChromaArrayType == 0 ? 0 : 2 * int64_t{FMbWidthC} * FMbHeightC;
   const int64_t bits = 256 * int64_t{FBitDepthY} + chroma * FBitDepthC;
   const int64_t end = start + bits;
-  if (end > int64_t{FSize} * 8) return Fail("the slice data end inside the PCM samples", "7.3.5");
+  if (end > int64_t{FPart == 0 ? FSize : FPartSize[FPart - 1]} * 8) return Fail("the slice data end inside the PCM samples", "7.3.5");
   if (FCabacMode) {
     FCabac.Restart(static_cast<int32_t>(end / 8));
   } else {
-    FBits.DumpBits(bits);
+    Bits().DumpBits(bits);
   }
   if (FSink != nullptr) {
     TSliceElement e;
     e.Name = "pcm_sample_luma, pcm_sample_chroma";
     e.FirstBit = start;
+    e.Partition = static_cast<int8_t>(FPart);
     e.Bits = static_cast<int32_t>(bits);
     e.Value = 256 + chroma;
     FSink->Element(e);

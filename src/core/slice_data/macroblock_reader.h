@@ -28,8 +28,16 @@ class TMacroblockReader {
   void Note(const char* Name, int64_t Value, int64_t Start, int i0 = -1, int i1 = -1, int i2 = -1);
   void Open(const char* Structure, const char* Detail = "");
   void Close();
+  // The position and end in the RBSP the reader takes CAVLC elements from
+  // now: the slice's own, or while residual data are read partition B's or C's.
   int64_t BitPosition() const;
   bool OutOfData() const;
+  TBitStream4& Bits() { return FPart == 0 ? FBits : FPartBits[FPart - 1]; }
+  // Of a partition A, moves the reader to the partition that holds Mb's
+  // residual (and PCM samples); false, with the error, when it is missing.
+  bool EnterPartition(const TMacroblock& Mb);
+  void LeavePartition();
+  void CheckPartitionEnds();
 
   // One macroblock.
   TMacroblock& Begin(int32_t mbAddr);
@@ -90,6 +98,12 @@ class TMacroblockReader {
   bool FMbaff = false;
   bool FFieldPic = false;
   bool FPartitioned = false;  // slice data partition A (types 2..4)
+  // Partitions B and C: readers, rbsp_stop_one_bit positions, presence.
+  TBitStream4 FPartBits[2];
+  int64_t FPartStop[2] = {0, 0};
+  int32_t FPartSize[2] = {0, 0};
+  bool FPartPresent[2] = {false, false};
+  int FPart = 0;  // 0 the slice's own RBSP, 1 partition B, 2 partition C
   uint32_t FChromaArrayType = 1;
   int32_t FWidth = 0;  // PicWidthInMbs
   int32_t FMbWidthC = 8;

@@ -72,7 +72,7 @@ int TMacroblockReader::ResidualBlock(int Cat, int Component, int Block, int star
   if (!FCabacMode) {
     TCavlcBlock block;
     const bool chroma = Cat == kChromaDcCat || Cat == kChromaAcCat || (FChromaArrayType == 3 && Component > 0);
-    if (const char* error = Read_residual_block_cavlc(FBits, NC(Cat, Component, Block), startIdx, endIdx, maxNumCoeff,
+    if (const char* error = Read_residual_block_cavlc(Bits(), NC(Cat, Component, Block), startIdx, endIdx, maxNumCoeff,
                                                       chroma ? FBitDepthC : FBitDepthY, FCoeff, block)) {
       Fail(error, "9.2");
       return 0;

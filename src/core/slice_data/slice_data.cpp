@@ -15,6 +15,23 @@ namespace {
 constexpr int64_t kMaxFrameMbs = 2 * 139264;
 constexpr int64_t kMaxSideMbs = 1055;
 
+// The rbsp_stop_one_bit is the last bit set in the unit.
+int64_t StopBitOf(const uint8_t* Rbsp, int32_t Size) {
+  int32_t last = Size - 1;
+  while (last >= 0 && Rbsp[last] == 0) --last;
+  return last < 0 ? 0 : int64_t{last} * 8 + 7 - __builtin_ctz(Rbsp[last]);
+}
+
+// Indexed by partition (1 B, 2 C).
+constexpr const char* kPartitionMissing[3] = {
+    "", "partition B, which carries the residual of intra macroblocks, is missing",
+    "partition C, which carries the residual of inter macroblocks, is missing"};
+constexpr const char* kPartitionOverrun[3] = {"", "the residual data run past the end of partition B",
+                                              "the residual data run past the end of partition C"};
+constexpr const char* kPartitionEnd[3] = {
+    "", "partition B does not end after the last residual block it carries",
+    "partition C does not end after the last residual block it carries"};
+
 }  // namespace
 
 bool ReadSliceData(const TSliceDataInput& Input, TSliceData& Out) {
@@ -46,6 +63,7 @@ void TMacroblockReader::Setup(const TSliceDataInput& Input) {
   FFieldPic = FHeader->field_pic_flag != 0;
   FMbaff = FSPS->mb_adaptive_frame_field_flag != 0 && !FFieldPic;
   FPartitioned = Input.nal_unit_type == 2;
+  FPart = 0;
   FChromaArrayType = FSPS->ChromaArrayType;
   FWidth = FSPS->PicWidthInMbs;
   // Chroma block sizes from the format itself (Table 6-1), whatever the record says.
@@ -72,13 +90,21 @@ void TMacroblockReader::Setup(const TSliceDataInput& Input) {
   FN.StartSlice(FGroups.PicSizeInMbs(), FWidth, FMbaff);
   FOut->PicSizeInMbs = FGroups.PicSizeInMbs();
 
-  // The rbsp_stop_one_bit is the last bit set in the unit.
-  int32_t last = FSize - 1;
-  while (last >= 0 && FRbsp[last] == 0) --last;
-  FStopBit = last < 0 ? 0 : int64_t{last} * 8 + 7 - __builtin_ctz(FRbsp[last]);
-
+  FStopBit = StopBitOf(FRbsp, FSize);
   FBits.SetData(FRbsp, FSize);
   FBits.DumpBits(Input.DataBit);
+  const TSliceDataPartition* parts[2] = {&Input.PartitionB, &Input.PartitionC};
+  for (int p = 0; p < 2; ++p) {
+    FPartPresent[p] = FPartitioned && parts[p]->Rbsp != nullptr && parts[p]->Size > 0;
+    FPartSize[p] = FPartPresent[p] ? parts[p]->Size : 0;
+    FPartStop[p] = FPartPresent[p] ? StopBitOf(parts[p]->Rbsp, parts[p]->Size) : 0;
+    if (!FPartPresent[p]) continue;
+    FPartBits[p].SetData(parts[p]->Rbsp, parts[p]->Size);
+    FPartBits[p].DumpBits(parts[p]->DataBit);
+  }
+  // Each partition would need its own arithmetic decoder: the one profile
+  // with partitions codes CAVLC only.
+  if (FPartitioned && FCabacMode) return Fail("slice data partitioning with CABAC", "A.2.3");
   if (FQP < -FQpBdOffsetY || FQP > 51) return Fail("SliceQPY outside its range", "7.4.3");
   if (!FCabacMode) return;
   while (BitPosition() % 8 != 0)
@@ -89,12 +115,40 @@ void TMacroblockReader::Setup(const TSliceDataInput& Input) {
 }
 
 int64_t TMacroblockReader::BitPosition() const {
-  return FCabacMode && FCabacStarted ? FCabac.BitPosition()
-                                     : int64_t{FBits.ByteIndex()} * 8 + FBits.BitsTaken();
+  if (FCabacMode && FCabacStarted) return FCabac.BitPosition();
+  const TBitStream4& bits = FPart == 0 ? FBits : FPartBits[FPart - 1];
+  return int64_t{bits.ByteIndex()} * 8 + bits.BitsTaken();
 }
 
 bool TMacroblockReader::OutOfData() const {
-  return FCabacMode && FCabacStarted ? FCabac.Overrun() : BitPosition() > FStopBit || FBits.ReadPastEnd();
+  if (FCabacMode && FCabacStarted) return FCabac.Overrun();
+  const TBitStream4& bits = FPart == 0 ? FBits : FPartBits[FPart - 1];
+  return BitPosition() > (FPart == 0 ? FStopBit : FPartStop[FPart - 1]) || bits.ReadPastEnd();
+}
+
+bool TMacroblockReader::EnterPartition(const TMacroblock& Mb) {
+  if (!FPartitioned) return true;
+  const int part = IsIntra(Mb.mb_type) ? 1 : 2;
+  if (!FPartPresent[part - 1]) {
+    Fail(kPartitionMissing[part], "7.4.2.9");
+    return false;
+  }
+  FPart = part;
+  return true;
+}
+
+void TMacroblockReader::LeavePartition() {
+  if (FPart != 0 && OutOfData()) Fail(kPartitionOverrun[FPart], "7.3.2.9");
+  FPart = 0;
+}
+
+void TMacroblockReader::CheckPartitionEnds() {
+  for (int part = 1; part <= 2 && !FOut->Failed; ++part) {
+    if (!FPartPresent[part - 1]) continue;
+    FPart = part;
+    if (BitPosition() != FPartStop[part - 1]) Fail(kPartitionEnd[part], "7.3.2.9");
+    FPart = 0;
+  }
 }
 
 void TMacroblockReader::Fail(const char* Reason, const char* Clause) {
@@ -117,6 +171,7 @@ void TMacroblockReader::Note(const char* Name, int64_t Value, int64_t Start, int
   e.Index[2] = static_cast<int8_t>(i2);
   e.Value = Value;
   e.FirstBit = Start;
+  e.Partition = static_cast<int8_t>(FPart);
   e.Bits = static_cast<int32_t>(BitPosition() - Start);
   FSink->Element(e);
 }
@@ -263,6 +318,7 @@ void TMacroblockReader::ReadLoop() {
 void TMacroblockReader::CheckEnd() {
   if (!FCabacMode) {
     if (BitPosition() != FStopBit) Fail("the last macroblock does not end at rbsp_slice_trailing_bits( )", "7.3.4");
+    CheckPartitionEnds();
     return;
   }
   // The last bit the engine takes for end_of_slice_flag is the rbsp_stop_one_bit;

@@ -32,6 +32,15 @@ struct TSliceData {
   bool AlignmentOnes = false;
 };
 
+// Partition B or C of a slice data partition A: its RBSP from the NAL unit
+// header byte (guard bytes after it, as for the slice) and the bit after its
+// slice_id, colour_plane_id and redundant_pic_cnt, where its residual data begin.
+struct TSliceDataPartition {
+  const uint8_t* Rbsp = nullptr;  // null: the partition is absent
+  int32_t Size = 0;
+  int64_t DataBit = 0;
+};
+
 // One slice of a coded picture as the slice data reader needs it.
 struct TSliceDataInput {
   const uint8_t* Rbsp = nullptr;  // from the NAL unit header byte, with the reader's guard bytes after it
@@ -42,6 +51,9 @@ struct TSliceDataInput {
   const Tpic_parameter_set_rbsp* PPS = nullptr;
   const Tslice_header* Header = nullptr;
   TSliceDataSink* Sink = nullptr;  // told every element when given
+  // Of a partition A (nal_unit_type 2): B holds the residual of intra
+  // macroblocks, C that of inter macroblocks.
+  TSliceDataPartition PartitionB, PartitionC;
 };
 
 // Reads the slice data of Input into Out (its records replaced). False when

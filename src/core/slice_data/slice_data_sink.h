@@ -12,6 +12,7 @@ struct TSliceElement {
   int8_t Index[3] = {-1, -1, -1};  // its subscripts, -1 where it has fewer
   int64_t Value = 0;
   int64_t FirstBit = 0;  // in the RBSP, from the NAL unit header byte
+  int8_t Partition = 0;  // whose RBSP: 0 the slice's own (or partition A's), 1 partition B, 2 partition C
   int32_t Bits = 0;      // under CABAC the bits the engine took while decoding it
 };
 

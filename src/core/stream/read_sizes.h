@@ -32,12 +32,17 @@ constexpr int32_t FirstReadBytes(uint32_t NALUnitType) {
   }
 }
 
-// The slice data reader takes the coded slices of the base whole, the other
-// units as the stream's readers do.
+// The slice data reader takes the coded slices of the base and the
+// partitions of partitioned ones whole, the other units as the stream's
+// readers do. A partition A (type 2) begins the slice data its B and C
+// (types 3 and 4) complete.
 constexpr int32_t kWholeUnit = INT32_MAX;
-constexpr bool CarriesSliceData(uint32_t NALUnitType) { return NALUnitType == 1 || NALUnitType == 5; }
+constexpr bool CarriesSliceData(uint32_t NALUnitType) {
+  return NALUnitType == 1 || NALUnitType == 2 || NALUnitType == 5;
+}
+constexpr bool IsPartitionBOrC(uint32_t NALUnitType) { return NALUnitType == 3 || NALUnitType == 4; }
 constexpr int32_t SliceDataReadBytes(uint32_t NALUnitType) {
-  return CarriesSliceData(NALUnitType) ? kWholeUnit : FirstReadBytes(NALUnitType);
+  return CarriesSliceData(NALUnitType) || IsPartitionBOrC(NALUnitType) ? kWholeUnit : FirstReadBytes(NALUnitType);
 }
 
 }  // namespace velarin

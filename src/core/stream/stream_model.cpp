@@ -95,14 +95,16 @@ void TStreamModel::TakeSlice(const TRbspRead& Read, TUnitStep& Step) {
     Step.AccessUnit = FBoundary.TakeSlice(false);
     return;
   }
-  c.Complete = Parse_slice_header(reader, c.nal_unit_type, c.nal_ref_idc, c.Header, *c.Sets.PPS, *c.Sets.SPS);
-  c.Cut = reader.EndOfStream() || reader.RemainBits() < 0;
+  // Partition A's slice_id follows the header.
+  auto parse = [&] {
+    c.Complete = Parse_slice_header(reader, c.nal_unit_type, c.nal_ref_idc, c.Header, *c.Sets.PPS, *c.Sets.SPS);
+    c.slice_id = c.nal_unit_type == 2 ? reader.Read_ue() : 0;
+    c.Cut = reader.EndOfStream() || reader.RemainBits() < 0;
+  };
+  parse();
   // Only a header with long nested structures runs past the first read.
   const int32_t firstSize = size;
-  if (c.Cut && Read(kSliceHeaderReadBytes, rbsp, size) && size > firstSize && PayloadReader(rbsp, size, reader)) {
-    c.Complete = Parse_slice_header(reader, c.nal_unit_type, c.nal_ref_idc, c.Header, *c.Sets.PPS, *c.Sets.SPS);
-    c.Cut = reader.EndOfStream() || reader.RemainBits() < 0;
-  }
+  if (c.Cut && Read(kSliceHeaderReadBytes, rbsp, size) && size > firstSize && PayloadReader(rbsp, size, reader)) parse();
   c.HeaderBits = 8 * (int64_t{1} + reader.ByteIndex()) + reader.BitsTaken();
   c.Key = SliceKeyOf(c.Header, c.nal_ref_idc, c.nal_unit_type == 5, c.Sets.SPS->seq_parameter_set_data);
   Step.Picture = FPictures.Take(c.Key, c.Header.first_mb_in_slice);

@@ -54,7 +54,10 @@ struct TSliceContext {
   TSliceKey Key{};
   bool Complete = false;  // every nested structure was read
   bool Cut = false;       // the data ended inside the header
-  int64_t HeaderBits = 0;  // of the unit's RBSP, its header byte included, up to the end of slice_header( )
+  // Of the unit's RBSP, its header byte included, up to the end of
+  // slice_header( ) (of a partition A, of its slice_id): where the data begin.
+  int64_t HeaderBits = 0;
+  uint32_t slice_id = 0;  // of a partition A, which its partitions B and C name
   int64_t Picture = -1;   // decode-order index of its primary picture (fields singly)
 };
 
