@@ -4,11 +4,16 @@
 // are first needed, in the walk and in the checker.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/macroblock_walk.h"
 #include "checker_test_support.h"
+#include "document/pack_decoder.h"
+#include "document/velarin_document.h"
+#include "index/h264_mapper_thread.h"
 #include "fixtures.h"
 #include "partitioned_stream.h"
 #include "timeline_test_support.h"
@@ -63,6 +68,28 @@ std::vector<TWalkedSlice> Walk(const std::string& Name, const std::vector<uint8_
   return slices;
 }
 
+// The children of the slice_data( ) node of the unit at Offset, once opened.
+std::vector<std::string> SliceDataNodes(const std::string& Path, int64_t Offset) {
+  TVelarinDocument document;
+  if (!document.LoadFile(Path, true)) {
+    ADD_FAILURE() << Path;
+    return {};
+  }
+  while (!document.Mapper()->Finished() && document.Mapper()->Running())
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  TPackDecoder decoder(document);
+  TSyntaxTree tree;
+  TPackSelection selection;
+  decoder.UpdatePack(Offset, tree, selection);
+  std::vector<std::string> texts;
+  for (TNodeId node = 0; node < tree.Count(); ++node) {
+    if (tree.Text(node) != "slice_data( )") continue;
+    EXPECT_TRUE(decoder.FillDeferred(tree, node, [](int32_t) {}));
+    for (const TNodeId child : tree.Children(node)) texts.push_back(tree.Text(child));
+  }
+  return texts;
+}
+
 // Whether the macroblock's residual (or PCM samples) lie in partition B (intra) or C (inter).
 bool NeedsPartition(const TMacroblock& Mb, bool Intra) {
   if (IsIntra(Mb.mb_type) != Intra || IsSkip(Mb.mb_type)) return false;
@@ -103,7 +130,17 @@ TEST_F(PartitionedSlices, GiveTheMacroblocksOfTheWholeSlices) {
     for (size_t m = 0; m < Whole[i].Data.Macroblocks.size(); ++m)
       ASSERT_EQ(Fields(parted[i].Data.Macroblocks[m]), Fields(Whole[i].Data.Macroblocks[m]));
   }
-  const TCollectedFindings findings = CheckFile(WriteFixture("partitioned-check.264", JoinUnits(Units)));
+  // The tree of a partition A reads its slice's B and C too.
+  const std::string path = WriteFixture("partitioned-check.264", JoinUnits(Units));
+  for (size_t i = 0; i < Whole.size(); ++i) {
+    if (parted[i].nal_unit_type != 2) continue;
+    const std::vector<std::string> nodes = SliceDataNodes(path, parted[i].Offset);
+    ASSERT_EQ(nodes.size(), Whole[i].Data.Macroblocks.size());
+    const TMacroblock& last = Whole[i].Data.Macroblocks.back();
+    EXPECT_EQ(nodes.back().rfind("macroblock_layer( ) #" + std::to_string(last.mb_addr) + " ", 0), 0u) << nodes.back();
+    break;
+  }
+  const TCollectedFindings findings = CheckFile(path);
   for (const TCheckMessage& m : findings.Messages)
     EXPECT_FALSE(m.Group == TCheckGroup::SliceData && m.Type == TCheckType::Error) << FormatCheckMessage(m);
 }
@@ -155,7 +192,13 @@ TEST_F(PartitionedSlices, StopWhereAMissingPartitionIsFirstNeeded) {
       ASSERT_FALSE(d.Macroblocks.empty());
       EXPECT_EQ(d.Macroblocks.back().mb_addr, needing);
     }
-    const TCollectedFindings findings = CheckFile(WriteFixture("partition-dropped-check.264", bytes));
+    const std::string path = WriteFixture("partition-dropped-check.264", bytes);
+    const std::vector<std::string> nodes = SliceDataNodes(path, parted[whole].Offset);
+    ASSERT_FALSE(nodes.empty());
+    EXPECT_NE(nodes.back().find(std::string("[reading stopped at macroblock ") + std::to_string(needing)),
+              std::string::npos) << nodes.back();
+    EXPECT_NE(nodes.back().find(c.Says), std::string::npos) << nodes.back();
+    const TCollectedFindings findings = CheckFile(path);
     int reported = 0;
     for (const TCheckMessage& m : findings.Messages) {
       if (m.Group != TCheckGroup::SliceData || m.Type != TCheckType::Error) continue;

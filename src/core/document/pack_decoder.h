@@ -13,6 +13,7 @@
 #include "document/parameter_set_index.h"
 #include "document/slice_reference_lists.h"
 #include "index/h264_map.h"
+#include "slice_data/partition_group.h"
 #include "slice_data/slice_data.h"
 #include "stream/parameter_set_store.h"
 #include "syntax/nal_unit_header_mvc_extension.h"
@@ -219,12 +220,18 @@ class TPackDecoder {
     std::unique_ptr<Tseq_parameter_set_rbsp> SPS;
     std::unique_ptr<Tpic_parameter_set_rbsp> PPS;
     std::vector<uint8_t> Rbsp;  // from the header byte, with guard bytes; empty until read
+    // Of a partition A: its slice_id, and the group with the B and C found after it once read.
+    bool Partitioned = false;
+    uint32_t slice_id = 0;
+    TPartitionGroup Partitions;
   };
   TSliceDataSource FSliceData;
   // The slice_data( ) and rbsp_slice_trailing_bits( ) nodes of a slice whose
   // header was read; its macroblocks wait until the node is opened.
   void ShowDeferredSliceData(const TUnitView& Unit, const Tslice_header& Header, TSyntaxTree& Tree);
   bool LoadSliceData();
+  // Partition A's B and C among the map's units after it, into FSliceData.Partitions.
+  void LoadPartitions();
   TSliceRefListsWalk FRefListsWalk;
   // Allocated once: the subset SPS record is about 17 MiB.
   std::unique_ptr<Tsubset_seq_parameter_set_rbsp> Fsubset_seq_parameter_set_rbsp;

@@ -5,6 +5,8 @@
 #include "bitstream/emulation_prevention.h"
 #include "document/pack_decoder.h"
 #include "document/velarin_document.h"
+#include "index/h264_mapper_thread.h"
+#include "stream/read_sizes.h"
 #include "slice_data/slice_data_tree.h"
 
 namespace velarin {
@@ -21,6 +23,7 @@ void TPackDecoder::ShowDeferredSliceData(const TUnitView& Unit, const Tslice_hea
   FSliceData.Length = length;
   FSliceData.Offset = Unit.Offset;
   FSliceData.nal_unit_type = Unit.nal_unit_type;
+  FSliceData.Partitioned = Unit.nal_unit_type == 2;
   FSliceData.Header = Header;
   FSliceData.SPS = std::make_unique<Tseq_parameter_set_rbsp>(*FSets.SPS);
   FSliceData.PPS = std::make_unique<Tpic_parameter_set_rbsp>(*FSets.PPS);
@@ -31,20 +34,48 @@ void TPackDecoder::ShowDeferredSliceData(const TUnitView& Unit, const Tslice_hea
   Tree.AddChild(Unit.Structure, "rbsp_slice_trailing_bits( )");
 }
 
-bool TPackDecoder::LoadSliceData() {
-  if (!FSliceData.Rbsp.empty()) return true;
-  const int32_t length = std::min(FSliceData.Length, kSliceDataReadBytes);
+namespace {
+
+// The RBSP of the unit at Offset (at most Length bytes, start code included)
+// from its header byte, with the reader's guard bytes; false when too short.
+bool ReadUnitRbsp(const TReadOnlyFile& File, int64_t Offset, int64_t Length, std::vector<uint8_t>& Rbsp) {
+  const int32_t length = static_cast<int32_t>(std::min<int64_t>(Length, kSliceDataReadBytes));
   if (length <= 0) return false;
   std::vector<uint8_t> raw(static_cast<size_t>(length));
-  const int64_t got = FDocument.File().ReadAt(FSliceData.Offset, raw.data(), length);
+  const int64_t got = File.ReadAt(Offset, raw.data(), length);
   if (got < 5) return false;
   const int32_t header = raw[2] != 0 ? 3 : 4;
-  std::vector<uint8_t>& rbsp = FSliceData.Rbsp;
-  rbsp.resize(static_cast<size_t>(got) + kBitStreamGuardBytes, 0);
-  const int32_t size = RemoveEmulationPreventionBytes(raw.data() + header, static_cast<int32_t>(got) - header, rbsp.data());
-  rbsp.resize(static_cast<size_t>(size) + kBitStreamGuardBytes);
-  std::fill(rbsp.end() - kBitStreamGuardBytes, rbsp.end(), uint8_t{0});
+  Rbsp.resize(static_cast<size_t>(got) + kBitStreamGuardBytes, 0);
+  const int32_t size = RemoveEmulationPreventionBytes(raw.data() + header, static_cast<int32_t>(got) - header, Rbsp.data());
+  Rbsp.resize(static_cast<size_t>(size) + kBitStreamGuardBytes);
+  std::fill(Rbsp.end() - kBitStreamGuardBytes, Rbsp.end(), uint8_t{0});
   return true;
+}
+
+}  // namespace
+
+bool TPackDecoder::LoadSliceData() {
+  if (!FSliceData.Rbsp.empty()) return true;
+  if (!ReadUnitRbsp(FDocument.File(), FSliceData.Offset, FSliceData.Length, FSliceData.Rbsp)) return false;
+  if (FSliceData.Partitioned) LoadPartitions();
+  return true;
+}
+
+void TPackDecoder::LoadPartitions() {
+  TSliceDataSource& s = FSliceData;
+  s.Partitions.Begin(s.Rbsp.data(), static_cast<int32_t>(s.Rbsp.size()) - kBitStreamGuardBytes, s.slice_id, *s.SPS,
+                     *s.PPS);
+  TH264MapperThread* mapper = FDocument.Mapper();
+  if (mapper == nullptr) return;
+  TH264Map unit{};
+  std::vector<uint8_t> rbsp;
+  for (int64_t at = s.Offset; FDocument.MapCovers(at) && mapper->GetH264NextMapRecord(at, unit, false, -1);
+       at = unit.Offset) {
+    const uint32_t type = static_cast<uint32_t>(unit.NALUnitType) & 0x1F;
+    if (unit.Offset <= at || !ContinuesPartitionGroup(type)) break;
+    if (IsPartitionBOrC(type) && ReadUnitRbsp(FDocument.File(), unit.Offset, unit.NALUnitSize, rbsp))
+      s.Partitions.Take(type, rbsp.data(), static_cast<int32_t>(rbsp.size()) - kBitStreamGuardBytes);
+  }
 }
 
 bool TPackDecoder::FillDeferred(TSyntaxTree& Tree, TNodeId Node, const std::function<void(int32_t)>& Before) {
@@ -61,6 +92,7 @@ bool TPackDecoder::FillDeferred(TSyntaxTree& Tree, TNodeId Node, const std::func
   input.SPS = FSliceData.SPS.get();
   input.PPS = FSliceData.PPS.get();
   input.Header = &FSliceData.Header;
+  if (FSliceData.Partitioned) FSliceData.Partitions.Fill(input);
   if (sliceData) {
     TSliceData data;
     ReadSliceData(input, data);

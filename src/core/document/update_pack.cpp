@@ -254,6 +254,12 @@ bool TPackDecoder::DecodePartitionA(const TUnitView& Unit, TSyntaxTree& Tree) {
                                                       Unit.nal_unit_type, *FSets.PPS,
                                                       *FSets.SPS);
     AddRefPicListsNode(Unit.Offset, partition.slice_header.slice_type, Tree, Unit.Structure);
+    // Its macroblocks are read with the partitions B and C that follow it.
+    if (!pastEnd) {
+      ShowDeferredSliceData(Unit, partition.slice_header, Tree);
+      FSliceData.slice_id = partition.slice_id;
+      return pastEnd;
+    }
   } else {
     ShowMissingSets(Tree, Unit.Structure, {"slice_header( )", "slice_id"});
   }
