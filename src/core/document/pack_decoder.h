@@ -130,6 +130,7 @@ class TPackDecoder {
     uint32_t nal_unit_type = 0;
     const uint8_t* Payload = nullptr;  // after the header and its extension
     int32_t PayloadSize = 0;
+    int32_t HeaderBytes = 1;  // the header byte and its extension
     uint32_t svc_extension_flag = 0;
     Tnal_unit_header_svc_extension SvcHeader{};
     Tnal_unit_header_mvc_extension MvcHeader{};
@@ -228,7 +229,10 @@ class TPackDecoder {
   TSliceDataSource FSliceData;
   // The slice_data( ) and rbsp_slice_trailing_bits( ) nodes of a slice whose
   // header was read; its macroblocks wait until the node is opened.
-  void ShowDeferredSliceData(const TUnitView& Unit, const Tslice_header& Header, TSyntaxTree& Tree);
+  // SPS is the one whose sequence data govern the slice (of a non-base view,
+  // the subset SPS's); the nodes go under Structure.
+  void ShowDeferredSliceData(const TUnitView& Unit, TNodeId Structure, const Tslice_header& Header,
+                             const Tseq_parameter_set_rbsp& SPS, TSyntaxTree& Tree);
   bool LoadSliceData();
   // Partition A's B and C among the map's units after it, into FSliceData.Partitions.
   void LoadPartitions();

@@ -17,7 +17,8 @@ constexpr int32_t kSliceDataReadBytes = 64 << 20;
 
 }  // namespace
 
-void TPackDecoder::ShowDeferredSliceData(const TUnitView& Unit, const Tslice_header& Header, TSyntaxTree& Tree) {
+void TPackDecoder::ShowDeferredSliceData(const TUnitView& Unit, TNodeId Structure, const Tslice_header& Header,
+                                         const Tseq_parameter_set_rbsp& SPS, TSyntaxTree& Tree) {
   const int32_t length = FSliceData.Length;
   FSliceData = TSliceDataSource{};
   FSliceData.Length = length;
@@ -25,13 +26,13 @@ void TPackDecoder::ShowDeferredSliceData(const TUnitView& Unit, const Tslice_hea
   FSliceData.nal_unit_type = Unit.nal_unit_type;
   FSliceData.Partitioned = Unit.nal_unit_type == 2;
   FSliceData.Header = Header;
-  FSliceData.SPS = std::make_unique<Tseq_parameter_set_rbsp>(*FSets.SPS);
+  FSliceData.SPS = std::make_unique<Tseq_parameter_set_rbsp>(SPS);
   FSliceData.PPS = std::make_unique<Tpic_parameter_set_rbsp>(*FSets.PPS);
-  // The reader stands where slice_header( ) ended; the payload follows the header byte.
-  FSliceData.DataBit = 8 + int64_t{FBitStream.ByteIndex()} * 8 + FBitStream.BitsTaken();
-  FSliceData.Node = Tree.AddChild(Unit.Structure, "slice_data( )");
+  // The reader stands where slice_header( ) ended; the payload follows the header bytes.
+  FSliceData.DataBit = 8 * int64_t{Unit.HeaderBytes + FBitStream.ByteIndex()} + FBitStream.BitsTaken();
+  FSliceData.Node = Tree.AddChild(Structure, "slice_data( )");
   Tree.MarkDeferred(FSliceData.Node);
-  Tree.AddChild(Unit.Structure, "rbsp_slice_trailing_bits( )");
+  Tree.AddChild(Structure, "rbsp_slice_trailing_bits( )");
 }
 
 namespace {

@@ -89,6 +89,7 @@ bool TPackDecoder::ReadHeaderExtension(TUnitView& Unit, TSyntaxTree& Tree) {
   }
   Unit.Payload += kExtensionBytes;
   Unit.PayloadSize -= kExtensionBytes;
+  Unit.HeaderBytes += kExtensionBytes;
   return pastEnd;
 }
 
@@ -233,7 +234,7 @@ bool TPackDecoder::DecodeSliceLayer(const TUnitView& Unit, TSyntaxTree& Tree) {
     if (Unit.nal_unit_type != 19) AddRefPicListsNode(Unit.Offset, slice.slice_header.slice_type, Tree, Unit.Structure);
     // Auxiliary pictures (type 19) follow the auxiliary format's sets, which the reader does not know.
     if (!pastEnd && Unit.nal_unit_type != 19) {
-      ShowDeferredSliceData(Unit, slice.slice_header, Tree);
+      ShowDeferredSliceData(Unit, Unit.Structure, slice.slice_header, *FSets.SPS, Tree);
       return pastEnd;
     }
   } else {
@@ -256,7 +257,7 @@ bool TPackDecoder::DecodePartitionA(const TUnitView& Unit, TSyntaxTree& Tree) {
     AddRefPicListsNode(Unit.Offset, partition.slice_header.slice_type, Tree, Unit.Structure);
     // Its macroblocks are read with the partitions B and C that follow it.
     if (!pastEnd) {
-      ShowDeferredSliceData(Unit, partition.slice_header, Tree);
+      ShowDeferredSliceData(Unit, Unit.Structure, partition.slice_header, *FSets.SPS, Tree);
       FSliceData.slice_id = partition.slice_id;
       return pastEnd;
     }
@@ -386,7 +387,16 @@ bool TPackDecoder::DecodeExtensionSlice(const TUnitView& Unit, TSyntaxTree& Tree
   Update_TreeView_slice_layer_extension_rbsp(Tree, Unit.NAL, Unit.nal_unit_type, Unit.nal_ref_idc, *slice, svcSps,
                                              Unit.SvcHeader, *FSets.PPS, *sps, Unit.svc_extension_flag,
                                              Unit.MvcHeader.non_idr_flag);
-  return FBitStream.ReadPastEnd();
+  const bool pastEnd = FBitStream.ReadPastEnd();
+  const TNodeId structure = Tree.Children(Unit.NAL).back();
+  if (Unit.svc_extension_flag != 0) {
+    // The layers' own slice data syntax (with base-layer prediction) is not read.
+    Tree.AddChild(Tree.AddChild(structure, "slice_data( )"), "[slice data of SVC enhancement layers are not read]");
+  } else if (!pastEnd) {
+    // A non-base view's slice data are AVC slice data under the subset SPS's sequence data.
+    ShowDeferredSliceData(Unit, structure, slice->slice_header, *sps, Tree);
+  }
+  return pastEnd;
 }
 
 bool TPackDecoder::DecodeSEI(const TUnitView& Unit, TSyntaxTree& Tree) {
