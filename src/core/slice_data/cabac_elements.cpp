@@ -80,7 +80,8 @@ uint32_t Unary(TCabacReader& Reader, int FirstCtx, int SecondCtx, int RestCtx, u
 // The suffix of a UEGk bin string: bypass bins of k-th order Exp-Golomb code.
 // A prefix of MaxOrder 1s stops there: such a value lies outside every
 // element's range, so the caller's range check flags the stream.
-uint32_t CabacExpGolombBypass(TCabacReader& Reader, int k, int MaxOrder) {
+template <class TBins>
+uint32_t CabacExpGolombBypass(TBins& Reader, int k, int MaxOrder) {
   uint32_t Value = 0;
   while (k < MaxOrder && Reader.Bypass()) {
     Value += 1u << k;
@@ -222,12 +223,14 @@ uint32_t Cabac_coded_block_flag(TCabacReader& Reader, int ctxBlockCat, int ctxId
   return Reader.Decision(kBlockContexts[ctxBlockCat].CodedBlockFlag + ctxIdxInc);
 }
 
-int Cabac_residual_block(TCabacReader& Reader, int ctxBlockCat, bool FieldCoded, int startIdx, int endIdx,
+int Cabac_residual_block(TCabacReader& Engine, int ctxBlockCat, bool FieldCoded, int startIdx, int endIdx,
                          int maxNumCoeff, int32_t* coeffLevel) {
   maxNumCoeff = std::clamp(maxNumCoeff, 0, 64);
   std::fill(coeffLevel, coeffLevel + maxNumCoeff, 0);
   endIdx = std::min(endIdx, maxNumCoeff - 1);
   if (ctxBlockCat < 0 || ctxBlockCat > 13 || startIdx < 0 || startIdx > endIdx) return 0;
+  // Most of a slice's bins are read here.
+  TCabacBins Reader(Engine);
   const TBlockContexts& Ctx = kBlockContexts[ctxBlockCat];
   const int Significant = Ctx.Significant[FieldCoded];
   const int Last = Ctx.Last[FieldCoded];
@@ -278,7 +281,8 @@ int Cabac_residual_block(TCabacReader& Reader, int ctxBlockCat, bool FieldCoded,
     }
     (AbsMinus1 == 0 ? NumEq1 : NumGt1)++;
     const int32_t Level = static_cast<int32_t>(AbsMinus1) + 1;
-    coeffLevel[Index[j]] = Reader.Bypass() ? -Level : Level;
+    const int32_t Negative = -static_cast<int32_t>(Reader.Bypass());
+    coeffLevel[Index[j]] = (Level ^ Negative) - Negative;
   }
   return Count;
 }

@@ -11,6 +11,31 @@
 
 namespace velarin {
 
+// pStateIdx << 1 | valMPS. Not a character type, whose stores could alias
+// the engine's registers and send them back to memory after every bin.
+enum class TCabacContext : uint8_t {};
+
+// codIRange and codIOffset with the bytes behind them. codIOffset sits at
+// bit kScale and up of Offset, the bits read ahead of it just below: a
+// renormalisation is one shift, and a new pair of bytes is needed only when
+// the bits read ahead run out.
+struct TCabacEngine {
+  static constexpr int kScale = 17;
+
+  uint32_t Range = 0;   // codIRange
+  uint32_t Offset = 0;  // codIOffset << kScale, with the bits read ahead
+  int32_t Ahead = 0;    // bits read ahead; below 0 while a refill is due
+  int32_t Pos = 0;      // next byte of Data to read
+  int32_t Size = 0;
+  const uint8_t* Data = nullptr;
+
+  uint32_t Decision(TCabacContext& Context);
+  uint32_t Bypass();
+  void Renormalise(int Shift);
+  void Refill();
+  uint32_t ByteAt(int32_t At) const { return At < Size ? Data[At] : 0; }
+};
+
 class TCabacReader {
  public:
   // Initialises the context variables for the slice (9.3.1.1: I and SI
@@ -21,85 +46,87 @@ class TCabacReader {
   // Re-initialises the engine alone at BytePos (after I_PCM samples).
   void Restart(int32_t BytePos);
 
-  uint32_t Decision(int ctxIdx);
-  uint32_t Bypass();
+  uint32_t Decision(int ctxIdx) { return FEngine.Decision(FState[ctxIdx]); }
+  uint32_t Bypass() { return FEngine.Bypass(); }
   uint32_t Terminate();
 
   // Bits of the RBSP the engine has consumed, counted from the start of Data:
   // the position a bit reader would have after the bins decoded so far.
-  int64_t BitPosition() const { return int64_t{FPos} * 8 - FAhead; }
+  int64_t BitPosition() const { return int64_t{FEngine.Pos} * 8 - FEngine.Ahead; }
   // After Terminate gave 1: the byte where the data after the terminated
   // bin begin (9.3.1.2: the engine then does the last renormalisation and
   // the next element is byte aligned).
   int32_t BytePositionAfterTerminate() const { return static_cast<int32_t>((BitPosition() + 7) >> 3); }
   // A read went past Size.
-  bool Overrun() const { return BitPosition() > int64_t{FSize} * 8; }
+  bool Overrun() const { return BitPosition() > int64_t{FEngine.Size} * 8; }
 
  private:
-  // codIOffset sits at bit kScale and up of FOffset, the bits read ahead of
-  // it just below: a renormalisation is one shift, and a new pair of bytes is
-  // needed only when the bits read ahead run out.
-  static constexpr int kScale = 17;
+  friend class TCabacBins;
 
-  void Renormalise(int Shift);
-  void Refill();
-  uint32_t ByteAt(int32_t Pos) const { return Pos < FSize ? FData[Pos] : 0; }
-
-  uint32_t FRange = 0;   // codIRange
-  uint32_t FOffset = 0;  // codIOffset << kScale, with the bits read ahead
-  int32_t FAhead = 0;    // bits read ahead; below 0 while a refill is due
-  int32_t FPos = 0;      // next byte of FData to read
-  int32_t FSize = 0;
-  const uint8_t* FData = nullptr;
-  uint8_t FState[kCabacContexts] = {};  // pStateIdx << 1 | valMPS
+  TCabacEngine FEngine;
+  TCabacContext FState[kCabacContexts] = {};
 };
 
-inline void TCabacReader::Refill() {
+// The engine of a reader copied into a local object for a run of many bins
+// (a residual block), and put back when it ends: the compiler then keeps
+// codIRange and codIOffset in registers from one bin to the next.
+class TCabacBins {
+ public:
+  explicit TCabacBins(TCabacReader& Reader) : FReader(Reader), FEngine(Reader.FEngine) {}
+  ~TCabacBins() { FReader.FEngine = FEngine; }
+  TCabacBins(const TCabacBins&) = delete;
+  TCabacBins& operator=(const TCabacBins&) = delete;
+
+  uint32_t Decision(int ctxIdx) { return FEngine.Decision(FReader.FState[ctxIdx]); }
+  uint32_t Bypass() { return FEngine.Bypass(); }
+
+ private:
+  TCabacReader& FReader;
+  TCabacEngine FEngine;
+};
+
+inline void TCabacEngine::Refill() {
   // Bytes past Size read as 0 and are never fetched, so a truncated slice
   // decodes the same whatever follows it.
-  const uint32_t Pair =
-      FPos + 2 <= FSize ? uint32_t{FData[FPos]} << 8 | FData[FPos + 1] : ByteAt(FPos) << 8 | ByteAt(FPos + 1);
-  FPos += 2;
-  FOffset += Pair << (1 - FAhead);
-  FAhead += 16;
+  const uint32_t Pair = Pos + 2 <= Size ? uint32_t{Data[Pos]} << 8 | Data[Pos + 1] : ByteAt(Pos) << 8 | ByteAt(Pos + 1);
+  Pos += 2;
+  Offset += Pair << (1 - Ahead);
+  Ahead += 16;
 }
 
-inline void TCabacReader::Renormalise(int Shift) {
-  FRange <<= Shift;
-  FOffset <<= Shift;
-  FAhead -= Shift;
-  if (FAhead < 0) Refill();
+inline void TCabacEngine::Renormalise(int Shift) {
+  Range <<= Shift;
+  Offset <<= Shift;
+  Ahead -= Shift;
+  if (Ahead < 0) Refill();
 }
 
-inline uint32_t TCabacReader::Decision(int ctxIdx) {
-  uint8_t& State = FState[ctxIdx];
-  const uint32_t s = State;
-  const uint32_t RangeLps = kCabacRangeLps[s >> 1][(FRange >> 6) & 3];
-  FRange -= RangeLps;
-  const uint32_t Scaled = FRange << kScale;
-  uint32_t Bin;
-  if (FOffset < Scaled) {
-    Bin = s & 1;
-    State = kCabacNextState[0][s];
-    if (FRange >= 256) return Bin;
-  } else {
-    FOffset -= Scaled;
-    FRange = RangeLps;
-    Bin = (s & 1) ^ 1;
-    State = kCabacNextState[1][s];
-  }
-  // codIRange is 2..255 here: the shifts that bring it back to 256..510.
-  Renormalise(std::countl_zero(FRange) - 23);
-  return Bin;
+inline uint32_t TCabacEngine::Decision(TCabacContext& Context) {
+  const uint32_t s = static_cast<uint32_t>(Context);
+  const uint32_t RangeLps = kCabacRangeLps[s >> 1][(Range >> 6) & 3];
+  Range -= RangeLps;
+  const uint32_t Scaled = Range << kScale;
+  // Without branches: whether a bin is the MPS is a coin toss in the
+  // residual blocks. Both values stay below 2^27, so the sign of the
+  // difference says which is larger; Lps is all ones for the LPS.
+  const uint32_t Lps = static_cast<uint32_t>(static_cast<int32_t>(Scaled - 1 - Offset) >> 31);
+  Offset -= Scaled & Lps;
+  Range += (RangeLps - Range) & Lps;
+  Context = static_cast<TCabacContext>(kCabacNextState[Lps & 1][s]);
+  // codIRange is 2..510 here (never 0): the shifts that bring it back to
+  // 256..510, none when it is there.
+  Renormalise(std::countl_zero(Range | 1) - 23);
+  return (s ^ Lps) & 1;
 }
 
-inline uint32_t TCabacReader::Bypass() {
-  FOffset <<= 1;
-  if (--FAhead < 0) Refill();
-  const uint32_t Scaled = FRange << kScale;
-  if (FOffset < Scaled) return 0;
-  FOffset -= Scaled;
-  return 1;
+inline uint32_t TCabacEngine::Bypass() {
+  Offset <<= 1;
+  if (--Ahead < 0) Refill();
+  // Without a branch, as in Decision: bypass bins are signs, as likely 1 as 0.
+  const uint32_t Scaled = Range << kScale;
+  const uint32_t One = static_cast<uint32_t>(static_cast<int32_t>(Scaled - 1 - Offset) >> 31);
+  Offset -= Scaled & One;
+  return One & 1;
 }
 
 }  // namespace velarin

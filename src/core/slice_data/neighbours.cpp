@@ -33,23 +33,11 @@ TMbState& TNeighbours::Enter(int32_t mbAddr, bool Field) {
   return *FCurrent;
 }
 
-const TMbState* TNeighbours::Available(int32_t mbAddr) const {
-  if (mbAddr < 0 || mbAddr >= static_cast<int32_t>(FStates.size())) return nullptr;
-  const TMbState& s = FStates[static_cast<size_t>(mbAddr)];
-  return s.Stamp == FStamp ? &s : nullptr;
-}
-
 const TMbState* TNeighbours::PairA() const { return FMbaff ? Available(FAddrA) : nullptr; }
 const TMbState* TNeighbours::PairB() const { return FMbaff ? Available(FAddrB) : nullptr; }
 
-TNeighbour TNeighbours::Locate(int32_t xN, int32_t yN, int32_t maxW, int32_t maxH) const {
+TNeighbour TNeighbours::LocateOutside(int32_t xN, int32_t yN, int32_t maxW, int32_t maxH) const {
   TNeighbour n;
-  if (xN >= 0 && yN >= 0) {  // inside the current macroblock
-    n.Mb = FCurrent;
-    n.xW = xN;
-    n.yW = yN;
-    return n;
-  }
   n.xW = (xN + maxW) % maxW;
   int32_t addr = -1;
   int32_t yM = yN;

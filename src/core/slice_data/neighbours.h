@@ -31,7 +31,11 @@ class TNeighbours {
 
   // 6.4.12 for a location left of (xN < 0, 0 <= yN < maxH) or above
   // (0 <= xN < maxW, yN < 0) the current macroblock, or inside it.
-  TNeighbour Locate(int32_t xN, int32_t yN, int32_t maxW, int32_t maxH) const;
+  TNeighbour Locate(int32_t xN, int32_t yN, int32_t maxW, int32_t maxH) const {
+    // Most locations asked for lie inside the current macroblock.
+    if (xN >= 0 && yN >= 0) return TNeighbour{FCurrent, xN, yN};
+    return LocateOutside(xN, yN, maxW, maxH);
+  }
   // 6.4.11.1: the macroblocks holding the luma locations (-1, 0) and (0, -1).
   const TMbState* MbA() const { return Locate(-1, 0, 16, 16).Mb; }
   const TMbState* MbB() const { return Locate(0, -1, 16, 16).Mb; }
@@ -40,9 +44,15 @@ class TNeighbours {
   const TMbState* PairA() const;
   const TMbState* PairB() const;
   // The state of an earlier macroblock of the slice, or nullptr.
-  const TMbState* Available(int32_t mbAddr) const;
+  const TMbState* Available(int32_t mbAddr) const {
+    if (mbAddr < 0 || mbAddr >= static_cast<int32_t>(FStates.size())) return nullptr;
+    const TMbState& s = FStates[static_cast<size_t>(mbAddr)];
+    return s.Stamp == FStamp ? &s : nullptr;
+  }
 
  private:
+  TNeighbour LocateOutside(int32_t xN, int32_t yN, int32_t maxW, int32_t maxH) const;
+
   std::vector<TMbState> FStates;
   uint32_t FStamp = 0;
   int32_t FWidth = 0;

@@ -35,7 +35,10 @@ constexpr const char* kPartitionEnd[3] = {
 }  // namespace
 
 bool ReadSliceData(const TSliceDataInput& Input, TSliceData& Out) {
-  TMacroblockReader reader;
+  // Kept from slice to slice on each thread: its macroblock states span the
+  // picture (half a MiB at 1080p), and allocating and clearing them for
+  // every slice cost more than many slices' macroblocks.
+  thread_local TMacroblockReader reader;
   return reader.Read(Input, Out);
 }
 
