@@ -14,20 +14,41 @@ void TNeighbours::StartSlice(int32_t PicSizeInMbs, int32_t PicWidthInMbs, bool M
   }
   FWidth = PicWidthInMbs;
   FMbaff = Mbaff;
+  FIndex = -2;
+}
+
+// A division per macroblock costs more than the rest of entering it: the
+// place follows from the last one when the slice goes on in raster order.
+void TNeighbours::Place(int32_t Index) {
+  if (Index == FIndex) return;
+  if (Index == FIndex + 1) {
+    if (++FColumn == FWidth) {
+      FColumn = 0;
+      ++FRow;
+    }
+  } else {
+    FColumn = Index % FWidth;
+    FRow = Index / FWidth;
+  }
+  FIndex = Index;
 }
 
 TMbState& TNeighbours::Enter(int32_t mbAddr, bool Field) {
+  // Copied from a constant: building a cleared state and copying that costs twice.
+  static constexpr TMbState kCleared{};
   FAddr = mbAddr;
   FCurrent = &FStates[static_cast<size_t>(mbAddr)];
-  *FCurrent = TMbState{};
+  *FCurrent = kCleared;
   FCurrent->Stamp = FStamp;
   FCurrent->Field = Field;
   if (FMbaff) {
     const int32_t pair = mbAddr / 2;
-    FAddrA = pair % FWidth != 0 ? 2 * (pair - 1) : -1;
+    Place(pair);
+    FAddrA = FColumn != 0 ? 2 * (pair - 1) : -1;
     FAddrB = 2 * (pair - FWidth);
   } else {
-    FAddrA = mbAddr % FWidth != 0 ? mbAddr - 1 : -1;
+    Place(mbAddr);
+    FAddrA = FColumn != 0 ? mbAddr - 1 : -1;
     FAddrB = mbAddr - FWidth;
   }
   return *FCurrent;

@@ -28,6 +28,10 @@ class TNeighbours {
   void SetFieldOf(int32_t mbAddr, bool Field) { FStates[static_cast<size_t>(mbAddr)].Field = Field; }
   TMbState& Current() { return *FCurrent; }
   int32_t CurrentAddr() const { return FAddr; }
+  // Column and row of the current macroblock, or of its pair in an MBAFF
+  // frame (in pairs: row 1 is the second row of pairs).
+  int32_t Column() const { return FColumn; }
+  int32_t Row() const { return FRow; }
 
   // 6.4.12 for a location left of (xN < 0, 0 <= yN < maxH) or above
   // (0 <= xN < maxW, yN < 0) the current macroblock, or inside it.
@@ -52,6 +56,8 @@ class TNeighbours {
 
  private:
   TNeighbour LocateOutside(int32_t xN, int32_t yN, int32_t maxW, int32_t maxH) const;
+  // Column and row of macroblock or pair Index.
+  void Place(int32_t Index);
 
   std::vector<TMbState> FStates;
   uint32_t FStamp = 0;
@@ -59,6 +65,10 @@ class TNeighbours {
   bool FMbaff = false;
   int32_t FAddr = 0;
   TMbState* FCurrent = nullptr;
+  // Of the macroblock or pair last entered; -2 before the slice's first.
+  int32_t FIndex = -2;
+  int32_t FColumn = 0;
+  int32_t FRow = 0;
   // Top of the left and upper pair (MBAFF) or the left and upper macroblock, else -1.
   int32_t FAddrA = -1;
   int32_t FAddrB = -1;

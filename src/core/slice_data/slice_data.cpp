@@ -207,14 +207,8 @@ TMacroblock& TMacroblockReader::Begin(int32_t mbAddr) {
   TMacroblock& mb = FOut->Macroblocks.emplace_back();
   FMb = &mb;
   mb.mb_addr = mbAddr;
-  if (FMbaff) {
-    const int32_t pair = mbAddr / 2;
-    mb.x = pair % FWidth;
-    mb.y = 2 * (pair / FWidth) + mbAddr % 2;
-  } else {
-    mb.x = mbAddr % FWidth;
-    mb.y = mbAddr / FWidth;
-  }
+  mb.x = FN.Column();
+  mb.y = FMbaff ? 2 * FN.Row() + mbAddr % 2 : FN.Row();
   mb.field = field;
   mb.first_bit = BitPosition();
   Open("macroblock_layer( )");
