@@ -38,7 +38,7 @@ median() { tr ' ' '\n' | grep . | sort -n | sed -n 2p; }
 ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
 
 cat "$stream" >/dev/null  # into the page cache
-echo "stream: $stream, $(stat -c %s "$stream") bytes; load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "stream: $stream, $(stat -L -c %s "$stream") bytes; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "checker, header groups: $("$checker" "$stream" "$headers")"
 checks="" nals=""
 for round in 1 2 3; do
