@@ -1,5 +1,8 @@
 #include "macroblock_fixtures.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <filesystem>
 
 #include "fixtures.h"
@@ -81,6 +84,9 @@ const std::vector<std::string>& MacroblockStreams() {
   return kStreams;
 }
 
+namespace {
+
+// The path of one of them; "" with Skip saying why when it is not there.
 std::string MacroblockStreamPath(const std::string& Name, std::string& Skip) {
   for (const TMacroblockFixture& fixture : MacroblockFixtures())
     if (Name == fixture.Name) return MakeMacroblockFixture(fixture, Skip);
@@ -94,6 +100,20 @@ std::string MacroblockStreamPath(const std::string& Name, std::string& Skip) {
     return "";
   }
   return path;
+}
+
+}  // namespace
+
+void ForEachMacroblockStream(const std::function<void(const std::string& Name, const std::string& Path)>& Visit) {
+  for (const std::string& name : MacroblockStreams()) {
+    SCOPED_TRACE(name);
+    std::string skip;
+    const std::string path = MacroblockStreamPath(name, skip);
+    if (path.empty())
+      std::printf("%s: skipped, %s\n", name.c_str(), skip.c_str());
+    else
+      Visit(name, path);
+  }
 }
 
 }  // namespace velarin::test

@@ -5,6 +5,7 @@
 // time, once per build.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,9 @@ const std::vector<TMacroblockFixture>& MacroblockFixtures();
 // The streams the macroblock comparison with FFmpeg reads: conformance
 // streams FFmpeg decodes, by name, then the names of the x264 fixtures.
 const std::vector<std::string>& MacroblockStreams();
-// The path of one of them; "" with Skip saying why when it is not there.
-std::string MacroblockStreamPath(const std::string& Name, std::string& Skip);
+// Calls Visit with the name and path of each of them that is at hand, under
+// a trace of its name; prints those that are not and why.
+void ForEachMacroblockStream(const std::function<void(const std::string& Name, const std::string& Path)>& Visit);
 
 // The stream of Fixture; "" with Skip saying why when x264 or ffmpeg is
 // missing or the installed x264 cannot write it.

@@ -126,14 +126,7 @@ uint8_t SliceTypeBit(char PictureType) {
 TEST(FfmpegMbMap, GivesOneMapPerOutputFrameOfEachStream) {
   if (!HaveProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
   int paired = 0;
-  for (const std::string& name : MacroblockStreams()) {
-    SCOPED_TRACE(name);
-    std::string skip;
-    const std::string path = MacroblockStreamPath(name, skip);
-    if (path.empty()) {
-      std::printf("%s: skipped, %s\n", name.c_str(), skip.c_str());
-      continue;
-    }
+  ForEachMacroblockStream([&](const std::string& name, const std::string& path) {
     std::vector<TFfmpegMbMap> maps;
     std::string error;
     ASSERT_TRUE(FfmpegMbMaps(path, maps, error)) << error;
@@ -166,7 +159,7 @@ TEST(FfmpegMbMap, GivesOneMapPerOutputFrameOfEachStream) {
       EXPECT_EQ(maps[0].Height, height / 16);
     }
     ++paired;
-  }
+  });
   std::printf("streams paired with FFmpeg's maps: %d\n", paired);
 }
 

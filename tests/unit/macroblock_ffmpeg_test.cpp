@@ -95,14 +95,7 @@ TComparison Compare(const std::string& Name, const std::string& Path) {
 TEST(MacroblockFfmpeg, EveryMacroblockMatchesFfmpegsMaps) {
   if (!HaveProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
   int64_t total = 0;
-  for (const std::string& name : MacroblockStreams()) {
-    SCOPED_TRACE(name);
-    std::string skip;
-    const std::string path = MacroblockStreamPath(name, skip);
-    if (path.empty()) {
-      std::printf("%s: skipped, %s\n", name.c_str(), skip.c_str());
-      continue;
-    }
+  ForEachMacroblockStream([&](const std::string& name, const std::string& path) {
     const TComparison c = Compare(name, path);
     std::printf("%s: %lld macroblocks compared, %lld mismatches, %lld slices stopped early\n", name.c_str(),
                 static_cast<long long>(c.Compared), static_cast<long long>(c.Mismatches),
@@ -111,7 +104,7 @@ TEST(MacroblockFfmpeg, EveryMacroblockMatchesFfmpegsMaps) {
     EXPECT_EQ(c.Mismatches, 0);
     EXPECT_EQ(c.StoppedSlices, 0);
     total += c.Compared;
-  }
+  });
   std::printf("macroblocks compared: %lld\n", static_cast<long long>(total));
   RecordProperty("macroblocks_compared", std::to_string(total));
 }
