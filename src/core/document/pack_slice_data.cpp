@@ -101,12 +101,13 @@ bool TPackDecoder::FillDeferred(TSyntaxTree& Tree, TNodeId Node, const std::func
     AddMacroblockNodes(Tree, Node, data);
     return true;
   }
-  // The elements are counted on a scratch tree first, then made in the real one.
+  // The elements are made on a scratch tree, so that they are counted before
+  // the real one changes, and copied into it.
   TSyntaxTree scratch;
   const TNodeId top = scratch.AddChild(kNoNode, "");
   AddMacroblockElements(scratch, top, input, Tree.IndexInParent(Node));
   Before(static_cast<int32_t>(scratch.Children(top).size()));
-  AddMacroblockElements(Tree, Node, input, Tree.IndexInParent(Node));
+  Tree.CopyChildren(Node, scratch, top);
   return true;
 }
 

@@ -24,6 +24,17 @@ TNodeId TSyntaxTree::AddChild(TNodeId Parent, std::string Text, const TNodeParts
   return id;
 }
 
+void TSyntaxTree::CopyChildren(TNodeId Parent, const TSyntaxTree& From, TNodeId Source) {
+  for (const TNodeId child : From.Children(Source)) {
+    const TNode& node = From.FNodes[child];
+    const TNodeId copy = AddChild(Parent, node.Text, node.Parts);
+    FNodes[copy].Expanded = node.Expanded;
+    FNodes[copy].PastEnd = node.PastEnd;
+    FNodes[copy].Deferred = node.Deferred;
+    CopyChildren(copy, From, child);
+  }
+}
+
 std::string_view TSyntaxTree::Name(TNodeId Node) const {
   const TNode& node = FNodes[Node];
   return HasValue(Node) ? std::string_view(node.Text).substr(0, node.Parts.NameLength) : std::string_view(node.Text);

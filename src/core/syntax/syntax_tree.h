@@ -29,6 +29,9 @@ class TSyntaxTree {
   // An element node: Parts says where its name, value and tail are in Text.
   TNodeId AddChild(TNodeId Parent, std::string Text, const TNodeParts& Parts);
   void Clear();
+  // Adds copies of the children of From's node Source (with theirs, their
+  // parts and marks) as the last children of Parent.
+  void CopyChildren(TNodeId Parent, const TSyntaxTree& From, TNodeId Source);
   void Expand(TNodeId Node, bool Expanded = true);
 
   int32_t Count() const { return static_cast<int32_t>(FNodes.size()); }
