@@ -194,16 +194,14 @@ bool TMacroblockReader::InferredField() const {
 }
 
 TMacroblock& TMacroblockReader::Begin(int32_t mbAddr) {
-  bool field = FFieldPic;
-  if (FMbaff) {
-    if (mbAddr % 2 == 0) {
-      FN.Enter(mbAddr, false);  // the pair's neighbours are known once the top is entered
-      FPairField = InferredField();
-      FPairFieldKnown = false;
-    }
-    field = FPairField;
+  FState = &FN.Enter(mbAddr, FFieldPic);
+  // The pair's neighbours are known once its top is entered.
+  if (FMbaff && mbAddr % 2 == 0) {
+    FPairField = InferredField();
+    FPairFieldKnown = false;
   }
-  FState = &FN.Enter(mbAddr, field);
+  const bool field = FMbaff ? FPairField : FFieldPic;
+  FN.SetField(field);
   TMacroblock& mb = FOut->Macroblocks.emplace_back();
   FMb = &mb;
   mb.mb_addr = mbAddr;
