@@ -49,15 +49,27 @@ bool TSyntaxTreeModel::hasChildren(const QModelIndex& Parent) const {
 }
 
 bool TSyntaxTreeModel::canFetchMore(const QModelIndex& Parent) const {
-  return Parent.isValid() && Parent.column() == 0 && FFill && FTree.IsDeferred(NodeOf(Parent));
+  return Parent.isValid() && Parent.column() == 0 && FFill && FTree.IsDeferred(NodeOf(Parent)) &&
+         (ChildrenOf(Parent).empty() || FNextWanted);
+}
+
+bool TSyntaxTreeModel::HasMore(const QModelIndex& Parent) const {
+  return Parent.isValid() && FFill && FTree.IsDeferred(NodeOf(Parent)) && !ChildrenOf(Parent).empty();
+}
+
+void TSyntaxTreeModel::FetchNext(const QModelIndex& Parent) {
+  FNextWanted = true;
+  fetchMore(Parent.siblingAtColumn(0));
+  FNextWanted = false;
 }
 
 void TSyntaxTreeModel::fetchMore(const QModelIndex& Parent) {
   if (!canFetchMore(Parent)) return;
   bool inserting = false;
+  const int first = rowCount(Parent);
   FFill(NodeOf(Parent), [&](int32_t Count) {
     if (Count <= 0) return;
-    beginInsertRows(Parent, 0, Count - 1);
+    beginInsertRows(Parent, first, first + Count - 1);
     inserting = true;
   });
   if (inserting) endInsertRows();

@@ -29,9 +29,16 @@ class TSyntaxTreeModel : public QAbstractItemModel {
   // The view's font; structure nodes get its bold form.
   void SetFont(const QFont& Font);
   // Makes the children of a deferred node when a view opens it: Fill calls
-  // Before with their number before it adds them, and clears the mark.
+  // Before with the number it adds after the present ones before it adds
+  // them, and clears the mark unless the node has more to give.
   using TFill = std::function<void(TNodeId Node, const std::function<void(int32_t Count)>& Before)>;
   void SetFill(TFill Fill) { FFill = std::move(Fill); }
+  // A node that shows its first children and can give more.
+  bool HasMore(const QModelIndex& Parent) const;
+  // Adds its next children. A view fetches a node's children on its own
+  // only while it has none: it lays out an open node again after every
+  // insertion, and would fetch the rest of a large slice part by part.
+  void FetchNext(const QModelIndex& Parent);
 
   QModelIndex index(int Row, int Column, const QModelIndex& Parent = QModelIndex()) const override;
   QModelIndex parent(const QModelIndex& Child) const override;
@@ -48,6 +55,7 @@ class TSyntaxTreeModel : public QAbstractItemModel {
   const TSyntaxTree& FTree;
   QFont FBoldFont;
   TFill FFill;
+  bool FNextWanted = false;
 };
 
 }  // namespace velarin::gui

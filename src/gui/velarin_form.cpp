@@ -43,13 +43,14 @@
 #include "preview_image.h"
 #include "proportional_splitter.h"
 #include "qt_settings_store.h"
+#include "report/module_kinds.h"
 #include "shrink_watch.h"
 #include "status_panel.h"
 #include "stream_graph_commands.h"
 #include "stream_tools.h"
 #include "syntax_tree_columns.h"
+#include "syntax_tree_fetch.h"
 #include "syntax_tree_model.h"
-#include "report/module_kinds.h"
 #include "video_preview.h"
 #include "wait_cursor.h"
 #include "wheel_key_filter.h"
@@ -179,11 +180,11 @@ void TVelarinForm::BuildControls() {
   FTreeView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   FTreeModel = new TSyntaxTreeModel(FTree, this);
   FTreeModel->SetFont(FTreeView->font());
-  FTreeModel->SetFill([this](TNodeId Node, const std::function<void(int32_t)>& Before) {
-    FDecoder.FillDeferred(FTree, Node, Before);
-  });
+  FTreeModel->SetFill(
+      [this](TNodeId Node, const std::function<void(int32_t)>& Before) { FDecoder.FillDeferred(FTree, Node, Before); });
   FTreeView->setModel(FTreeModel);
   new TSyntaxTreeColumns(FTreeView, FTreeModel);
+  new TSyntaxTreeFetch(FTreeView, FTreeModel);
 
   // The panes keep their shares of the window as it is resized; the handles
   // move them.

@@ -10,8 +10,8 @@
 
 #include "bit_writer.h"
 #include "fixtures.h"
-#include "nal_split.h"
 #include "nal_list_view.h"
+#include "nal_split.h"
 #include "syntax_tree_model.h"
 #include "velarin_form.h"
 #include "window_fixture.h"
@@ -109,11 +109,55 @@ TEST_F(SyntaxTreeView, SliceDataOpensIntoMacroblocksAndTheirElements) {
   QCoreApplication::processEvents();
   ASSERT_EQ(model->rowCount(data), 99);
   const QModelIndex first = model->index(0, 0, data);
-  EXPECT_TRUE(first.data().toString().startsWith("macroblock_layer( ) #0 (0, 0) I_")) << first.data().toString().toStdString();
+  EXPECT_TRUE(first.data().toString().startsWith("macroblock_layer( ) #0 (0, 0) I_"))
+      << first.data().toString().toStdString();
   view->expand(first);
   QCoreApplication::processEvents();
   ASSERT_GT(model->rowCount(first), 0);
   EXPECT_EQ(model->index(0, 0, first).data().toString(), "mb_type");
+}
+
+// A slice of 3,600 macroblocks opens into its first ones at once; the rest
+// come as the view reaches the last row shown, and no sooner.
+TEST_F(SyntaxTreeView, MacroblocksOfALargeSliceComeAsTheViewReachesThem) {
+  const std::string path = test::X264Stream("gui_large_slice.264", "--keyint 1", 1, "1280x720");
+  if (path.empty()) GTEST_SKIP() << "x264 or ffmpeg not installed";
+  TVelarinForm& form = Start(path);
+  WaitForIndexer();
+  TNALListView* list = form.ListView();
+  int sliceRow = 0;
+  for (const test::TNALSpan& unit : test::SplitNALUnits(test::ReadWholeFile(path))) {
+    if (unit.Type == 5) break;
+    ++sliceRow;
+  }
+  ASSERT_LT(sliceRow, list->model()->rowCount());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    list->visualRect(list->model()->index(sliceRow, 2)).center());
+  QTreeView* view = form.TreeView();
+  QAbstractItemModel* model = view->model();
+  std::vector<QModelIndex> nodes;
+  Collect(*model, QModelIndex(), nodes);
+  QModelIndex data;
+  for (const QModelIndex& node : nodes)
+    if (node.data().toString() == "slice_data( )") data = node;
+  ASSERT_TRUE(data.isValid());
+  view->expand(data);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  ASSERT_EQ(model->rowCount(data), 1024);
+  auto* tree = qobject_cast<TSyntaxTreeModel*>(model);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_TRUE(tree->HasMore(data));
+  // Paging to the last row shown fetches the next ones, until the slice's end.
+  for (int step = 0; step < 10 && tree->HasMore(data); ++step) {
+    const int rows = model->rowCount(data);
+    view->scrollTo(model->index(rows - 1, 0, data), QAbstractItemView::PositionAtBottom);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    ASSERT_GT(model->rowCount(data), rows) << "the view reached row " << rows << " and nothing came";
+  }
+  ASSERT_EQ(model->rowCount(data), 3600);
+  EXPECT_FALSE(tree->HasMore(data));
+  EXPECT_TRUE(model->index(3599, 0, data).data().toString().startsWith("macroblock_layer( ) #3599 (79, 44) "))
+      << model->index(3599, 0, data).data().toString().toStdString();
 }
 
 }  // namespace

@@ -146,5 +146,70 @@ TEST(SliceDataTree, ACutSliceShowsWhereReadingStopped) {
   EXPECT_TRUE(tree.IsPastEnd(rows.back()));
 }
 
+// A slice of more macroblocks than the node shows at first opens into the
+// first ones and stays open to fetching; fetched to its end it holds what one
+// reading of the whole slice gives, and a slice cut past the first ones says
+// where it stopped in the last fetch only.
+TEST(SliceDataTree, LargeSlicesAreFetchedInParts) {
+  struct TCase {
+    const char* Name;
+    const char* Options;
+    bool Cut;
+  };
+  const TCase cases[] = {{"tree-parts-cabac.264", "--keyint 1", false},
+                         {"tree-parts-cavlc.264", "--keyint 1 --no-cabac", false},
+                         {"tree-parts-cut.264", "--keyint 1", true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string path = test::X264Stream(c.Name, c.Options, 1, "1280x720");
+    if (path.empty()) GTEST_SKIP() << "x264 or ffmpeg not installed";
+    const std::vector<int64_t> slices = Slices(path);
+    ASSERT_EQ(slices.size(), 1u);
+    if (c.Cut) {
+      std::vector<uint8_t> bytes = test::ReadWholeFile(path);
+      bytes.resize(static_cast<size_t>(slices[0]) + (bytes.size() - static_cast<size_t>(slices[0])) * 3 / 4);
+      path = test::WriteFixture("tree-parts-cut-short.264", bytes);
+    }
+    TOpenedStream opened(path);
+    ASSERT_TRUE(opened.loaded);
+    TSyntaxTree tree;
+    TPackSelection selection;
+    ASSERT_TRUE(opened.decoder->UpdatePack(slices[0], tree, selection));
+    const TNodeId data = FindNode(tree, "slice_data( )");
+    ASSERT_NE(data, kNoNode);
+    std::vector<size_t> parts;
+    while (tree.IsDeferred(data) && parts.size() < 10) {
+      const size_t before = tree.Children(data).size();
+      int32_t told = -1;
+      ASSERT_TRUE(opened.decoder->FillDeferred(tree, data, [&](int32_t Count) { told = Count; }));
+      EXPECT_EQ(static_cast<size_t>(told), tree.Children(data).size() - before);
+      parts.push_back(tree.Children(data).size());
+    }
+    ASSERT_FALSE(tree.IsDeferred(data));
+    ASSERT_GE(parts.size(), 2u) << "the slice was shown whole at once";
+    EXPECT_EQ(parts[0], 1024u);
+    const std::vector<TNodeId>& rows = tree.Children(data);
+    // The same nodes as the tree of a reading of the whole slice.
+    for (size_t i = 0; i + 1 < rows.size(); ++i)
+      ASSERT_EQ(tree.Text(rows[i]).rfind("macroblock_layer( ) #" + std::to_string(i) + " ", 0), 0u)
+          << tree.Text(rows[i]);
+    const std::string last = tree.Text(rows.back());
+    if (c.Cut) {
+      EXPECT_EQ(last.rfind("[reading stopped at macroblock " + std::to_string(rows.size() - 2) + ", bit ", 0), 0u)
+          << last;
+      EXPECT_GT(rows.size(), 1025u);
+      EXPECT_LT(rows.size(), 3601u);
+    } else {
+      EXPECT_EQ(rows.size(), 3600u);
+      EXPECT_EQ(last.rfind("macroblock_layer( ) #3599 (79, 44) ", 0), 0u) << last;
+    }
+    // A macroblock after the first part opens into its elements.
+    const TNodeId mb = rows[1500];
+    ASSERT_TRUE(opened.decoder->FillDeferred(tree, mb, [](int32_t) {}));
+    if (tree.Text(mb).find("_Skip") == std::string::npos)
+      EXPECT_EQ(ElementBits(tree, mb), NodeBits(tree.Text(mb))) << tree.Text(mb);
+  }
+}
+
 }  // namespace
 }  // namespace velarin

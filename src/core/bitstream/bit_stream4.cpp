@@ -6,9 +6,6 @@
 #include "log.h"
 
 namespace velarin {
-namespace {
-uint32_t Mask(int bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u; }
-}  // namespace
 
 int32_t TBitStream4::SetData(const uint8_t* Data, int32_t Size) {
   try {
@@ -26,81 +23,12 @@ int32_t TBitStream4::SetData(const uint8_t* Data, int32_t Size) {
   }
 }
 
-void TBitStream4::HitEnd() {
-  FEndOfStream = true;
-  FReadPastEnd = true;
-}
-
-void TBitStream4::Take(int64_t BitCount) {
-  FRemainBits -= BitCount;
-  if (FRemainBits < 0) FReadPastEnd = true;
-}
-
-bool TBitStream4::Refuse(int64_t BitCount) {
-  if (FRemainBits < BitCount - 32) {
-    HitEnd();
-    return true;
-  }
-  return false;
-}
-
-// The big-endian word at FNextByte. Inside the data it is one load; near the end
-// only the bytes of the data and of its four guard bytes are read, anything
-// farther reads as zero, so no read ever leaves the caller's memory.
-uint32_t TBitStream4::PeekWord() const {
-  if (FData == nullptr) return 0;
-  const int64_t limit = static_cast<int64_t>(FDataSize) + kBitStreamGuardBytes;
-  if (FByteIndex >= 0 && FByteIndex + 4 <= limit) {
-    uint32_t word;
-    std::memcpy(&word, FNextByte, sizeof word);
-    return __builtin_bswap32(word);
-  }
-  uint32_t word = 0;
-  for (int i = 0; i < 4; ++i) {
-    const int64_t index = static_cast<int64_t>(FByteIndex) + i;
-    word = (word << 8) | (index >= 0 && index < limit ? FNextByte[i] : 0u);
-  }
-  return word;
-}
-
-uint32_t TBitStream4::Peek(int BitCount) const {
-  if (BitCount <= 0) return 0;
-  return (PeekWord() >> (32 - FBitsTaken - BitCount)) & Mask(BitCount);
-}
-
 void TBitStream4::MoveBytes(int32_t Bytes) {
   FByteIndex += Bytes;
   if (FData != nullptr) FNextByte = FData + FByteIndex;
 }
 
-void TBitStream4::Advance(int64_t BitCount) {
-  const int64_t bits = FBitsTaken + BitCount;
-  FByteIndex += static_cast<int32_t>(bits >> 3);
-  if (FData != nullptr) FNextByte = FData + FByteIndex;
-  FBitsTaken = static_cast<int32_t>(bits & 7);
-  Take(BitCount);
-}
-
-uint32_t TBitStream4::ReadBitsDW(int BitCount) {
-  if (BitCount < 0 || BitCount > 25 || Refuse(BitCount)) return 0;
-  const uint32_t value = Peek(BitCount);
-  Advance(BitCount);
-  return value;
-}
-
-uint32_t TBitStream4::NextBitsDW(int BitCount) {
-  if (BitCount < 0 || BitCount > 25 || Refuse(BitCount)) return 0;
-  return Peek(BitCount);
-}
-
-void TBitStream4::DumpBits(int64_t BitCount) {
-  if (BitCount < 0) {
-    Log("tsv: Error in TBitStream4.DumpBits - negative value...");
-    return;
-  }
-  if (Refuse(BitCount)) return;
-  Advance(BitCount);
-}
+void TBitStream4::DumpNegative() { Log("tsv: Error in TBitStream4.DumpBits - negative value..."); }
 
 uint32_t TBitStream4::Read32BitsDW() {
   if (FRemainBits < 0) {
@@ -282,7 +210,7 @@ bool TBitStream4::more_rbsp_data() const {
   if (FRemainBits > 8) return true;
   if (FRemainBits <= 0) return false;
   const int left = static_cast<int>(FRemainBits);
-  const uint32_t tail = FNextByte[0] & Mask(left);
+  const uint32_t tail = FNextByte[0] & BitMask(left);
   return tail != (1u << (left - 1));
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace velarin {
 
@@ -99,6 +100,7 @@ class TBitStream4 {
   // Bounds rule: an operation on N bits is refused when fewer than N - 32 bits remain.
   bool Refuse(int64_t BitCount);
   void HitEnd();
+  void DumpNegative();
   // Consumes bits of the budget, noting when it runs below zero.
   void Take(int64_t BitCount);
   uint32_t PeekWord() const;
@@ -117,5 +119,78 @@ class TBitStream4 {
   int64_t FRemainBits = 0;
   const uint8_t* FData = nullptr;
 };
+
+// The reads every syntax structure and the slice data's CAVLC codes make
+// millions of times a second, inline so that they fold into their callers.
+
+inline uint32_t BitMask(int Bits) { return Bits >= 32 ? 0xFFFFFFFFu : (1u << Bits) - 1u; }
+
+inline void TBitStream4::HitEnd() {
+  FEndOfStream = true;
+  FReadPastEnd = true;
+}
+
+inline void TBitStream4::Take(int64_t BitCount) {
+  FRemainBits -= BitCount;
+  if (FRemainBits < 0) FReadPastEnd = true;
+}
+
+inline bool TBitStream4::Refuse(int64_t BitCount) {
+  if (FRemainBits < BitCount - 32) {
+    HitEnd();
+    return true;
+  }
+  return false;
+}
+
+// The big-endian word at FNextByte. Inside the data it is one load; near the end
+// only the bytes of the data and of its four guard bytes are read, anything
+// farther reads as zero, so no read ever leaves the caller's memory.
+inline uint32_t TBitStream4::PeekWord() const {
+  if (FData == nullptr) return 0;
+  const int64_t limit = static_cast<int64_t>(FDataSize) + kBitStreamGuardBytes;
+  if (FByteIndex >= 0 && FByteIndex + 4 <= limit) {
+    uint32_t word;
+    std::memcpy(&word, FNextByte, sizeof word);
+    return __builtin_bswap32(word);
+  }
+  uint32_t word = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int64_t index = static_cast<int64_t>(FByteIndex) + i;
+    word = (word << 8) | (index >= 0 && index < limit ? FNextByte[i] : 0u);
+  }
+  return word;
+}
+
+inline uint32_t TBitStream4::Peek(int BitCount) const {
+  if (BitCount <= 0) return 0;
+  return (PeekWord() >> (32 - FBitsTaken - BitCount)) & BitMask(BitCount);
+}
+
+inline void TBitStream4::Advance(int64_t BitCount) {
+  const int64_t bits = FBitsTaken + BitCount;
+  FByteIndex += static_cast<int32_t>(bits >> 3);
+  if (FData != nullptr) FNextByte = FData + FByteIndex;
+  FBitsTaken = static_cast<int32_t>(bits & 7);
+  Take(BitCount);
+}
+
+inline uint32_t TBitStream4::ReadBitsDW(int BitCount) {
+  if (BitCount < 0 || BitCount > 25 || Refuse(BitCount)) return 0;
+  const uint32_t value = Peek(BitCount);
+  Advance(BitCount);
+  return value;
+}
+
+inline uint32_t TBitStream4::NextBitsDW(int BitCount) {
+  if (BitCount < 0 || BitCount > 25 || Refuse(BitCount)) return 0;
+  return Peek(BitCount);
+}
+
+inline void TBitStream4::DumpBits(int64_t BitCount) {
+  if (BitCount < 0) return DumpNegative();
+  if (Refuse(BitCount)) return;
+  Advance(BitCount);
+}
 
 }  // namespace velarin

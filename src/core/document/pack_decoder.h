@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 #include <unordered_map>
+#include <vector>
 
 #include "bitstream/bit_stream4.h"
 #include "document/parameter_set_index.h"
@@ -80,10 +80,11 @@ class TPackDecoder {
   const Tseq_parameter_set_rbsp& SPS() const;
   const Tpic_parameter_set_rbsp& PPS() const;
   const Tsubset_seq_parameter_set_rbsp& SubsetSPS() const { return *Fsubset_seq_parameter_set_rbsp; }
-  // Fills a node the last tree marked deferred: the macroblocks of its
+  // Fills a node the last tree marked deferred: the next macroblocks of its
   // slice_data( ) node, or the elements of one macroblock. Before is told how
-  // many children the node gets before they are added (a view inserts its
-  // rows around the change). The node's mark is cleared either way; false
+  // many children are added after the node's present ones before they are
+  // (a view inserts its rows around the change). The mark is cleared, but
+  // for a slice_data( ) node whose slice was not read to its end; false
   // when nothing could be added.
   bool FillDeferred(TSyntaxTree& Tree, TNodeId Node, const std::function<void(int32_t Count)>& Before);
   // A new document: forget the parameter sets of the previous one.

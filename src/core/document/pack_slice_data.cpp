@@ -1,19 +1,25 @@
 // The deferred slice_data( ) node of the selected slice: its macroblocks are
 // read only when a view opens it, from the whole unit.
 #include <algorithm>
+#include <cstdint>
 
 #include "bitstream/emulation_prevention.h"
 #include "document/pack_decoder.h"
 #include "document/velarin_document.h"
 #include "index/h264_mapper_thread.h"
-#include "stream/read_sizes.h"
 #include "slice_data/slice_data_tree.h"
+#include "stream/read_sizes.h"
 
 namespace velarin {
 namespace {
 
 // The largest slice whose macroblocks the tree reads.
 constexpr int32_t kSliceDataReadBytes = 64 << 20;
+// Macroblock nodes an opened slice_data( ) node shows first: a few
+// milliseconds of reading however large the slice. Each fetch after reads
+// the slice again from its start, to four times as many.
+constexpr int32_t kFirstMacroblockNodes = 1024;
+constexpr int32_t kMacroblockNodesGrowth = 4;
 
 }  // namespace
 
@@ -47,7 +53,8 @@ bool ReadUnitRbsp(const TReadOnlyFile& File, int64_t Offset, int64_t Length, std
   if (got < 5) return false;
   const int32_t header = raw[2] != 0 ? 3 : 4;
   Rbsp.resize(static_cast<size_t>(got) + kBitStreamGuardBytes, 0);
-  const int32_t size = RemoveEmulationPreventionBytes(raw.data() + header, static_cast<int32_t>(got) - header, Rbsp.data());
+  const int32_t size =
+      RemoveEmulationPreventionBytes(raw.data() + header, static_cast<int32_t>(got) - header, Rbsp.data());
   Rbsp.resize(static_cast<size_t>(size) + kBitStreamGuardBytes);
   std::fill(Rbsp.end() - kBitStreamGuardBytes, Rbsp.end(), uint8_t{0});
   return true;
@@ -95,10 +102,17 @@ bool TPackDecoder::FillDeferred(TSyntaxTree& Tree, TNodeId Node, const std::func
   input.Header = &FSliceData.Header;
   if (FSliceData.Partitioned) FSliceData.Partitions.Fill(input);
   if (sliceData) {
+    // The macroblocks shown so far, then as many again and more; the node
+    // stays open to fetching until the slice is read to its end.
+    const size_t shown = Tree.Children(Node).size();
+    input.MacroblockLimit = static_cast<int32_t>(
+        std::min<size_t>(shown == 0 ? kFirstMacroblockNodes : shown * kMacroblockNodesGrowth, INT32_MAX));
     TSliceData data;
     ReadSliceData(input, data);
-    Before(static_cast<int32_t>(data.Macroblocks.size()) + (data.Failed ? 1 : 0));
-    AddMacroblockNodes(Tree, Node, data);
+    const size_t added = data.Macroblocks.size() > shown ? data.Macroblocks.size() - shown : 0;
+    Before(static_cast<int32_t>(added) + (data.Failed ? 1 : 0));
+    AddMacroblockNodes(Tree, Node, data, shown);
+    Tree.MarkDeferred(Node, data.Stopped);
     return true;
   }
   // The elements are made on a scratch tree, so that they are counted before

@@ -3,7 +3,6 @@
 // slice data's first byte; the data must carry the reader's guard bytes.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 #include "slice_data/cabac_context_init.h"
@@ -103,20 +102,26 @@ inline void TCabacEngine::Renormalise(int Shift) {
 
 inline uint32_t TCabacEngine::Decision(TCabacContext& Context) {
   const uint32_t s = static_cast<uint32_t>(Context);
-  const uint32_t RangeLps = kCabacRangeLps[s >> 1][(Range >> 6) & 3];
-  Range -= RangeLps;
-  const uint32_t Scaled = Range << kScale;
+  const uint32_t Lps = kCabacLps[(Range & 0xC0) << 1 | s];
+  // codIRange after an MPS is 128..510 (the LPS range of a quarter is at
+  // most its lowest range less 128): at most one shift renormalises it, and
+  // the LPS's shifts come with its range, so no look-up waits for the bin.
+  const uint32_t RangeMps = Range - (Lps & 0xFF);
+  const uint32_t ShiftMps = (RangeMps >> 8) ^ 1;
+  const uint32_t Scaled = RangeMps << kScale;
   // Without branches: whether a bin is the MPS is a coin toss in the
   // residual blocks. Both values stay below 2^27, so the sign of the
-  // difference says which is larger; Lps is all ones for the LPS.
-  const uint32_t Lps = static_cast<uint32_t>(static_cast<int32_t>(Scaled - 1 - Offset) >> 31);
-  Offset -= Scaled & Lps;
-  Range += (RangeLps - Range) & Lps;
-  Context = static_cast<TCabacContext>(kCabacNextState[Lps & 1][s]);
-  // codIRange is 2..510 here (never 0): the shifts that bring it back to
-  // 256..510, none when it is there.
-  Renormalise(std::countl_zero(Range | 1) - 23);
-  return (s ^ Lps) & 1;
+  // difference says which is larger; IsLps is all ones for the LPS.
+  const uint32_t IsLps = static_cast<uint32_t>(static_cast<int32_t>(Scaled - 1 - Offset) >> 31);
+  const uint32_t NormMps = RangeMps << ShiftMps;
+  Range = NormMps ^ ((NormMps ^ (Lps >> 16)) & IsLps);
+  const uint32_t Shift = ShiftMps ^ ((ShiftMps ^ ((Lps >> 8) & 7)) & IsLps);
+  Offset = (Offset - (Scaled & IsLps)) << Shift;
+  Ahead -= static_cast<int32_t>(Shift);
+  if (Ahead < 0) Refill();
+  const uint32_t Bin = s ^ IsLps;
+  Context = static_cast<TCabacContext>(kCabacNextState[128 + static_cast<int32_t>(Bin)]);
+  return Bin & 1;
 }
 
 inline uint32_t TCabacEngine::Bypass() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace velarin {
@@ -37,15 +38,34 @@ inline constexpr uint8_t kCabacTransIdxMps[64] = {
     45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 62, 63,
 };
 
-// The engine keeps a context as pStateIdx << 1 | valMPS, so one look-up gives
-// its next value after an MPS ([0]) or an LPS ([1]); an LPS in state 0 flips
-// valMPS.
-inline constexpr std::array<std::array<uint8_t, 128>, 2> kCabacNextState = [] {
-  std::array<std::array<uint8_t, 128>, 2> Next{};
+// The engine keeps a context as pStateIdx << 1 | valMPS and takes each bin
+// from two tables laid out for it:
+// - at (codIRange & 0xC0) << 1 | context (codIRange is 256..510, so its bits
+//   6 and 7 are the column of the table above): codIRangeLPS in bits 0..7,
+//   the shifts that renormalise it in bits 8..10, and the renormalised range
+//   from bit 16 on, so that no look-up waits for the bin's outcome;
+inline constexpr std::array<uint32_t, 512> kCabacLps = [] {
+  std::array<uint32_t, 512> Lps{};
+  for (int q = 0; q < 4; ++q) {
+    for (int s = 0; s < 128; ++s) {
+      const uint32_t Range = kCabacRangeLps[s >> 1][q];
+      uint32_t Shift = 0;
+      while ((Range << Shift) < 256) ++Shift;
+      Lps[static_cast<std::size_t>(q << 7 | s)] = Range | Shift << 8 | (Range << Shift) << 16;
+    }
+  }
+  return Lps;
+}();
+// - the next context at 128 + (context ^ mask), where the mask is 0 after
+//   an MPS and all ones after an LPS (the complement lands at 0..127); an LPS
+//   in state 0 flips valMPS.
+inline constexpr std::array<uint8_t, 256> kCabacNextState = [] {
+  std::array<uint8_t, 256> Next{};
   for (int p = 0; p < 64; ++p) {
     for (int v = 0; v < 2; ++v) {
-      Next[0][p << 1 | v] = static_cast<uint8_t>(kCabacTransIdxMps[p] << 1 | v);
-      Next[1][p << 1 | v] = static_cast<uint8_t>(kCabacTransIdxLps[p] << 1 | (p == 0 ? 1 - v : v));
+      const int s = p << 1 | v;
+      Next[static_cast<std::size_t>(128 + s)] = static_cast<uint8_t>(kCabacTransIdxMps[p] << 1 | v);
+      Next[static_cast<std::size_t>(127 - s)] = static_cast<uint8_t>(kCabacTransIdxLps[p] << 1 | (p == 0 ? 1 - v : v));
     }
   }
   return Next;

@@ -4,6 +4,7 @@
 // member each that asks which coder the slice uses.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "bitstream/bit_stream4.h"
@@ -114,10 +115,11 @@ class TMacroblockReader {
   uint32_t FNumRefIdxActive[2] = {0, 0};  // num_ref_idx_lX_active_minus1 + 1
   int32_t FQP = 26;                       // QP_Y of the previous macroblock
   bool FPrevQpDeltaNonZero = false;       // for mb_qp_delta's context
-  bool FPairField = false;       // the pair's mb_field_decoding_flag, read or inferred
-  bool FPairFieldKnown = false;  // it was read
+  bool FPairField = false;                // the pair's mb_field_decoding_flag, read or inferred
+  bool FPairFieldKnown = false;           // it was read
   bool FCabacStarted = false;
   int64_t FStopBit = 0;  // where rbsp_stop_one_bit is
+  size_t FLimit = 0;     // macroblocks to read at most (the input's limit)
   int32_t FCoeff[64] = {};
   TMacroblock* FMb = nullptr;
   TMbState* FState = nullptr;

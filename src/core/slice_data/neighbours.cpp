@@ -57,46 +57,42 @@ TMbState& TNeighbours::Enter(int32_t mbAddr, bool Field) {
 const TMbState* TNeighbours::PairA() const { return FMbaff ? Available(FAddrA) : nullptr; }
 const TMbState* TNeighbours::PairB() const { return FMbaff ? Available(FAddrB) : nullptr; }
 
-TNeighbour TNeighbours::LocateOutside(int32_t xN, int32_t yN, int32_t maxW, int32_t maxH) const {
+TNeighbour TNeighbours::LocateInPairs(int32_t xN, int32_t yN, int32_t maxW, int32_t maxH) const {
   TNeighbour n;
-  n.xW = (xN + maxW) % maxW;
+  n.xW = Wrap(xN, maxW);
   int32_t addr = -1;
   int32_t yM = yN;
-  if (!FMbaff) {
-    addr = xN < 0 ? FAddrA : FAddrB;
-  } else {
-    const bool top = FAddr % 2 == 0;
-    const bool field = FCurrent->Field;
-    if (xN < 0) {  // Table 6-4, left pair
-      const TMbState* a = Available(FAddrA);
-      if (a == nullptr) return n;
-      if (!field) {
-        if (!a->Field) {
-          addr = FAddrA + (top ? 0 : 1);
-        } else {
-          addr = FAddrA + (yN & 1);
-          yM = top ? yN >> 1 : (yN + maxH) >> 1;
-        }
-      } else if (!a->Field) {
-        const int32_t y2 = (yN << 1) + (top ? 0 : 1);
-        addr = FAddrA + (yN < maxH / 2 ? 0 : 1);
-        yM = yN < maxH / 2 ? y2 : y2 - maxH;
-      } else {
+  const bool top = FAddr % 2 == 0;
+  const bool field = FCurrent->Field;
+  if (xN < 0) {  // Table 6-4, left pair
+    const TMbState* a = Available(FAddrA);
+    if (a == nullptr) return n;
+    if (!field) {
+      if (!a->Field) {
         addr = FAddrA + (top ? 0 : 1);
+      } else {
+        addr = FAddrA + (yN & 1);
+        yM = top ? yN >> 1 : (yN + maxH) >> 1;
       }
-    } else if (!field) {  // upper neighbour of a frame macroblock
-      addr = top ? FAddrB + 1 : FAddr - 1;
-    } else if (!top) {
-      addr = FAddrB + 1;
+    } else if (!a->Field) {
+      const int32_t y2 = (yN << 1) + (top ? 0 : 1);
+      addr = FAddrA + (yN < maxH / 2 ? 0 : 1);
+      yM = yN < maxH / 2 ? y2 : y2 - maxH;
     } else {
-      const TMbState* b = Available(FAddrB);
-      if (b == nullptr) return n;
-      addr = b->Field ? FAddrB : FAddrB + 1;
-      if (!b->Field) yM = 2 * yN;
+      addr = FAddrA + (top ? 0 : 1);
     }
+  } else if (!field) {  // upper neighbour of a frame macroblock
+    addr = top ? FAddrB + 1 : FAddr - 1;
+  } else if (!top) {
+    addr = FAddrB + 1;
+  } else {
+    const TMbState* b = Available(FAddrB);
+    if (b == nullptr) return n;
+    addr = b->Field ? FAddrB : FAddrB + 1;
+    if (!b->Field) yM = 2 * yN;
   }
   n.Mb = Available(addr);
-  n.yW = (yM + maxH) % maxH;
+  n.yW = Wrap(yM, maxH);
   return n;
 }
 

@@ -38,7 +38,8 @@ class TNeighbours {
   TNeighbour Locate(int32_t xN, int32_t yN, int32_t maxW, int32_t maxH) const {
     // Most locations asked for lie inside the current macroblock.
     if (xN >= 0 && yN >= 0) return TNeighbour{FCurrent, xN, yN};
-    return LocateOutside(xN, yN, maxW, maxH);
+    if (FMbaff) return LocateInPairs(xN, yN, maxW, maxH);
+    return TNeighbour{Available(xN < 0 ? FAddrA : FAddrB), Wrap(xN, maxW), Wrap(yN, maxH)};
   }
   // 6.4.11.1: the macroblocks holding the luma locations (-1, 0) and (0, -1).
   const TMbState* MbA() const { return Locate(-1, 0, 16, 16).Mb; }
@@ -55,7 +56,11 @@ class TNeighbours {
   }
 
  private:
-  TNeighbour LocateOutside(int32_t xN, int32_t yN, int32_t maxW, int32_t maxH) const;
+  // Table 6-4 for a location outside the current macroblock of an MBAFF frame.
+  TNeighbour LocateInPairs(int32_t xN, int32_t yN, int32_t maxW, int32_t maxH) const;
+  // A coordinate of the neighbour from one that is -1 (or -2, for the
+  // doubled row of Table 6-4) up to below its Max: a wrap, not a division.
+  static int32_t Wrap(int32_t v, int32_t Max) { return v < 0 ? v + Max : v; }
   // Column and row of macroblock or pair Index.
   void Place(int32_t Index);
 

@@ -1,6 +1,7 @@
 #include "slice_data/slice_data.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "slice_data/cabac_elements.h"
 #include "slice_data/macroblock_reader.h"
@@ -28,9 +29,8 @@ constexpr const char* kPartitionMissing[3] = {
     "partition C, which carries the residual of inter macroblocks, is missing"};
 constexpr const char* kPartitionOverrun[3] = {"", "the residual data run past the end of partition B",
                                               "the residual data run past the end of partition C"};
-constexpr const char* kPartitionEnd[3] = {
-    "", "partition B does not end after the last residual block it carries",
-    "partition C does not end after the last residual block it carries"};
+constexpr const char* kPartitionEnd[3] = {"", "partition B does not end after the last residual block it carries",
+                                          "partition C does not end after the last residual block it carries"};
 
 }  // namespace
 
@@ -48,9 +48,11 @@ bool TMacroblockReader::Read(const TSliceDataInput& Input, TSliceData& Out) {
   Out.Failed = false;
   Out.Error = TSliceDataError{};
   Out.AlignmentOnes = false;
+  Out.Stopped = false;
+  FLimit = Input.MacroblockLimit > 0 ? static_cast<size_t>(Input.MacroblockLimit) : SIZE_MAX;
   Setup(Input);
   if (!Out.Failed) ReadLoop();
-  if (!Out.Failed) CheckEnd();
+  if (!Out.Failed && !Out.Stopped) CheckEnd();
   return !Out.Failed;
 }
 
@@ -260,6 +262,10 @@ void TMacroblockReader::ReadLoop() {
   bool more = true;
   bool prevSkipped = false;
   while (more && !FOut->Failed) {
+    if (FOut->Macroblocks.size() >= FLimit) {
+      FOut->Stopped = true;
+      return;
+    }
     if (interSlice && !FCabacMode) {
       const int64_t at = BitPosition();
       const uint32_t run = FBits.Read_ue();

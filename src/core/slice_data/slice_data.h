@@ -16,10 +16,10 @@ namespace velarin {
 
 // Where and why reading stopped before the end that H.264 gives the slice.
 struct TSliceDataError {
-  std::string Reason;       // "coeff_token: no such code", "end of data inside macroblock_layer( )", ...
-  std::string Clause;       // of H.264: "9.2.1", "7.3.5", ...
-  int32_t mb_addr = -1;     // the macroblock being read
-  int64_t bit = 0;          // RBSP bit (from the NAL unit header byte) where it failed
+  std::string Reason;    // "coeff_token: no such code", "end of data inside macroblock_layer( )", ...
+  std::string Clause;    // of H.264: "9.2.1", "7.3.5", ...
+  int32_t mb_addr = -1;  // the macroblock being read
+  int64_t bit = 0;       // RBSP bit (from the NAL unit header byte) where it failed
 };
 
 struct TSliceData {
@@ -30,6 +30,9 @@ struct TSliceData {
   // Bits after the rbsp_stop_one_bit of a CABAC slice that should be
   // rbsp_alignment_zero_bit but are 1.
   bool AlignmentOnes = false;
+  // Reading ended at the input's MacroblockLimit, before the slice's end:
+  // nothing after the macroblocks read was checked.
+  bool Stopped = false;
 };
 
 // Partition B or C of a slice data partition A: its RBSP from the NAL unit
@@ -51,6 +54,10 @@ struct TSliceDataInput {
   const Tpic_parameter_set_rbsp* PPS = nullptr;
   const Tslice_header* Header = nullptr;
   TSliceDataSink* Sink = nullptr;  // told every element when given
+  // Above 0: reading stops once this many macroblocks are read (a run of
+  // skipped macroblocks is read whole), for views that show the first ones
+  // of a large slice before the rest.
+  int32_t MacroblockLimit = 0;
   // Of a partition A (nal_unit_type 2): B holds the residual of intra
   // macroblocks, C that of inter macroblocks.
   TSliceDataPartition PartitionB, PartitionC;

@@ -99,8 +99,9 @@ class TMacroblockSink : public TSliceDataSink {
 
 }  // namespace
 
-void AddMacroblockNodes(TSyntaxTree& Tree, TNodeId SliceData, const TSliceData& Data) {
-  for (const TMacroblock& mb : Data.Macroblocks) {
+void AddMacroblockNodes(TSyntaxTree& Tree, TNodeId SliceData, const TSliceData& Data, size_t From) {
+  for (size_t i = From; i < Data.Macroblocks.size(); ++i) {
+    const TMacroblock& mb = Data.Macroblocks[i];
     std::string text = "macroblock_layer( ) #" + std::to_string(mb.mb_addr) + " (" + std::to_string(mb.x) + ", " +
                        std::to_string(mb.y) + ") " + MbTypeName(mb.mb_type);
     if (mb.field) text += ", field";
@@ -119,6 +120,8 @@ void AddMacroblockElements(TSyntaxTree& Tree, TNodeId Node, const TSliceDataInpu
   TMacroblockSink sink(Tree, Node, Index + 1, SliceKindOf(Input.Header->slice_type));
   TSliceDataInput input = Input;
   input.Sink = &sink;
+  // The macroblocks after it do not change its elements.
+  input.MacroblockLimit = Index + 1;
   TSliceData data;
   ReadSliceData(input, data);
   Tree.MarkDeferred(Node, false);

@@ -3,6 +3,7 @@
 // elements are made when the node is opened, by reading the slice again.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "slice_data/slice_data.h"
@@ -10,9 +11,9 @@
 
 namespace velarin {
 
-// The macroblock nodes of Data under SliceData, each marked deferred, then,
-// when reading stopped early, a node that says where and why.
-void AddMacroblockNodes(TSyntaxTree& Tree, TNodeId SliceData, const TSliceData& Data);
+// The macroblock nodes of Data from its From-th on under SliceData, each
+// marked deferred, then, when reading failed, a node that says where and why.
+void AddMacroblockNodes(TSyntaxTree& Tree, TNodeId SliceData, const TSliceData& Data, size_t From = 0);
 // The elements of the Index-th macroblock (in decoding order) of Input's
 // slice under Node, with their values and widths.
 void AddMacroblockElements(TSyntaxTree& Tree, TNodeId Node, const TSliceDataInput& Input, int32_t Index);
