@@ -1,8 +1,10 @@
 // The tree of a 1080p IDR slice as the window builds it: selecting the unit
 // (UpdatePack), then opening its slice_data( ) node (FillDeferred: the unit
-// read whole, every macroblock read, one node each; target at most 20 ms),
-// then opening the first, the middle and the last macroblock's node (its
-// elements, read by reading the whole slice again). Medians of many runs,
+// read whole, its first 1,024 macroblocks read, one node each; target at
+// most 20 ms), then each further part the view fetches as it reaches the
+// last node shown (the next 1,024 macroblocks, read on from where the last
+// part stopped), then opening the first, the middle and the last
+// macroblock's node (its elements, read by reading the slice again up to it). Medians of many runs,
 // for a CABAC stream, the same pictures coded with CAVLC, and grainy
 // pictures whose IDR slice is several times larger.
 // usage: slice_data_tree_bench [STREAM...]
@@ -41,11 +43,10 @@ double Median(std::vector<double> v) {
 // moving noise, as film grain does, for a picture of about 450 KB.
 bool Generate(const std::string& Path, const char* X264Options, bool Grain) {
   if (std::filesystem::exists(Path)) return true;
-  const std::string command =
-      std::string("ffmpeg -v error -f lavfi -i testsrc2=size=1920x1080:rate=25 ") +
-      (Grain ? "-vf noise=alls=6:allf=t " : "") +
-      "-frames:v 10 -pix_fmt yuv420p -f yuv4mpegpipe - | x264 --quiet --demuxer y4m " + X264Options + " -o '" + Path +
-      "' - 2>/dev/null";
+  const std::string command = std::string("ffmpeg -v error -f lavfi -i testsrc2=size=1920x1080:rate=25 ") +
+                              (Grain ? "-vf noise=alls=6:allf=t " : "") +
+                              "-frames:v 10 -pix_fmt yuv420p -f yuv4mpegpipe - | x264 --quiet --demuxer y4m " +
+                              X264Options + " -o '" + Path + "' - 2>/dev/null";
   std::printf("generating %s with x264...\n", Path.c_str());
   return std::system(command.c_str()) == 0;
 }
@@ -79,6 +80,7 @@ bool Run(const std::string& Path) {
     TNodeId Node = kNoNode;
     double Select = 0;
     double Open = 0;
+    std::vector<double> Parts;  // each further part fetched
   };
   const auto open = [&](TOpened& o) {
     TPackSelection selection;
@@ -90,10 +92,16 @@ bool Run(const std::string& Path) {
     start = Clock::now();
     decoder.FillDeferred(o.Tree, o.Node, noCount);
     o.Open = Milliseconds(start);
+    while (o.Tree.IsDeferred(o.Node)) {
+      start = Clock::now();
+      decoder.FillDeferred(o.Tree, o.Node, noCount);
+      o.Parts.push_back(Milliseconds(start));
+    }
     return true;
   };
   std::vector<double> selects, opens;
-  size_t macroblocks = 0;
+  std::vector<std::vector<double>> parts;
+  size_t macroblocks = 0, first = 0;
   for (int i = 0; i < kRuns; ++i) {
     TOpened o;
     if (!open(o)) {
@@ -103,11 +111,22 @@ bool Run(const std::string& Path) {
     selects.push_back(o.Select);
     opens.push_back(o.Open);
     macroblocks = o.Tree.Children(o.Node).size();
+    parts.resize(o.Parts.size());
+    for (size_t p = 0; p < o.Parts.size(); ++p) parts[p].push_back(o.Parts[p]);
+  }
+  {
+    TOpened o;
+    TPackSelection selection;
+    decoder.UpdatePack(idr.Offset, o.Tree, selection);
+    o.Node = SliceDataNode(o.Tree);
+    decoder.FillDeferred(o.Tree, o.Node, noCount);
+    first = o.Tree.Children(o.Node).size();
   }
   std::printf("%s: IDR slice of %lld bytes, %zu macroblock nodes\n", Path.c_str(),
               static_cast<long long>(idr.NALUnitSize), macroblocks);
-  std::printf("  select (UpdatePack) %8.2f ms\n  open slice_data( )  %8.2f ms (target <= 20 ms)\n", Median(selects),
-              Median(opens));
+  std::printf("  select (UpdatePack) %8.2f ms\n  open slice_data( )  %8.2f ms, %zu nodes (target <= 20 ms)\n",
+              Median(selects), Median(opens), first);
+  for (size_t p = 0; p < parts.size(); ++p) std::printf("  fetch part %zu        %8.2f ms\n", p + 2, Median(parts[p]));
   const struct {
     const char* Name;
     size_t Index;

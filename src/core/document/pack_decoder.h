@@ -226,6 +226,9 @@ class TPackDecoder {
     bool Partitioned = false;
     uint32_t slice_id = 0;
     TPartitionGroup Partitions;
+    // The macroblocks read for the node so far (last, so that it goes
+    // before the buffers it reads).
+    std::unique_ptr<TSliceDataParts> Parts;
   };
   TSliceDataSource FSliceData;
   // The slice_data( ) and rbsp_slice_trailing_bits( ) nodes of a slice whose

@@ -15,11 +15,10 @@ namespace {
 
 // The largest slice whose macroblocks the tree reads.
 constexpr int32_t kSliceDataReadBytes = 64 << 20;
-// Macroblock nodes an opened slice_data( ) node shows first: a few
-// milliseconds of reading however large the slice. Each fetch after reads
-// the slice again from its start, to four times as many.
-constexpr int32_t kFirstMacroblockNodes = 1024;
-constexpr int32_t kMacroblockNodesGrowth = 4;
+// Macroblock nodes an opened slice_data( ) node shows at a time: a few
+// milliseconds of reading however large the slice; each part goes on from
+// where the last stopped.
+constexpr int32_t kMacroblockNodesPart = 1024;
 
 }  // namespace
 
@@ -102,16 +101,13 @@ bool TPackDecoder::FillDeferred(TSyntaxTree& Tree, TNodeId Node, const std::func
   input.Header = &FSliceData.Header;
   if (FSliceData.Partitioned) FSliceData.Partitions.Fill(input);
   if (sliceData) {
-    // The macroblocks shown so far, then as many again and more; the node
-    // stays open to fetching until the slice is read to its end.
-    const size_t shown = Tree.Children(Node).size();
-    input.MacroblockLimit = static_cast<int32_t>(
-        std::min<size_t>(shown == 0 ? kFirstMacroblockNodes : shown * kMacroblockNodesGrowth, INT32_MAX));
-    TSliceData data;
-    ReadSliceData(input, data);
-    const size_t added = data.Macroblocks.size() > shown ? data.Macroblocks.size() - shown : 0;
-    Before(static_cast<int32_t>(added) + (data.Failed ? 1 : 0));
+    if (!FSliceData.Parts) FSliceData.Parts = std::make_unique<TSliceDataParts>(input);
+    const TSliceData& data = FSliceData.Parts->Data();
+    const size_t shown = data.Macroblocks.size();
+    FSliceData.Parts->ReadTo(static_cast<int32_t>(std::min<size_t>(shown + kMacroblockNodesPart, INT32_MAX)));
+    Before(static_cast<int32_t>(data.Macroblocks.size() - shown) + (data.Failed ? 1 : 0));
     AddMacroblockNodes(Tree, Node, data, shown);
+    // The node stays open to fetching until the slice is read to its end.
     Tree.MarkDeferred(Node, data.Stopped);
     return true;
   }

@@ -18,6 +18,11 @@ namespace velarin {
 class TMacroblockReader {
  public:
   bool Read(const TSliceDataInput& Input, TSliceData& Out);
+  // The same a part at a time: Start takes the slice (Input's buffers must
+  // outlive the reading), each Continue reads on until Limit macroblocks in
+  // all are read or the slice ends. False once reading failed.
+  void Start(const TSliceDataInput& Input, TSliceData& Out);
+  bool Continue(size_t Limit);
 
  private:
   // The slice.
@@ -120,6 +125,11 @@ class TMacroblockReader {
   bool FCabacStarted = false;
   int64_t FStopBit = 0;  // where rbsp_stop_one_bit is
   size_t FLimit = 0;     // macroblocks to read at most (the input's limit)
+  // Where the loop stands between parts.
+  int32_t FNextAddr = 0;
+  bool FMore = true;
+  bool FPrevSkipped = false;
+  bool FEnded = false;  // the slice's end was checked
   int32_t FCoeff[64] = {};
   TMacroblock* FMb = nullptr;
   TMbState* FState = nullptr;

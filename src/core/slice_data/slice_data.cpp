@@ -42,18 +42,46 @@ bool ReadSliceData(const TSliceDataInput& Input, TSliceData& Out) {
   return reader.Read(Input, Out);
 }
 
+TSliceDataParts::TSliceDataParts(const TSliceDataInput& Input) : FReader(std::make_unique<TMacroblockReader>()) {
+  FReader->Start(Input, FData);
+  FData.Stopped = !FData.Failed;
+}
+
+TSliceDataParts::~TSliceDataParts() = default;
+
+void TSliceDataParts::ReadTo(int32_t Count) { FReader->Continue(static_cast<size_t>(std::max(Count, 0))); }
+
 bool TMacroblockReader::Read(const TSliceDataInput& Input, TSliceData& Out) {
+  Start(Input, Out);
+  return Continue(Input.MacroblockLimit > 0 ? static_cast<size_t>(Input.MacroblockLimit) : SIZE_MAX);
+}
+
+void TMacroblockReader::Start(const TSliceDataInput& Input, TSliceData& Out) {
   FOut = &Out;
   Out.Macroblocks.clear();
   Out.Failed = false;
   Out.Error = TSliceDataError{};
   Out.AlignmentOnes = false;
   Out.Stopped = false;
-  FLimit = Input.MacroblockLimit > 0 ? static_cast<size_t>(Input.MacroblockLimit) : SIZE_MAX;
+  FMore = true;
+  FPrevSkipped = false;
+  FEnded = false;
   Setup(Input);
-  if (!Out.Failed) ReadLoop();
-  if (!Out.Failed && !Out.Stopped) CheckEnd();
-  return !Out.Failed;
+  if (!Out.Failed)
+    FNextAddr = static_cast<int32_t>(
+        std::min<int64_t>(int64_t{FHeader->first_mb_in_slice} * (FMbaff ? 2 : 1), FGroups.PicSizeInMbs()));
+}
+
+bool TMacroblockReader::Continue(size_t Limit) {
+  if (FOut->Failed || FEnded) return !FOut->Failed;
+  FLimit = Limit;
+  FOut->Stopped = false;
+  ReadLoop();
+  if (!FOut->Failed && !FOut->Stopped) {
+    CheckEnd();
+    FEnded = true;
+  }
+  return !FOut->Failed;
 }
 
 void TMacroblockReader::Setup(const TSliceDataInput& Input) {
@@ -257,14 +285,21 @@ void TMacroblockReader::PairFieldFlag() {
 
 void TMacroblockReader::ReadLoop() {
   const int32_t size = FGroups.PicSizeInMbs();
-  int32_t addr = static_cast<int32_t>(std::min<int64_t>(int64_t{FHeader->first_mb_in_slice} * (FMbaff ? 2 : 1), size));
   const bool interSlice = FKind != TSliceKind::I && FKind != TSliceKind::SI;
-  bool more = true;
-  bool prevSkipped = false;
+  // Where the last part left off, kept in registers while it reads; a
+  // failure needs none of it again.
+  int32_t addr = FNextAddr;
+  bool more = FMore;
+  bool prevSkipped = FPrevSkipped;
+  const auto keep = [&] {
+    FNextAddr = addr;
+    FMore = more;
+    FPrevSkipped = prevSkipped;
+  };
   while (more && !FOut->Failed) {
     if (FOut->Macroblocks.size() >= FLimit) {
       FOut->Stopped = true;
-      return;
+      return keep();
     }
     if (interSlice && !FCabacMode) {
       const int64_t at = BitPosition();
@@ -314,8 +349,8 @@ void TMacroblockReader::ReadLoop() {
     }
     addr = FGroups.Next(addr);
   }
+  keep();
 }
-
 void TMacroblockReader::CheckEnd() {
   if (!FCabacMode) {
     if (BitPosition() != FStopBit) Fail("the last macroblock does not end at rbsp_slice_trailing_bits( )", "7.3.4");

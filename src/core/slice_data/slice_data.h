@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,5 +67,29 @@ struct TSliceDataInput {
 // Reads the slice data of Input into Out (its records replaced). False when
 // reading stopped before the end H.264 gives the slice; Out.Error says where.
 bool ReadSliceData(const TSliceDataInput& Input, TSliceData& Out);
+
+class TMacroblockReader;
+
+// One slice read a part at a time, each part going on from where the last
+// stopped: a view of a large slice shows its first macroblocks at once and
+// reads the next as they are wanted. Input's buffers must outlive it; its
+// MacroblockLimit is not used.
+class TSliceDataParts {
+ public:
+  explicit TSliceDataParts(const TSliceDataInput& Input);
+  ~TSliceDataParts();
+  TSliceDataParts(const TSliceDataParts&) = delete;
+  TSliceDataParts& operator=(const TSliceDataParts&) = delete;
+
+  // Reads on until Count macroblocks in all are read, or the slice ends
+  // (Data().Stopped is then false).
+  void ReadTo(int32_t Count);
+  // Every macroblock read so far, and how reading stands.
+  const TSliceData& Data() const { return FData; }
+
+ private:
+  std::unique_ptr<TMacroblockReader> FReader;
+  TSliceData FData;
+};
 
 }  // namespace velarin
