@@ -1,6 +1,8 @@
 // The macroblock-level elements under either coder: Exp-Golomb and fixed
 // codes for CAVLC, binarisations with neighbour-derived context increments
 // (9.3.3.1.1) for CABAC, and nC of CAVLC's residual blocks (9.2.1).
+#include <array>
+
 #include "slice_data/cabac_elements.h"
 #include "slice_data/macroblock_reader.h"
 
@@ -20,12 +22,28 @@ constexpr uint8_t kIntraCbpNoChroma[16] = {15, 0, 7, 11, 13, 14, 3, 5, 10, 12, 1
 constexpr uint8_t kInterCbpNoChroma[16] = {0, 1, 2, 4, 8, 3, 5, 10, 12, 15, 7, 11, 13, 14, 6, 9};
 
 // 4x4 luma block index (6.4.3) and its upper-left sample.
-int LumaBlockAt(int x, int y) { return 8 * (y / 8) + 4 * (x / 8) + 2 * ((y % 8) / 4) + (x % 8) / 4; }
-int LumaBlockX(int Block) { return 8 * ((Block / 4) % 2) + 4 * (Block % 2); }
-int LumaBlockY(int Block) { return 8 * (Block / 8) + 4 * ((Block % 4) / 2); }
+constexpr int LumaBlockAt(int x, int y) { return 8 * (y / 8) + 4 * (x / 8) + 2 * ((y % 8) / 4) + (x % 8) / 4; }
+constexpr int LumaBlockX(int Block) { return 8 * ((Block / 4) % 2) + 4 * (Block % 2); }
+constexpr int LumaBlockY(int Block) { return 8 * (Block / 8) + 4 * ((Block % 4) / 2); }
 
 bool IsDcCat(int Cat) { return Cat == 0 || Cat == 6 || Cat == 10; }
 bool Is8x8Cat(int Cat) { return Cat == 5 || Cat == 9 || Cat == 13; }
+// The luma-like 4x4 blocks (Intra16x16AC and Level4x4 of any component).
+bool Is4x4Cat(int Cat) { return Cat != 3 && Cat != 4 && !IsDcCat(Cat) && !Is8x8Cat(Cat); }
+
+// The 4x4 blocks left of ([0]) and above ([1]) each 4x4 block when they lie
+// in the same macroblock, else -1: most blocks' neighbours are read there,
+// without the derivations of 6.4.11.4.
+constexpr auto kInsideNeighbour = [] {
+  std::array<std::array<int8_t, 16>, 2> n{};
+  for (int b = 0; b < 16; ++b) {
+    const int x = LumaBlockX(b);
+    const int y = LumaBlockY(b);
+    n[0][static_cast<size_t>(b)] = static_cast<int8_t>(x > 0 ? LumaBlockAt(x - 4, y) : -1);
+    n[1][static_cast<size_t>(b)] = static_cast<int8_t>(y > 0 ? LumaBlockAt(x, y - 4) : -1);
+  }
+  return n;
+}();
 
 }  // namespace
 
@@ -52,9 +70,12 @@ uint32_t TMacroblockReader::MbTypeValue() {
   auto counts = [&](const TMbState* n, bool Prefix) {
     if (n == nullptr) return 0;
     switch (FKind) {
-      case TSliceKind::B: return n->Type != TMbType::B_Skip && n->Type != TMbType::B_Direct_16x16 ? 1 : 0;
-      case TSliceKind::SI: return Prefix ? (n->Type != TMbType::SI ? 1 : 0) : (n->Type != TMbType::I_NxN ? 1 : 0);
-      default: return n->Type != TMbType::I_NxN ? 1 : 0;
+      case TSliceKind::B:
+        return n->Type != TMbType::B_Skip && n->Type != TMbType::B_Direct_16x16 ? 1 : 0;
+      case TSliceKind::SI:
+        return Prefix ? (n->Type != TMbType::SI ? 1 : 0) : (n->Type != TMbType::I_NxN ? 1 : 0);
+      default:
+        return n->Type != TMbType::I_NxN ? 1 : 0;
     }
   };
   const int inc = counts(a, false) + counts(b, false);
@@ -179,6 +200,11 @@ int TMacroblockReader::BlockCountOf(const TNeighbour& N, int Cat, int Component,
 
 int TMacroblockReader::NC(int Cat, int Component, int Block) const {
   if (Cat == 3) return FChromaArrayType == 1 ? -1 : -2;
+  if (Is4x4Cat(Cat)) {
+    const int left = kInsideNeighbour[0][static_cast<size_t>(Block)];
+    const int above = kInsideNeighbour[1][static_cast<size_t>(Block)];
+    if (left >= 0 && above >= 0) return (FState->Coeffs[Component][left] + FState->Coeffs[Component][above] + 1) >> 1;
+  }
   TNeighbour a, b;
   if (Cat == 4) {
     const int x = 4 * (Block % 2);
@@ -199,6 +225,12 @@ int TMacroblockReader::NC(int Cat, int Component, int Block) const {
 }
 
 int TMacroblockReader::CodedBlockFlagInc(int Cat, int Component, int Block) const {
+  if (Is4x4Cat(Cat)) {
+    const int left = kInsideNeighbour[0][static_cast<size_t>(Block)];
+    const int above = kInsideNeighbour[1][static_cast<size_t>(Block)];
+    if (left >= 0 && above >= 0)
+      return (FState->Coeffs[Component][left] != 0) + 2 * (FState->Coeffs[Component][above] != 0);
+  }
   TNeighbour a, b;
   if (Cat == 3 || IsDcCat(Cat)) {
     a = FN.Locate(-1, 0, 16, 16);

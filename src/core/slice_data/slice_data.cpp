@@ -232,7 +232,9 @@ TMacroblock& TMacroblockReader::Begin(int32_t mbAddr) {
   }
   const bool field = FMbaff ? FPairField : FFieldPic;
   FN.SetField(field);
-  TMacroblock& mb = FOut->Macroblocks.emplace_back();
+  // Copied from a constant, as the state is: one block copy.
+  static constexpr TMacroblock kNew{};
+  TMacroblock& mb = FOut->Macroblocks.emplace_back(kNew);
   FMb = &mb;
   mb.mb_addr = mbAddr;
   mb.x = FN.Column();
