@@ -35,6 +35,12 @@ bool ParseOptions(int argc, char** argv, TOptions& Options) {
       Options.Force = true;
     } else if (word == "--verbose") {
       Options.Verbose = true;
+    } else if (word == "--set") {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "velarin-cli: --set needs NAME=VALUE\n");
+        return false;
+      }
+      Options.Sets.push_back(argv[++i]);
     } else if (kValueOptions.count(word)) {
       if (i + 1 >= argc) {
         std::fprintf(stderr, "velarin-cli: %s needs a value\n", word.c_str());
@@ -58,7 +64,7 @@ bool ParseOptions(int argc, char** argv, TOptions& Options) {
       Options.File = word;
     } else if (Options.Output.empty() &&
                (Options.Command == "remove" || Options.Command == "extract" || Options.Command == "demux" ||
-                Options.Command == "decode" || Options.Command == "snapshot")) {
+                Options.Command == "decode" || Options.Command == "snapshot" || Options.Command == "edit")) {
       Options.Output = word;
     } else {
       std::fprintf(stderr, "velarin-cli: unexpected argument %s\n", word.c_str());
@@ -81,7 +87,12 @@ void PrintUsage(std::FILE* Out) {
       "  frames FILE               the frame list\n"
       "  gops FILE                 the GOP list\n"
       "  page FILE --at OFFSET --rows N   one page of the NAL list read at OFFSET\n"
-      "  tree FILE (--offset 0xHEX | --index N)   the syntax tree of one unit\n"
+      "  tree FILE (--offset 0xHEX | --index N)   the syntax tree of one unit; csv and json give\n"
+      "                            depth,name,value,first_bit,bits a node (first_bit: offset * 8 + bit)\n"
+      "  edit FILE (--offset 0xHEX | --index N) --set NAME=VALUE [--set NAME=VALUE ...] OUT\n"
+      "                            a copy with element values of that unit changed (names as the tree\n"
+      "                            shows them, name[i] for an array's); an edit that would change\n"
+      "                            which elements are read is refused\n"
       "  find FILE --type T [--from OFFSET]   the first unit of type T at or after OFFSET\n"
       "  dump FILE                 the syntax trees of all units\n"
       "  remove --type sei|aud|non-idr|sps|pps IN OUT   a copy of IN without the units of that type\n"

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "table_writer.h"
 
@@ -15,8 +16,9 @@ struct TOptions {
   std::string File;
   std::string Output;  // the file the tools write (remove, extract, demux, decode, snapshot)
   TFormat Format = TFormat::Text;
-  bool Force = false;    // open a stream that fails the format test
-  bool Verbose = false;  // print the diagnostic log on standard error
+  bool Force = false;             // open a stream that fails the format test
+  bool Verbose = false;           // print the diagnostic log on standard error
+  std::vector<std::string> Sets;  // every --set NAME=VALUE of edit, in order
   std::map<std::string, std::string>
       Values;  // --at, --rows, --offset, --index, --type, --from, --stream, --fourcc, --report, --only, --modules
 

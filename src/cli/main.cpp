@@ -9,6 +9,7 @@
 #include "cli_options.h"
 #include "decode_commands.h"
 #include "demux_commands.h"
+#include "edit_command.h"
 #include "log.h"
 #include "macroblock_commands.h"
 #include "output_flush.h"
@@ -37,7 +38,7 @@ constexpr TCommand kCommands[] = {
     {"decode", velarin::cli::RunDecode},     {"snapshot", velarin::cli::RunSnapshot},
     {"timeline", velarin::cli::RunTimeline}, {"hrd", velarin::cli::RunHrd},
     {"bitrate", velarin::cli::RunBitrate},   {"validate", velarin::cli::RunValidate, 2},
-    {"mbs", velarin::cli::RunMbs},
+    {"mbs", velarin::cli::RunMbs},           {"edit", velarin::cli::RunEdit},
 };
 
 }  // namespace

@@ -29,6 +29,17 @@ bool TypeOption(const TOptions& Options, int32_t& Type) {
   return true;
 }
 
+// One row a node in the order the text prints them; a node without a place
+// leaves first_bit and bits empty.
+void PrintTreeTable(const TSyntaxTree& Tree, TFormat Format) {
+  TTableWriter table(stdout, Format, {"depth", "name", "value", "first_bit", "bits"}, {5, 48, 24, 12, 0});
+  for (const auto& [node, depth] : Tree.DepthFirst()) {
+    const TBitPlace& place = Tree.Place(node);
+    table.Row({std::to_string(depth), std::string(Tree.Name(node)), std::string(Tree.Value(node)),
+               place.Known() ? std::to_string(place.FirstBit) : "", place.Known() ? std::to_string(place.Bits) : ""});
+  }
+}
+
 void PrintUnitHeading(int64_t Index, const TH264Map& Map) {
   std::printf("# unit %lld offset %s length %lld nal_unit_type %d\n", static_cast<long long>(Index),
               FormatOffset(Map.Offset).c_str(), static_cast<long long>(Map.NALUnitSize), Map.NALUnitType);
@@ -49,7 +60,10 @@ int RunTree(const TOptions& Options) {
   TSyntaxTree tree;
   TPackSelection selection;
   decoder->UpdatePack(offset, tree, selection);
-  std::fputs(tree.ToText().c_str(), stdout);
+  if (Options.Format == TFormat::Text)
+    std::fputs(tree.ToText().c_str(), stdout);
+  else
+    PrintTreeTable(tree, Options.Format);
   return 0;
 }
 

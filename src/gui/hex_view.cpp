@@ -1,6 +1,7 @@
 #include "hex_view.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -65,6 +66,19 @@ void THexView::SetSelection(int64_t StartOffset, int64_t Length) {
 
 void THexView::ClearSelection() { SetSelection(0, 0); }
 
+void THexView::MarkElement(int64_t FirstBit, int64_t EndBit, std::vector<int64_t> Dropped) {
+  FText.SetElementMark(FirstBit, EndBit, std::move(Dropped));
+  if (FirstBit >= 0 && !FText.Shows(FirstBit / 8))
+    RefreshFileData(FirstBit / 8);
+  else
+    RefreshFileData(-1);
+}
+
+void THexView::ClearElement() {
+  FText.ClearElementMark();
+  RefreshFileData(-1);
+}
+
 void THexView::Draw() {
   FEdit->setUpdatesEnabled(false);
   FEdit->setPlainText(QString::fromLatin1(FText.Text().data(), static_cast<qsizetype>(FText.Text().size())));
@@ -73,14 +87,25 @@ void THexView::Draw() {
   look.setForeground(Qt::blue);
   look.setFontWeight(QFont::Bold);
   look.setBackground(QColor(0xFF, 0xFF, 0xA0));
-  for (const THexRange& range : FText.Highlights()) {
-    QTextEdit::ExtraSelection mark;
-    mark.cursor = QTextCursor(FEdit->document());
-    mark.cursor.setPosition(range.Position);
-    mark.cursor.setPosition(range.Position + range.Length, QTextCursor::KeepAnchor);
-    mark.format = look;
-    marks.append(mark);
-  }
+  const auto add = [&](const std::vector<THexRange>& Ranges, const QTextCharFormat& Format) {
+    for (const THexRange& range : Ranges) {
+      QTextEdit::ExtraSelection mark;
+      mark.cursor = QTextCursor(FEdit->document());
+      mark.cursor.setPosition(range.Position);
+      mark.cursor.setPosition(range.Position + range.Length, QTextCursor::KeepAnchor);
+      mark.format = Format;
+      marks.append(mark);
+    }
+  };
+  add(FText.Highlights(), look);
+  // The element's bytes are drawn over the unit's.
+  QTextCharFormat whole = look;
+  whole.setBackground(QColor(0x8C, 0xD8, 0x8C));
+  QTextCharFormat partial = look;
+  partial.setBackground(QColor(0xD4, 0xF2, 0xD4));
+  partial.setFontUnderline(true);
+  add(FText.ElementWhole(), whole);
+  add(FText.ElementPartial(), partial);
   FEdit->setExtraSelections(marks);
   FEdit->setUpdatesEnabled(true);
 }
@@ -97,6 +122,12 @@ void THexView::Move(THexMove Move) {
 bool THexView::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == FEdit->viewport() && Event->type() == QEvent::Resize) {
     RefreshFileData(-1);  // the number of lines that fit changed
+    return false;
+  }
+  if (Watched == FEdit->viewport() && Event->type() == QEvent::MouseButtonPress) {
+    const auto* mouse = static_cast<QMouseEvent*>(Event);
+    const int64_t offset = FText.OffsetAt(FEdit->cursorForPosition(mouse->position().toPoint()).position());
+    if (offset >= 0) emit ByteClicked(offset);
     return false;
   }
   if (Watched != FEdit || Event->type() != QEvent::KeyPress) return QObject::eventFilter(Watched, Event);

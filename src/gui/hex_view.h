@@ -1,6 +1,8 @@
 // The hex view of the bottom panel: drives a read-only plain-text edit and a
 // scroll bar of its own over the core's hex text (only the visible lines are
-// read), and highlights the selected unit in blue bold on light yellow.
+// read), and highlights the selected unit in blue bold on light yellow, the
+// bytes of the selected element on green (pale green where the element takes
+// only some of a byte's bits). A click on a byte is told with its offset.
 #pragma once
 
 #include <QObject>
@@ -23,7 +25,14 @@ class THexView : public QObject {
   void RefreshFileData(int64_t Offset);
   void SetSelection(int64_t StartOffset, int64_t Length);
   void ClearSelection();
+  // Marks the element of file bits [FirstBit, EndBit), Dropped being the
+  // emulation-prevention bytes inside it, and brings its first byte into view.
+  void MarkElement(int64_t FirstBit, int64_t EndBit, std::vector<int64_t> Dropped);
+  void ClearElement();
   const THexViewText& Text() const { return FText; }
+
+ signals:
+  void ByteClicked(qint64 Offset);
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;

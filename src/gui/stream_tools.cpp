@@ -92,6 +92,12 @@ bool RunExtractSelectedAUCommand(QWidget* MainWindow, const TVelarinDocument& Do
   return RunExtractSelectedAU(Document, Selected, host);
 }
 
+bool RunSaveEditedCopyCommand(QWidget* MainWindow, const TVelarinDocument& Document, const std::string& Work,
+                              TPrompt& Prompt, const TDocumentSwitch& Switch) {
+  TWindowToolHost host(MainWindow, Prompt, Switch);
+  return RunSaveEditedCopy(Document, Work, host);
+}
+
 bool RunHexEditSelectedAUCommand(QWidget* MainWindow, const TVelarinDocument& Document, const TNALPack* Selected,
                                  TPrompt& Prompt, const TDocumentSwitch& Switch) {
   TWindowToolHost host(MainWindow, Prompt, Switch);

@@ -54,6 +54,9 @@ bool RunRemoveNALTypeCommand(QWidget* MainWindow, const TVelarinDocument& Docume
 bool RunExtractSelectedAUCommand(QWidget* MainWindow, const TVelarinDocument& Document, const TNALPack* Selected,
                                  TPrompt& Prompt, const TDocumentSwitch& Switch,
                                  const std::function<bool()>& Closing = {});
+// The window's edited values, written as a copy; true when one was written.
+bool RunSaveEditedCopyCommand(QWidget* MainWindow, const TVelarinDocument& Document, const std::string& Work,
+                              TPrompt& Prompt, const TDocumentSwitch& Switch);
 // True when the editor was closed with OK.
 bool RunHexEditSelectedAUCommand(QWidget* MainWindow, const TVelarinDocument& Document, const TNALPack* Selected,
                                  TPrompt& Prompt, const TDocumentSwitch& Switch);

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QFont>
 
+#include "document/status_text.h"
+
 namespace velarin::gui {
 namespace {
 
@@ -80,10 +82,32 @@ QVariant TSyntaxTreeModel::headerData(int Section, Qt::Orientation Orientation, 
   return QString::fromLatin1(kColumnCaptions[Section]);
 }
 
+bool TSyntaxTreeModel::IsEditable(TNodeId Node) const {
+  const TBitPlace& place = FTree.Place(Node);
+  return FEdit && place.Known() &&
+         ((place.Code == TElementCode::Fixed && place.Bits <= 32) || place.Code == TElementCode::Ue ||
+          place.Code == TElementCode::Se);
+}
+
+Qt::ItemFlags TSyntaxTreeModel::flags(const QModelIndex& Index) const {
+  Qt::ItemFlags flags = QAbstractItemModel::flags(Index);
+  if (Index.isValid() && Index.column() == kValueColumn && IsEditable(NodeOf(Index))) flags |= Qt::ItemIsEditable;
+  return flags;
+}
+
+bool TSyntaxTreeModel::setData(const QModelIndex& Index, const QVariant& Value, int Role) {
+  if (Role != Qt::EditRole || !Index.isValid() || Index.column() != kValueColumn || !IsEditable(NodeOf(Index)))
+    return false;
+  return FEdit(NodeOf(Index), Value.toString().trimmed());
+}
+
 QVariant TSyntaxTreeModel::data(const QModelIndex& Index, int Role) const {
   if (!Index.isValid()) return {};
   const TNodeId node = NodeOf(Index);
   switch (Role) {
+    case Qt::EditRole:
+      // The number alone, without its meaning.
+      return Index.column() == kValueColumn ? FromView(FTree.Value(node)).section(QLatin1Char(' '), 0, 0) : QVariant();
     case Qt::DisplayRole:
       switch (Index.column()) {
         case kNameColumn:
@@ -94,6 +118,10 @@ QVariant TSyntaxTreeModel::data(const QModelIndex& Index, int Role) const {
           return FromView(FTree.Bits(node));
       }
     case Qt::ToolTipRole:
+      // A CABAC element's bits are not its code: its tooltip says what they are.
+      if (FTree.Place(node).Code == TElementCode::Cabac)
+        return QString::fromStdString(FTree.Text(node) + "\n" + ElementPlaceText(FTree.Name(node), FTree.Place(node)));
+      return QString::fromStdString(FTree.Text(node));
     case NodeTextRole:
       return QString::fromStdString(FTree.Text(node));
     case Qt::FontRole:

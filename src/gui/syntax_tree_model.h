@@ -2,7 +2,7 @@
 // value with its meaning, and its width in bits (a node with a text only has
 // it in the first column). Bold structure nodes, and the light grey of every
 // even sibling across the row. The whole node text, as copied, is the tooltip
-// and the NodeTextRole.
+// (with, for a CABAC element, what its bits are under it) and the NodeTextRole.
 #pragma once
 
 #include <QAbstractItemModel>
@@ -39,6 +39,12 @@ class TSyntaxTreeModel : public QAbstractItemModel {
   // only while it has none: it lays out an open node again after every
   // insertion, and would fetch the rest of a large slice part by part.
   void FetchNext(const QModelIndex& Parent);
+  // The value of an element with a place in a flag, u(n), ue(v) or se(v) is
+  // edited in place; Edit gets the node and the text typed and answers
+  // whether the edit was kept.
+  using TEdit = std::function<bool(TNodeId Node, const QString& Value)>;
+  void SetEdit(TEdit Edit) { FEdit = std::move(Edit); }
+  bool IsEditable(TNodeId Node) const;
 
   QModelIndex index(int Row, int Column, const QModelIndex& Parent = QModelIndex()) const override;
   QModelIndex parent(const QModelIndex& Child) const override;
@@ -48,6 +54,8 @@ class TSyntaxTreeModel : public QAbstractItemModel {
   bool canFetchMore(const QModelIndex& Parent) const override;
   void fetchMore(const QModelIndex& Parent) override;
   QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& Index) const override;
+  bool setData(const QModelIndex& Index, const QVariant& Value, int Role = Qt::EditRole) override;
   QVariant headerData(int Section, Qt::Orientation Orientation, int Role = Qt::DisplayRole) const override;
 
  private:
@@ -56,6 +64,7 @@ class TSyntaxTreeModel : public QAbstractItemModel {
   QFont FBoldFont;
   TFill FFill;
   bool FNextWanted = false;
+  TEdit FEdit;
 };
 
 }  // namespace velarin::gui

@@ -22,6 +22,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <filesystem>
 #include <utility>
 
 #include "about_box.h"
@@ -29,6 +30,7 @@
 #include "document/go_to_target.h"
 #include "document/recent_files.h"
 #include "document/search_menu.h"
+#include "document/status_text.h"
 #include "document/window_placement.h"
 #include "fixed_pitch_font.h"
 #include "frame_diagram_form.h"
@@ -170,7 +172,8 @@ void TVelarinForm::BuildControls() {
 
   FTreeView = new QTreeView;
   FTreeView->setObjectName(QStringLiteral("TreeView1"));
-  FTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Element values are edited in place (see EditValue).
+  FTreeView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
   FTreeView->setIndentation(19);
   FTreeView->setFont(FixedPitchFont(9));
   // Values are never cut: their column is as wide as its longest text and
@@ -182,9 +185,13 @@ void TVelarinForm::BuildControls() {
   FTreeModel->SetFont(FTreeView->font());
   FTreeModel->SetFill(
       [this](TNodeId Node, const std::function<void(int32_t)>& Before) { FDecoder.FillDeferred(FTree, Node, Before); });
+  FTreeModel->SetEdit([this](TNodeId Node, const QString& Value) { return EditValue(Node, Value); });
   FTreeView->setModel(FTreeModel);
   new TSyntaxTreeColumns(FTreeView, FTreeModel);
   new TSyntaxTreeFetch(FTreeView, FTreeModel);
+  connect(FTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& Current) {
+    ShowNodeBits(Current.isValid() ? TSyntaxTreeModel::NodeOf(Current) : kNoNode);
+  });
 
   // The panes keep their shares of the window as it is resized; the handles
   // move them.
@@ -208,6 +215,7 @@ void TVelarinForm::BuildControls() {
   FPreview->setMinimumSize(kPreviewMinimum);
   FPreview->setWindowTitle(QStringLiteral("Preview"));
   FHexView = new THexView(FHexEdit, FHexScrollBar, this);
+  connect(FHexView, &THexView::ByteClicked, this, [this](qint64 Offset) { SelectNodeAtByte(Offset); });
 
   // The list and the tree have the window's whole width; the hex view and
   // the panels dock below them.
@@ -368,6 +376,9 @@ void TVelarinForm::BuildMenus() {
                                   ClosingQuery());
     });
   });
+  QAction* saveEdited = AddAction(tools, QStringLiteral("Save Edited Copy..."), QStringLiteral("SaveEditedCopy1"));
+  saveEdited->setToolTip(QStringLiteral("Writes a copy with the values edited in the tree"));
+  connect(saveEdited, &QAction::triggered, this, [this] { RunTool([this] { SaveEditedCopy(); }); });
   for (const TRemoveMenuItem& item : kRemoveMenuItems) {
     const int type = item.NALUnitType;
     QAction* remove =
@@ -675,6 +686,10 @@ bool TVelarinForm::LoadFile(const std::string& FileName, bool UnsecureLoad) {
 bool TVelarinForm::UnloadFile() {
   try {
     FShrinkWatch->Stop();
+    // The edits were of this file's copy.
+    std::error_code error;
+    if (FEdits) std::filesystem::remove(FEdits->Work(), error);
+    FEdits.reset();
     FDecoder.ResetParameterSets();
     ClearStreamGraph(*FFrameDiagramForm);  // while the indexer its list refers to still exists
     FPictureTimelineForm->SetStream(nullptr, {});
@@ -788,11 +803,13 @@ void TVelarinForm::UpdateSelectedPack(bool MarkInHex) {
     TPackSelection selection;
     FTreeModel->BeginChange();
     const bool hasUnit = row < FDocument.Page().Count;
+    FTreeOffset = hasUnit ? FDocument.Page().Packs[row].Offset : -1;
     if (hasUnit)
       FDecoder.UpdatePack(FDocument.Page().Packs[row].Offset, FTree, selection);
     else
       FTree.Clear();  // a row without a unit clears the tree
     FTreeModel->EndChange();
+    FHexView->ClearElement();
     // A frame picked in the graph is selected there already, its view kept.
     // Its picture too: the graph asked for the frame's preview already.
     if (hasUnit && MarkInHex) {
@@ -870,6 +887,74 @@ void TVelarinForm::ScrollBarActionEnded() {
   RefreshList();
   SyncScrollBar();
   FSelectionTimer->stop();  // no row is selected: the tree keeps the last unit
+}
+
+bool TVelarinForm::EditValue(TNodeId Node, const QString& Value) {
+  int64_t value = 0;
+  const std::string name(FTree.Name(Node));
+  if (!ParseEditValue(Value.toStdString(), value)) {
+    FPrompt.Show(TPromptKind::Warning, name + " takes a number, not \"" + Value.toStdString() + "\".");
+    return false;
+  }
+  std::string message;
+  if (!FEdits) {
+    FEdits = std::make_unique<TStreamEdit>();
+    const std::string work = (std::filesystem::temp_directory_path() /
+                              ("velarin-edits-" + std::to_string(QCoreApplication::applicationPid()) + ".264"))
+                                 .string();
+    if (!FEdits->Begin(FDocument.FileName(), work, message)) {
+      FEdits.reset();
+      FPrompt.Show(TPromptKind::Error, message);
+      return false;
+    }
+  }
+  TWaitCursor hourglass;
+  if (!FEdits->Set(FTreeOffset, name, value, message)) {
+    FPrompt.Show(TPromptKind::Warning, message + ".");
+    return false;
+  }
+  const int32_t count = FEdits->Count();
+  statusBar()->showMessage(QString::fromStdString(name + " = " + std::to_string(value) + " kept for the edited copy (" +
+                                                  std::to_string(count) + (count == 1 ? " edit" : " edits") +
+                                                  "); Tools > Save Edited Copy... writes it"));
+  return true;
+}
+
+void TVelarinForm::SaveEditedCopy() {
+  if (!FEdits || FEdits->Count() == 0) {
+    FPrompt.Show(TPromptKind::Information, "No value was edited in the tree.");
+    return;
+  }
+  RunSaveEditedCopyCommand(this, FDocument, FEdits->Work(), FPrompt, DocumentSwitch());
+}
+
+void TVelarinForm::ShowNodeBits(TNodeId Node) {
+  if (Node < 0 || Node >= FTree.Count() || !FTree.Place(Node).Known()) {
+    FHexView->ClearElement();
+    statusBar()->clearMessage();
+    return;
+  }
+  const TBitPlace& place = FTree.Place(Node);
+  FHexView->MarkElement(place.FirstBit, place.EndBit,
+                        FDecoder.PreventionBytesIn(place.FirstBit / 8, (place.EndBit + 7) / 8));
+  statusBar()->showMessage(QString::fromStdString(ElementPlaceText(FTree.Name(Node), place)));
+}
+
+void TVelarinForm::SelectNodeAtByte(int64_t Offset) {
+  if (FDecoder.IsPreventionByte(Offset)) {
+    FTreeView->setCurrentIndex(QModelIndex());  // no node: the mark goes
+    statusBar()->showMessage(QString::fromStdString(PreventionByteText(Offset)));
+    return;
+  }
+  const TNodeId node = FTree.NodeHolding(8 * Offset, 8 * Offset + 8);
+  if (node == kNoNode) {
+    statusBar()->showMessage(QString::fromStdString(NoElementText(Offset)));
+    return;
+  }
+  const QModelIndex index = FTreeModel->IndexOf(node);
+  for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) FTreeView->expand(up);
+  FTreeView->setCurrentIndex(index);
+  FTreeView->scrollTo(index);
 }
 
 bool TVelarinForm::SelectByOffset(int64_t Offset, int64_t Length) {

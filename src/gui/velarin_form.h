@@ -19,6 +19,7 @@
 #include "document/pack_decoder.h"
 #include "document/page_navigation.h"
 #include "document/settings_values.h"
+#include "document/stream_edit.h"
 #include "document/velarin_document.h"
 #include "syntax/syntax_tree.h"
 #include "tool_run_state.h"
@@ -121,6 +122,18 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   void FindNextNAL(int32_t NALUnitType);
   // Shift+F3: the nearest unit of the last searched type before the selection.
   void FindPrevNAL(int32_t NALUnitType);
+  // Marks the bits of the tree's node in the hex view and says where they
+  // lie in the status bar (a node without a place clears the mark).
+  void ShowNodeBits(TNodeId Node);
+  // A byte clicked in the hex view: selects the deepest node whose bits hold
+  // it, or says that it is an emulation-prevention byte or no element's.
+  void SelectNodeAtByte(int64_t Offset);
+  // An element's value typed in the tree: kept for the edited copy when the
+  // edit changes that element alone, else refused with a message that says why.
+  bool EditValue(TNodeId Node, const QString& Value);
+  // Writes the edited copy (Tools > Save Edited Copy...).
+  void SaveEditedCopy();
+  int32_t EditCount() const { return FEdits ? FEdits->Count() : 0; }
   // Ctrl+G: asks for an offset, a unit index or a frame number and goes there.
   void GoTo();
   bool GoToText(const std::string& Text);
@@ -194,6 +207,10 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   TPackDecoder FDecoder;
   TPageNavigator FNavigator;
   TSyntaxTree FTree;
+  int64_t FTreeOffset = -1;  // of the unit the tree shows
+  // The values edited in the tree, on a working copy of the file.
+  std::unique_ptr<TStreamEdit> FEdits;
+  QString FEditsWork;
   TViewerSettings FSettings;
   std::function<bool(const std::string&, bool&)> FTryDemux;
   QString FCommandLineFile;

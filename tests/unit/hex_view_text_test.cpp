@@ -123,5 +123,60 @@ TEST(HexViewText, EndShowsAFullLastPage) {
     EXPECT_EQ(HexLastPageOffset(c.FileSize, c.Lines), c.Expected) << c.FileSize << " bytes, " << c.Lines << " lines";
 }
 
+// An element's bytes: those it fills whole, and apart the first and last
+// when it takes only some of their bits; a 03 inside it is not its own.
+TEST(HexViewText, ElementMarksAndTheByteUnderAPosition) {
+  std::vector<uint8_t> bytes(64, 0x41);
+  const std::string file = test::WriteFixture("hex_view_element.bin", bytes);
+  THexViewText view;
+  ASSERT_TRUE(view.OpenFile(file));
+  ASSERT_TRUE(view.Refresh(0, 4));
+  struct TCase {
+    const char* Name;
+    int64_t FirstBit, EndBit;
+    std::vector<int64_t> Dropped;
+    int64_t WholeStart, WholeLength;    // WholeLength 0: none
+    std::vector<int64_t> PartialBytes;  // single bytes marked partial
+  };
+  const TCase cases[] = {
+      {"one whole byte", 8 * 7, 8 * 8, {}, 7, 1, {}},
+      {"inside one byte", 8 * 8 + 1, 8 * 8 + 4, {}, 0, 0, {8}},
+      {"partial, whole, partial", 8 * 14 + 3, 8 * 18 + 1, {}, 15, 3, {14, 18}},
+      {"across a line, whole bytes", 8 * 15, 8 * 17, {}, 15, 2, {}},
+      {"no bits", 8 * 9 + 2, 8 * 9 + 2, {}, 0, 0, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    view.SetElementMark(c.FirstBit, c.EndBit, c.Dropped);
+    EXPECT_EQ(view.ElementWhole(),
+              c.WholeLength > 0 ? HexHighlightRanges(0, 64, c.WholeStart, c.WholeLength) : std::vector<THexRange>{});
+    std::vector<THexRange> partial;
+    for (const int64_t byte : c.PartialBytes)
+      for (const THexRange& r : HexHighlightRanges(0, 64, byte, 1)) partial.push_back(r);
+    EXPECT_EQ(view.ElementPartial(), partial);
+  }
+  // A 03 at byte 20 inside the element splits its mark.
+  view.SetElementMark(8 * 18, 8 * 23, {20});
+  std::vector<THexRange> split = HexHighlightRanges(0, 64, 18, 2);
+  for (const THexRange& r : HexHighlightRanges(0, 64, 21, 2)) split.push_back(r);
+  EXPECT_EQ(view.ElementWhole(), split);
+  // The mark follows the view when it scrolls.
+  ASSERT_TRUE(view.Refresh(0x10, 2));
+  EXPECT_EQ(view.ElementWhole().front().Position, 21 + 3 * 2);
+  view.ClearElementMark();
+  EXPECT_TRUE(view.ElementWhole().empty());
+  // Positions: the digits and the character of a byte, not the blanks or the offset.
+  EXPECT_EQ(view.OffsetAt(21), 0x10);
+  EXPECT_EQ(view.OffsetAt(22), 0x10);
+  EXPECT_EQ(view.OffsetAt(23), -1);
+  EXPECT_EQ(view.OffsetAt(21 + 3 * 15 + 1), 0x1F);
+  EXPECT_EQ(view.OffsetAt(71 + 4), 0x14);
+  EXPECT_EQ(view.OffsetAt(88 + 21 + 3), 0x21);
+  EXPECT_EQ(view.OffsetAt(5), -1);
+  EXPECT_EQ(view.OffsetAt(2 * 88 + 21), -1);  // below the last line shown
+  EXPECT_TRUE(view.Shows(0x1F));
+  EXPECT_FALSE(view.Shows(0x30));
+}
+
 }  // namespace
 }  // namespace velarin

@@ -25,6 +25,19 @@ TEST(StatusText, SizesCountsProgressAndSelection) {
   EXPECT_EQ(SelectionStatusText(0x1F40, std::nullopt), "Unit at 0x0000000000001F40");
 }
 
+TEST(StatusText, BitsOfAnElement) {
+  EXPECT_EQ(BitSpanText(8 * 0x1A2 + 3, 8 * 0x1A3 + 1),
+            "bits 3\u20137 of 0x00000000000001A2 to bit 0 of 0x00000000000001A3");
+  EXPECT_EQ(BitSpanText(8 * 7, 8 * 8), "bits 0\u20137 of 0x0000000000000007");
+  EXPECT_EQ(BitSpanText(8 * 7 + 5, 8 * 7 + 6), "bit 5 of 0x0000000000000007");
+  EXPECT_EQ(BitSpanText(8 * 7, 8 * 10), "bits 0\u20137 of 0x0000000000000007 to bits 0\u20137 of 0x0000000000000009");
+  EXPECT_EQ(BitSpanText(8 * 7 + 2, 8 * 7 + 2), "no bits, at bit 2 of 0x0000000000000007");
+  EXPECT_EQ(ElementPlaceText("nal_ref_idc", {8 * 4 + 1, 2, 8 * 4 + 3, TElementCode::Fixed}),
+            "nal_ref_idc: bits 1\u20132 of 0x0000000000000004, 2 bits");
+  EXPECT_EQ(ElementPlaceText("mb_type", {8 * 30 + 6, 1, 8 * 30 + 7, TElementCode::Cabac}),
+            "mb_type: bit 6 of 0x000000000000001E, 1 bit that the arithmetic decoder consumed while decoding it");
+}
+
 TEST(StatusText, UnitIndexComesFromTheMap) {
   const std::string stream = test::X264Stream("status_text.264", "--keyint 10", 20);
   if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg missing";

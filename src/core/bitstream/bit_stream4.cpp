@@ -7,10 +7,25 @@
 
 namespace velarin {
 
+TBitStream4::TLoggedElement::TLoggedElement(TBitStream4& Reader, TElementCode Code) : FReader(Reader), FCode(Code) {
+  if (Reader.FLog == nullptr) return;
+  FOuter = Reader.FLogDepth++ == 0;
+  FStart = Reader.BitPosition();
+}
+
+TBitStream4::TLoggedElement::~TLoggedElement() {
+  if (FReader.FLog == nullptr) return;
+  --FReader.FLogDepth;
+  if (FOuter && FCode != TElementCode::None)
+    FReader.FLog->push_back({FReader.FLogOrigin + FStart, static_cast<int32_t>(FReader.BitPosition() - FStart), FCode});
+}
+
 int32_t TBitStream4::SetData(const uint8_t* Data, int32_t Size) {
   try {
     if (Data == nullptr || Size <= 0) return E_FAIL;
     FData = FNextByte = Data;
+    FLog = nullptr;
+    FLogDepth = 0;
     FDataSize = Size;
     FByteIndex = FBitsTaken = 0;
     FEndOfStream = false;
@@ -28,9 +43,15 @@ void TBitStream4::MoveBytes(int32_t Bytes) {
   if (FData != nullptr) FNextByte = FData + FByteIndex;
 }
 
+uint32_t TBitStream4::ReadBitsLogged(int BitCount) {
+  const TLoggedElement logged(*this, TElementCode::Fixed);
+  return ReadBitsUnlogged(BitCount);
+}
+
 void TBitStream4::DumpNegative() { Log("tsv: Error in TBitStream4.DumpBits - negative value..."); }
 
 uint32_t TBitStream4::Read32BitsDW() {
+  const TLoggedElement logged(*this, TElementCode::Fixed);
   if (FRemainBits < 0) {
     HitEnd();
     return 0;
@@ -40,6 +61,7 @@ uint32_t TBitStream4::Read32BitsDW() {
 }
 
 uint32_t TBitStream4::ReadUpTo32BitsDW(int BitCount) {
+  const TLoggedElement logged(*this, TElementCode::Fixed);
   if (BitCount < 0 || BitCount > 32) return 0;
   if (FRemainBits < 0) {
     HitEnd();
@@ -52,6 +74,8 @@ uint32_t TBitStream4::ReadUpTo32BitsDW(int BitCount) {
 }
 
 uint32_t TBitStream4::NextUpTo32BitsDW(int BitCount) {
+  // The read ahead below is no element.
+  const TLoggedElement logged(*this, TElementCode::None);
   if (BitCount < 0 || BitCount > 32) return 0;
   if (FRemainBits < 0) {
     HitEnd();
@@ -67,6 +91,7 @@ uint32_t TBitStream4::NextUpTo32BitsDW(int BitCount) {
 }
 
 int64_t TBitStream4::Read40BitsIntInt64() {
+  const TLoggedElement logged(*this, TElementCode::Fixed);
   if (FRemainBits < 8) {
     HitEnd();
     return 0;
@@ -88,6 +113,7 @@ bool TBitStream4::CheckAligned(const char* Operation, int BytesCount) {
 }
 
 uint32_t TBitStream4::ReadAlignedBytesDW(int BytesCount) {
+  const TLoggedElement logged(*this, TElementCode::Fixed);
   if (BytesCount < 1 || BytesCount > 4) return 0;
   if (CheckAligned("ReadAlignedBytesDW", BytesCount)) return 0;
   const uint32_t value = PeekWord() >> (32 - 8 * BytesCount);
@@ -103,6 +129,7 @@ uint32_t TBitStream4::NextAlignedBytes(int BytesCount) {
 }
 
 uint32_t TBitStream4::ReadAligned8BitDW() {
+  const TLoggedElement logged(*this, TElementCode::Fixed);
   if (CheckAligned("ReadAligned8BitDW", 1)) return 0;
   const uint32_t value = PeekWord() >> 24;
   MoveBytes(1);
@@ -116,6 +143,7 @@ uint32_t TBitStream4::NextAligned8BitDW() {
 }
 
 uint32_t TBitStream4::ReadAligned32BitDW() {
+  const TLoggedElement logged(*this, TElementCode::Fixed);
   if (FRemainBits < 0) {
     HitEnd();
     return 0;
@@ -157,6 +185,7 @@ void TBitStream4::SeekBackAlignedBytes(int Bytes) {
 }
 
 uint32_t TBitStream4::Read_ue() {
+  const TLoggedElement logged(*this, TElementCode::Ue);
   // Most codes are short and lie well inside the data: one look at the next
   // word finds the prefix and the suffix together.
   if (FRemainBits >= 32) {
@@ -193,6 +222,7 @@ uint32_t TBitStream4::Read_ue() {
 }
 
 int32_t TBitStream4::Read_se() {
+  const TLoggedElement logged(*this, TElementCode::Se);
   const uint64_t k = Read_ue();
   const uint64_t m = (k + 1) / 2;
   const uint32_t magnitude = static_cast<uint32_t>(m);
@@ -215,6 +245,7 @@ bool TBitStream4::more_rbsp_data() const {
 }
 
 void TBitStream4::OutputDebugStringNumBits(int BitsNum) {
+  const TLoggedElement logged(*this, TElementCode::None);
   if (BitsNum < 0 || BitsNum > 32 || FRemainBits < BitsNum - 32) {
     Log("tsv: Error in TBitStream4.OutputDebugStringNumBits - not enough bits");
     return;

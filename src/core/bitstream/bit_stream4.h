@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "bitstream/read_log.h"
+
 namespace velarin {
 
 constexpr int32_t S_OK = 0;
@@ -19,6 +21,36 @@ constexpr int kBitStreamGuardBytes = 4;
 class TBitStream4 {
  public:
   int32_t SetData(const uint8_t* Data, int32_t Size);
+
+  // Every outermost read from now on, until the next SetData, adds its bits
+  // to Log (null: none); a reader of a copy of part of the data shares its
+  // parent's log, its bits counted from where the parent stands.
+  void LogReads(TReadLog* Log) {
+    FLog = Log;
+    FLogOrigin = 0;
+  }
+  void ShareLog(const TBitStream4& Parent) {
+    FLog = Parent.FLog;
+    FLogOrigin = Parent.FLogOrigin + Parent.BitPosition();
+  }
+  int64_t BitPosition() const { return 8 * int64_t{FByteIndex} + FBitsTaken; }
+
+  // Makes the reads of its lifetime one logged element of Code (the bytes of
+  // an SEI payloadType, say); with TElementCode::None they are not logged,
+  // for reads the tree shows no value of.
+  class TLoggedElement {
+   public:
+    TLoggedElement(TBitStream4& Reader, TElementCode Code);
+    ~TLoggedElement();
+    TLoggedElement(const TLoggedElement&) = delete;
+    TLoggedElement& operator=(const TLoggedElement&) = delete;
+
+   private:
+    TBitStream4& FReader;
+    TElementCode FCode;
+    int64_t FStart = 0;
+    bool FOuter = false;
+  };
 
   bool EndOfStream() const { return FEndOfStream; }
   // Since SetData, some read took bits beyond the data or was refused for
@@ -101,6 +133,8 @@ class TBitStream4 {
   bool Refuse(int64_t BitCount);
   void HitEnd();
   void DumpNegative();
+  uint32_t ReadBitsUnlogged(int BitCount);
+  uint32_t ReadBitsLogged(int BitCount);
   // Consumes bits of the budget, noting when it runs below zero.
   void Take(int64_t BitCount);
   uint32_t PeekWord() const;
@@ -110,6 +144,9 @@ class TBitStream4 {
   void MoveBytes(int32_t Bytes);
   bool CheckAligned(const char* Operation, int BytesCount);
 
+  TReadLog* FLog = nullptr;
+  int64_t FLogOrigin = 0;
+  int32_t FLogDepth = 0;  // reads inside a logged read are not logged again
   int32_t FDataSize = 0;
   int32_t FByteIndex = 0;
   int32_t FBitsTaken = 0;
@@ -175,11 +212,18 @@ inline void TBitStream4::Advance(int64_t BitCount) {
   Take(BitCount);
 }
 
-inline uint32_t TBitStream4::ReadBitsDW(int BitCount) {
+inline uint32_t TBitStream4::ReadBitsUnlogged(int BitCount) {
   if (BitCount < 0 || BitCount > 25 || Refuse(BitCount)) return 0;
   const uint32_t value = Peek(BitCount);
   Advance(BitCount);
   return value;
+}
+
+// A reader that logs (the tree's parse of one unit) takes the call out of line.
+inline uint32_t TBitStream4::ReadBitsDW(int BitCount) {
+  if (FLog != nullptr) [[unlikely]]
+    return ReadBitsLogged(BitCount);
+  return ReadBitsUnlogged(BitCount);
 }
 
 inline uint32_t TBitStream4::NextBitsDW(int BitCount) {

@@ -103,6 +103,8 @@ void THexViewText::CloseFile() {
   FFile.Close();
   FText.clear();
   FHighlights.clear();
+  FElementRuns.clear();
+  MarkElementRanges();
   FShown = 0;
   FLastRefreshOffset = -1;
 }
@@ -128,8 +130,50 @@ bool THexViewText::Refresh(int64_t Offset, int32_t Lines) {
   FViewStart = start;
   FShown = got;
   FHighlights = HexHighlightRanges(FViewStart, FShown, FSelectionStartOffset, FSelectionLength);
+  MarkElementRanges();
   FLastRefreshOffset = Offset;
   return true;
+}
+
+void THexViewText::SetElementMark(int64_t FirstBit, int64_t EndBit, std::vector<int64_t> Dropped) {
+  FElementRuns.clear();
+  if (FirstBit >= 0 && EndBit > FirstBit) {
+    const int64_t first = FirstBit / 8;
+    const int64_t last = (EndBit - 1) / 8;
+    for (int64_t byte = first; byte <= last; ++byte) {
+      if (std::binary_search(Dropped.begin(), Dropped.end(), byte)) continue;
+      const bool partial = (byte == first && FirstBit % 8 != 0) || (byte == last && EndBit % 8 != 0);
+      if (!FElementRuns.empty() && FElementRuns.back().Partial == partial &&
+          FElementRuns.back().Start + FElementRuns.back().Length == byte)
+        ++FElementRuns.back().Length;
+      else
+        FElementRuns.push_back({byte, 1, partial});
+    }
+  }
+  MarkElementRanges();
+}
+
+void THexViewText::MarkElementRanges() {
+  FElementWhole.clear();
+  FElementPartial.clear();
+  for (const TRun& run : FElementRuns) {
+    std::vector<THexRange>& to = run.Partial ? FElementPartial : FElementWhole;
+    for (const THexRange& range : HexHighlightRanges(FViewStart, FShown, run.Start, run.Length)) to.push_back(range);
+  }
+}
+
+int64_t THexViewText::OffsetAt(int32_t Position) const {
+  if (Position < 0) return -1;
+  const int64_t line = Position / kLineStride;
+  const int32_t column = Position % kLineStride;
+  int64_t byte = -1;
+  if (column >= kHexColumnBytes && column < kHexColumnBytes + 3 * kHexLineBytes && (column - kHexColumnBytes) % 3 < 2)
+    byte = (column - kHexColumnBytes) / 3;
+  else if (column >= kHexColumnChars && column < kHexColumnChars + kHexLineBytes)
+    byte = column - kHexColumnChars;
+  if (byte < 0) return -1;
+  const int64_t at = line * kHexLineBytes + byte;
+  return at < FShown ? FViewStart + at : -1;
 }
 
 void THexViewText::SetSelection(int64_t StartOffset, int64_t Length) {

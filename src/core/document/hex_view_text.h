@@ -28,6 +28,7 @@ int32_t HexVisibleLines(int32_t ClientHeight);
 struct THexRange {
   int32_t Position;  // character position in the text
   int32_t Length;
+  bool operator==(const THexRange&) const = default;
 };
 // The character ranges (hexadecimal part without the trailing blank, then the
 // characters, line by line) of the bytes of [SelStart, SelStart + SelLength)
@@ -58,9 +59,20 @@ class THexViewText {
   bool Refresh(int64_t Offset, int32_t Lines);
   void SetSelection(int64_t StartOffset, int64_t Length);
   void ClearSelection() { SetSelection(0, 0); }
+  // Marks the bytes of an element's bits [FirstBit, EndBit): the bytes it
+  // fills whole, and apart the first and last when it takes only some of
+  // their bits; the emulation-prevention bytes Dropped inside it are not its own.
+  void SetElementMark(int64_t FirstBit, int64_t EndBit, std::vector<int64_t> Dropped = {});
+  void ClearElementMark() { SetElementMark(-1, -1); }
+  // The file offset of the byte whose hex digits or character lie at
+  // character Position of the text; -1 for a position on no byte.
+  int64_t OffsetAt(int32_t Position) const;
+  bool Shows(int64_t Offset) const { return Offset >= FViewStart && Offset < FViewStart + FShown; }
 
   const std::string& Text() const { return FText; }
   const std::vector<THexRange>& Highlights() const { return FHighlights; }
+  const std::vector<THexRange>& ElementWhole() const { return FElementWhole; }
+  const std::vector<THexRange>& ElementPartial() const { return FElementPartial; }
   int64_t LastRefreshOffset() const { return FLastRefreshOffset; }
   int64_t SelectionStart() const { return FSelectionStartOffset; }
   int64_t SelectionLength() const { return FSelectionLength; }
@@ -74,6 +86,14 @@ class THexViewText {
   int64_t FShown = 0;
   std::string FText;
   std::vector<THexRange> FHighlights;
+  // The element's bytes as runs, each whole or partly its.
+  struct TRun {
+    int64_t Start, Length;
+    bool Partial;
+  };
+  std::vector<TRun> FElementRuns;
+  std::vector<THexRange> FElementWhole, FElementPartial;
+  void MarkElementRanges();
 };
 
 }  // namespace velarin

@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "bitstream/bit_stream4.h"
+#include "bitstream/rbsp_map.h"
 #include "document/parameter_set_index.h"
 #include "document/slice_reference_lists.h"
+#include "document/unit_edit.h"
 #include "index/h264_map.h"
 #include "slice_data/partition_group.h"
 #include "slice_data/slice_data.h"
 #include "stream/parameter_set_store.h"
+#include "syntax/element_places.h"
 #include "syntax/nal_unit_header_mvc_extension.h"
 #include "syntax/nal_unit_header_svc_extension.h"
 #include "syntax/pic_parameter_set_rbsp.h"
@@ -87,6 +90,13 @@ class TPackDecoder {
   // for a slice_data( ) node whose slice was not read to its end; false
   // when nothing could be added.
   bool FillDeferred(TSyntaxTree& Tree, TNodeId Node, const std::function<void(int32_t Count)>& Before);
+  // Whether the file byte at Offset is an emulation-prevention 03 of the unit
+  // of the last tree, and those bytes in [From, To).
+  bool IsPreventionByte(int64_t Offset) const;
+  std::vector<int64_t> PreventionBytesIn(int64_t From, int64_t To) const;
+  // What an edit of the last tree's unit must keep; false for a slice whose
+  // data it did not find (a slice cut short, an auxiliary picture).
+  bool Layout(TUnitLayout& Layout) const;
   // A new document: forget the parameter sets of the previous one.
   void ResetParameterSets();
   // Backward scans of the file beyond the indexed part made so far (each
@@ -149,7 +159,7 @@ class TPackDecoder {
   static const TUnitDecoderRow* UnitDecoderOf(uint32_t nal_unit_type);
   // Reads and shows the SVC or MVC header extension of nal_unit_type 14 and
   // 20 and moves Unit's payload past it; true when it read past the end.
-  static bool ReadHeaderExtension(TUnitView& Unit, TSyntaxTree& Tree);
+  static bool ReadHeaderExtension(TUnitView& Unit, TSyntaxTree& Tree, const TPlacedUnit& Placed);
   // The SPS and PPS (for a coded slice extension the PPS and subset SPS) that
   // govern the slice, parsed into their records.
   bool FindSliceParameterSets(const TUnitView& Unit);
@@ -171,6 +181,13 @@ class TPackDecoder {
 
   TVelarinDocument& FDocument;
   TBitStream4 FBitStream;
+  // The selected unit's RBSP in the file, and the reads of its payload that
+  // the tree's element nodes take their places from.
+  std::vector<int32_t> FRemoved;
+  TRbspMap FRbspMap;
+  TPlacedUnit FPlaced;
+  TReadLog FReadLog;
+  uint32_t FUnitType = 0;             // of the last tree
   std::unique_ptr<uint8_t[]> FBuff;   // RBSP of the selected unit
   std::unique_ptr<uint8_t[]> FBuff2;  // raw selected unit; RBSP of a parameter set
   std::unique_ptr<uint8_t[]> B;       // raw parameter set or unit loaded by offset
@@ -222,6 +239,7 @@ class TPackDecoder {
     std::unique_ptr<Tseq_parameter_set_rbsp> SPS;
     std::unique_ptr<Tpic_parameter_set_rbsp> PPS;
     std::vector<uint8_t> Rbsp;  // from the header byte, with guard bytes; empty until read
+    TRbspMap Map;               // where Rbsp lies in the file
     // Of a partition A: its slice_id, and the group with the B and C found after it once read.
     bool Partitioned = false;
     uint32_t slice_id = 0;

@@ -44,7 +44,9 @@ namespace {
 
 // The RBSP of the unit at Offset (at most Length bytes, start code included)
 // from its header byte, with the reader's guard bytes; false when too short.
-bool ReadUnitRbsp(const TReadOnlyFile& File, int64_t Offset, int64_t Length, std::vector<uint8_t>& Rbsp) {
+// Map, when given, receives where that RBSP lies in the file.
+bool ReadUnitRbsp(const TReadOnlyFile& File, int64_t Offset, int64_t Length, std::vector<uint8_t>& Rbsp,
+                  TRbspMap* Map = nullptr) {
   const int32_t length = static_cast<int32_t>(std::min<int64_t>(Length, kSliceDataReadBytes));
   if (length <= 0) return false;
   std::vector<uint8_t> raw(static_cast<size_t>(length));
@@ -52,8 +54,10 @@ bool ReadUnitRbsp(const TReadOnlyFile& File, int64_t Offset, int64_t Length, std
   if (got < 5) return false;
   const int32_t header = raw[2] != 0 ? 3 : 4;
   Rbsp.resize(static_cast<size_t>(got) + kBitStreamGuardBytes, 0);
+  std::vector<int32_t> removed;
   const int32_t size =
-      RemoveEmulationPreventionBytes(raw.data() + header, static_cast<int32_t>(got) - header, Rbsp.data());
+      RemoveEmulationPreventionBytes(raw.data() + header, static_cast<int32_t>(got) - header, Rbsp.data(), &removed);
+  if (Map != nullptr) *Map = TRbspMap(Offset + header, removed);
   Rbsp.resize(static_cast<size_t>(size) + kBitStreamGuardBytes);
   std::fill(Rbsp.end() - kBitStreamGuardBytes, Rbsp.end(), uint8_t{0});
   return true;
@@ -61,9 +65,30 @@ bool ReadUnitRbsp(const TReadOnlyFile& File, int64_t Offset, int64_t Length, std
 
 }  // namespace
 
+// The tree's own read of a slice stops after its header; the slice data's
+// read, once made, covers the whole unit.
+bool TPackDecoder::IsPreventionByte(int64_t Offset) const {
+  return FRbspMap.IsDropped(Offset) || FSliceData.Map.IsDropped(Offset);
+}
+
+std::vector<int64_t> TPackDecoder::PreventionBytesIn(int64_t From, int64_t To) const {
+  return FSliceData.Rbsp.empty() ? FRbspMap.DroppedIn(From, To) : FSliceData.Map.DroppedIn(From, To);
+}
+
+bool TPackDecoder::Layout(TUnitLayout& Layout) const {
+  Layout = TUnitLayout{};
+  Layout.nal_unit_type = FUnitType;
+  if (!IsVCLNALUnitType(static_cast<int32_t>(FUnitType))) return true;
+  if (FSliceData.Node == kNoNode || FSliceData.PPS == nullptr) return false;
+  Layout.CabacSlice = FSliceData.PPS->entropy_coding_mode_flag != 0;
+  Layout.HeaderEndBit = FSliceData.DataBit;
+  return true;
+}
+
 bool TPackDecoder::LoadSliceData() {
   if (!FSliceData.Rbsp.empty()) return true;
-  if (!ReadUnitRbsp(FDocument.File(), FSliceData.Offset, FSliceData.Length, FSliceData.Rbsp)) return false;
+  if (!ReadUnitRbsp(FDocument.File(), FSliceData.Offset, FSliceData.Length, FSliceData.Rbsp, &FSliceData.Map))
+    return false;
   if (FSliceData.Partitioned) LoadPartitions();
   return true;
 }
@@ -115,7 +140,7 @@ bool TPackDecoder::FillDeferred(TSyntaxTree& Tree, TNodeId Node, const std::func
   // the real one changes, and copied into it.
   TSyntaxTree scratch;
   const TNodeId top = scratch.AddChild(kNoNode, "");
-  AddMacroblockElements(scratch, top, input, Tree.IndexInParent(Node));
+  AddMacroblockElements(scratch, top, input, Tree.IndexInParent(Node), &FSliceData.Map);
   Before(static_cast<int32_t>(scratch.Children(top).size()));
   Tree.CopyChildren(Node, scratch, top);
   return true;

@@ -56,4 +56,36 @@ std::optional<int64_t> UnitIndexAt(const TH264MapperThread& Mapper, int64_t Offs
   return std::nullopt;
 }
 
+namespace {
+std::string BitsOfByte(int64_t Byte, int First, int Last) {
+  const std::string bits = First == Last ? "bit " + std::to_string(First)
+                                         : "bits " + std::to_string(First) + "\u2013" + std::to_string(Last);
+  return bits + " of " + FormatOffset(Byte);
+}
+}  // namespace
+
+std::string BitSpanText(int64_t FirstBit, int64_t EndBit) {
+  if (FirstBit < 0) return {};
+  const int64_t first = FirstBit / 8;
+  if (EndBit <= FirstBit) return "no bits, at " + BitsOfByte(first, FirstBit % 8, FirstBit % 8);
+  const int64_t last = (EndBit - 1) / 8;
+  const int firstBit = static_cast<int>(FirstBit % 8);
+  const int lastBit = static_cast<int>((EndBit - 1) % 8);
+  if (first == last) return BitsOfByte(first, firstBit, lastBit);
+  return BitsOfByte(first, firstBit, 7) + " to " + BitsOfByte(last, 0, lastBit);
+}
+
+std::string ElementPlaceText(std::string_view Name, const TBitPlace& Place) {
+  std::string text = std::string(Name) + ": " + BitSpanText(Place.FirstBit, Place.EndBit) + ", " +
+                     std::to_string(Place.Bits) + (Place.Bits == 1 ? " bit" : " bits");
+  if (Place.Code == TElementCode::Cabac) text += " that the arithmetic decoder consumed while decoding it";
+  return text;
+}
+
+std::string PreventionByteText(int64_t Offset) {
+  return FormatOffset(Offset) + ": an emulation-prevention byte, the 03 put after 00 00; no element's bits";
+}
+
+std::string NoElementText(int64_t Offset) { return FormatOffset(Offset) + ": no element of the tree holds this byte"; }
+
 }  // namespace velarin

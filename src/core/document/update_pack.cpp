@@ -47,12 +47,13 @@ struct TEmptySets {
 // non-zero, a four-byte one otherwise.
 int HeaderByteIndex(const uint8_t* Unit) { return Unit[2] != 0 ? 3 : 4; }
 
-TNodeId ShowNALHeader(uint8_t Header, TSyntaxTree& Tree) {
+// HeaderBit: where the header byte lies in the unit's RBSP.
+TNodeId ShowNALHeader(uint8_t Header, int64_t HeaderBit, const TRbspMap& Map, TSyntaxTree& Tree) {
   const TNodeId nal = Tree.AddChild(kNoNode, "NAL");
   TTreeWriter top(Tree, nal, kHeaderWidth);
-  top.Element("forbidden_zero_bit", Header >> 7, 1);
-  top.Element("nal_ref_idc", (Header >> 5) & 3, 2);
-  top.Element("nal_unit_type", Header & 0x1F, 5);
+  Tree.SetPlace(top.Element("forbidden_zero_bit", Header >> 7, 1), Map.Place(HeaderBit, 1, TElementCode::Fixed));
+  Tree.SetPlace(top.Element("nal_ref_idc", (Header >> 5) & 3, 2), Map.Place(HeaderBit + 1, 2, TElementCode::Fixed));
+  Tree.SetPlace(top.Element("nal_unit_type", Header & 0x1F, 5), Map.Place(HeaderBit + 3, 5, TElementCode::Fixed));
   Tree.Expand(nal);
   return nal;
 }
@@ -72,11 +73,14 @@ void ShowSliceDataNodes(TSyntaxTree& Tree, TNodeId Structure) {
 
 }  // namespace
 
-bool TPackDecoder::ReadHeaderExtension(TUnitView& Unit, TSyntaxTree& Tree) {
+bool TPackDecoder::ReadHeaderExtension(TUnitView& Unit, TSyntaxTree& Tree, const TPlacedUnit& Placed) {
   constexpr int32_t kExtensionBytes = 3;
   bool pastEnd = false;
   TBitStream4 reader;
+  TReadLog log;
+  const TNodeId first = Tree.Count();
   if (Unit.PayloadSize > 0 && reader.SetData(Unit.Payload, Unit.PayloadSize) == S_OK) {
+    reader.LogReads(&log);
     Unit.svc_extension_flag = reader.Read1BitDW();
     if (Unit.svc_extension_flag != 0) {
       Parse_nal_unit_header_svc_extension(reader, Unit.SvcHeader);
@@ -86,6 +90,7 @@ bool TPackDecoder::ReadHeaderExtension(TUnitView& Unit, TSyntaxTree& Tree) {
       Update_TreeView_nal_unit_header_mvc_extension(Tree, Unit.NAL, Unit.MvcHeader);
     }
     pastEnd = reader.ReadPastEnd();
+    PlaceElements(Tree, first, log, 8 * (Unit.Payload - Placed.Rbsp), Placed);
   }
   Unit.Payload += kExtensionBytes;
   Unit.PayloadSize -= kExtensionBytes;
@@ -134,7 +139,9 @@ bool TPackDecoder::UpdatePack(int64_t Offset, TSyntaxTree& Tree, TPackSelection&
     const int32_t length = ReadSelectedUnit(Offset, KnownLength, Selection);
     if (length <= 0) return false;
     FSliceData.Length = Selection.Length;
-    const int32_t rbsp = RemoveEmulationPreventionBytes(FBuff2.get(), length, FBuff.get());
+    const int32_t rbsp = RemoveEmulationPreventionBytes(FBuff2.get(), length, FBuff.get(), &FRemoved);
+    FRbspMap = TRbspMap(Offset, FRemoved);
+    FPlaced = {FBuff.get(), rbsp, &FRbspMap};
     Tree.Clear();
     if (rbsp <= HeaderByteIndex(FBuff.get())) return false;  // a start code without a header byte
     if (BuildTree(Offset, rbsp, kNoProbe, Tree)) MarkPastEnd(Offset, rbsp, Tree);
@@ -195,21 +202,29 @@ bool TPackDecoder::BuildTree(int64_t Offset, int32_t RbspSize, const TPastEndPro
   unit.Offset = Offset;
   unit.nal_ref_idc = (header >> 5) & 3;
   unit.nal_unit_type = header & 0x1F;
+  FUnitType = unit.nal_unit_type;
   unit.Payload = FBuff.get() + nbi + 1;
   unit.PayloadSize = RbspSize + Probe.Bytes - nbi - 1;
-  unit.NAL = ShowNALHeader(header, Tree);
-  const bool extensionPastEnd = HasHeaderExtension(unit.nal_unit_type) && ReadHeaderExtension(unit, Tree);
+  unit.NAL = ShowNALHeader(header, 8 * int64_t{nbi}, FRbspMap, Tree);
+  const bool extensionPastEnd = HasHeaderExtension(unit.nal_unit_type) && ReadHeaderExtension(unit, Tree, FPlaced);
   const TUnitDecoderRow* row = UnitDecoderOf(unit.nal_unit_type);
   // A unit with no payload shows its header only, never a previous unit's data.
   if (row == nullptr || (unit.PayloadSize <= 0 && !row->ReadsEmptyPayload)) return extensionPastEnd;
   if (row->Structure != nullptr) unit.Structure = Tree.AddChild(unit.NAL, row->Structure);
+  FReadLog.clear();
+  const TNodeId first = Tree.Count();
   const bool pastEnd = row->Decode != nullptr && (this->*row->Decode)(unit, Tree);
+  PlaceElements(Tree, first, FReadLog, 8 * (unit.Payload - FBuff.get()), FPlaced);
   if (unit.Structure != kNoNode) Tree.Expand(unit.Structure);
   return extensionPastEnd || pastEnd;
 }
 
 bool TPackDecoder::PointReaderAtPayload(const TUnitView& Unit) {
-  return FBitStream.SetData(Unit.Payload, Unit.PayloadSize) == S_OK;
+  // Only the reads of the last pass over the payload place the elements.
+  FReadLog.clear();
+  if (FBitStream.SetData(Unit.Payload, Unit.PayloadSize) != S_OK) return false;
+  FBitStream.LogReads(&FReadLog);
+  return true;
 }
 
 bool TPackDecoder::FindSliceParameterSets(const TUnitView& Unit) {
@@ -357,7 +372,7 @@ bool TPackDecoder::DecodePrefix(const TUnitView& Unit, TSyntaxTree& Tree) {
     return false;
   }
   TBitStream4 body;
-  if (Unit.PayloadSize > 0) body.SetData(Unit.Payload, Unit.PayloadSize);
+  if (Unit.PayloadSize > 0 && body.SetData(Unit.Payload, Unit.PayloadSize) == S_OK) body.LogReads(&FReadLog);
   Tprefix_nal_unit_svc prefix{};
   Parse_prefix_nal_unit_svc(body, Unit.nal_ref_idc, Unit.SvcHeader, prefix);
   Update_TreeView_prefix_nal_unit_svc(Tree, Unit.NAL, Unit.nal_ref_idc, Unit.SvcHeader, prefix);

@@ -23,8 +23,9 @@ std::string ElementName(const TSliceElement& E) {
 // after it) and those of macroblock_layer( ) with its structures.
 class TMacroblockSink : public TSliceDataSink {
  public:
-  TMacroblockSink(TSyntaxTree& Tree, TNodeId Node, int32_t Index, TSliceKind Kind)
-      : FTree(Tree), FNode(Node), FIndex(Index), FKind(Kind) {}
+  TMacroblockSink(TSyntaxTree& Tree, TNodeId Node, int32_t Index, TSliceKind Kind, const TRbspMap* Map,
+                  TElementCode Code)
+      : FTree(Tree), FNode(Node), FIndex(Index), FKind(Kind), FMap(Map), FCode(Code) {}
 
   void Open(const char* Structure, const char* /*Detail*/) override {
     if (FDepth == 0) {
@@ -84,12 +85,15 @@ class TMacroblockSink : public TSliceDataSink {
       FLast = w.Meaning(name, static_cast<uint32_t>(E.Value), "non-zero coefficients", E.Bits);
     else
       FLast = w.Signed(name, static_cast<int32_t>(E.Value), E.Bits);
+    if (FMap != nullptr && E.Partition == 0) FTree.SetPlace(FLast, FMap->Place(E.FirstBit, E.Bits, FCode));
   }
 
   TSyntaxTree& FTree;
   TNodeId FNode;
   int32_t FIndex;  // counted from 1 as macroblocks open
   TSliceKind FKind;
+  const TRbspMap* FMap;
+  TElementCode FCode;
   int32_t FSeen = 0;
   int32_t FDepth = 0;
   std::vector<TNodeId> FStack;
@@ -116,8 +120,10 @@ void AddMacroblockNodes(TSyntaxTree& Tree, TNodeId SliceData, const TSliceData& 
   Tree.MarkPastEnd(stop);
 }
 
-void AddMacroblockElements(TSyntaxTree& Tree, TNodeId Node, const TSliceDataInput& Input, int32_t Index) {
-  TMacroblockSink sink(Tree, Node, Index + 1, SliceKindOf(Input.Header->slice_type));
+void AddMacroblockElements(TSyntaxTree& Tree, TNodeId Node, const TSliceDataInput& Input, int32_t Index,
+                           const TRbspMap* Map) {
+  const TElementCode code = Input.PPS->entropy_coding_mode_flag != 0 ? TElementCode::Cabac : TElementCode::Cavlc;
+  TMacroblockSink sink(Tree, Node, Index + 1, SliceKindOf(Input.Header->slice_type), Map, code);
   TSliceDataInput input = Input;
   input.Sink = &sink;
   // The macroblocks after it do not change its elements.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bitstream/rbsp_map.h"
 #include "slice_data/slice_data.h"
 #include "syntax/syntax_tree.h"
 
@@ -15,7 +16,10 @@ namespace velarin {
 // marked deferred, then, when reading failed, a node that says where and why.
 void AddMacroblockNodes(TSyntaxTree& Tree, TNodeId SliceData, const TSliceData& Data, size_t From = 0);
 // The elements of the Index-th macroblock (in decoding order) of Input's
-// slice under Node, with their values and widths.
-void AddMacroblockElements(TSyntaxTree& Tree, TNodeId Node, const TSliceDataInput& Input, int32_t Index);
+// slice under Node, with their values and widths, and with their places
+// where Map (of the slice's own RBSP) is given: the elements of partitions B
+// and C, which lie in other units, have none.
+void AddMacroblockElements(TSyntaxTree& Tree, TNodeId Node, const TSliceDataInput& Input, int32_t Index,
+                           const TRbspMap* Map = nullptr);
 
 }  // namespace velarin

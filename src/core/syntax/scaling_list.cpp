@@ -19,6 +19,8 @@ bool Parse_scaling_list(TBitStream4& Reader, int Count, Tscaling_list& Store) {
       Log("vld: Error in Parse_scaling_list - list size out of range.");
       return false;
     }
+    // The tree shows no values of the list, so its reads place no node.
+    const TBitStream4::TLoggedElement unshown(Reader, TElementCode::None);
     // 64-bit: delta_scale is an se(v) of any 32-bit value, and the sum must not overflow.
     int64_t lastScale = 8;
     int64_t nextScale = 8;

@@ -18,6 +18,7 @@ constexpr uint32_t kMvcScalableNesting = 37;
 bool IsNesting(uint32_t payloadType) { return payloadType == kScalableNesting || payloadType == kMvcScalableNesting; }
 
 uint32_t ReadHeaderValue(TBitStream4& Reader) {
+  const TBitStream4::TLoggedElement logged(Reader, TElementCode::ByteRun);
   uint32_t value = 0;
   while (Reader.DataSizeLeft() > 0 && Reader.NextBitsDW(8) == kExtensionByte) {
     Reader.DumpBits(8);
@@ -64,6 +65,7 @@ bool Parse_sei_message(TBitStream4& Reader, const Tseq_parameter_set_rbsp& SPS, 
     const int32_t payload_bytes = static_cast<int32_t>(size);
     TSEIPayloadCopy payload(Reader.NextByte(), payload_bytes);
     TBitStream4& payload_reader = payload.Reader();
+    payload_reader.ShareLog(Reader);
     const TSEIPayloadRow& row = SEIPayloadRow(Message.payloadType);
     const TSEIContext context{SPS, PPS, SubsetSPS, MvcHeader};
     if (row.Read != nullptr && !row.Read(payload_reader, context, Message.Record)) return false;

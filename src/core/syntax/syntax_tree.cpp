@@ -31,6 +31,7 @@ void TSyntaxTree::CopyChildren(TNodeId Parent, const TSyntaxTree& From, TNodeId 
     FNodes[copy].Expanded = node.Expanded;
     FNodes[copy].PastEnd = node.PastEnd;
     FNodes[copy].Deferred = node.Deferred;
+    FNodes[copy].Place = node.Place;
     CopyChildren(copy, From, child);
   }
 }
@@ -92,6 +93,29 @@ TNodeId TSyntaxTree::NodeAt(int32_t Position) const {
     return true;
   });
   return found;
+}
+
+TNodeId TSyntaxTree::NodeHolding(int64_t FromBit, int64_t ToBit) const {
+  TNodeId found = kNoNode;
+  int foundDepth = -1;
+  Walk([&](TNodeId node, int depth) {
+    if (depth > foundDepth && FNodes[node].Place.Overlaps(FromBit, ToBit)) {
+      found = node;
+      foundDepth = depth;
+    }
+    return true;
+  });
+  return found;
+}
+
+std::vector<std::pair<TNodeId, int>> TSyntaxTree::DepthFirst() const {
+  std::vector<std::pair<TNodeId, int>> order;
+  order.reserve(FNodes.size());
+  Walk([&](TNodeId node, int depth) {
+    order.emplace_back(node, depth);
+    return true;
+  });
+  return order;
 }
 
 std::vector<std::string> TSyntaxTree::DepthFirstTexts() const {

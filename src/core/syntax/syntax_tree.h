@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "bitstream/read_log.h"
 
 namespace velarin {
 
@@ -57,9 +60,17 @@ class TSyntaxTree {
   void MarkDeferred(TNodeId Node, bool Deferred = true) { FNodes[Node].Deferred = Deferred; }
   bool IsDeferred(TNodeId Node) const { return FNodes[Node].Deferred; }
   bool IsPastEnd(TNodeId Node) const { return FNodes[Node].PastEnd; }
+  void SetPlace(TNodeId Node, const TBitPlace& Place) { FNodes[Node].Place = Place; }
+  const TBitPlace& Place(TNodeId Node) const { return FNodes[Node].Place; }
+  // The node a view selects for the file's bits [FromBit, ToBit) (a byte
+  // clicked): the deepest whose place overlaps them, the first in depth-first
+  // order among equals; kNoNode when none does.
+  TNodeId NodeHolding(int64_t FromBit, int64_t ToBit) const;
 
   // Node at a depth-first position (the order in which the tree prints), or kNoNode.
   TNodeId NodeAt(int32_t Position) const;
+  // Depth of every node in depth-first order, with the node.
+  std::vector<std::pair<TNodeId, int>> DepthFirst() const;
   // Every node's text in depth-first order.
   std::vector<std::string> DepthFirstTexts() const;
   // Depth-first text, two blanks of indent per level, one node a line, each
@@ -77,6 +88,7 @@ class TSyntaxTree {
   struct TNode {
     std::string Text;
     TNodeParts Parts;
+    TBitPlace Place;
     TNodeId Parent = kNoNode;
     int32_t Index = 0;
     bool Expanded = false;

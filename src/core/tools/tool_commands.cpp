@@ -282,6 +282,35 @@ bool RunExtractSelectedAU(const TVelarinDocument& Document, const TNALPack* Sele
   }
 }
 
+bool RunSaveEditedCopy(const TVelarinDocument& Document, const std::string& Work, TToolHost& Host) {
+  try {
+    if (!Document.IsOpen()) {
+      Host.Prompt().Show(TPromptKind::Error, kNoFileLoaded);
+      return false;
+    }
+    std::string target;
+    TOutputFile out;
+    if (!PrepareOutput(Document, Host, "edited", target, out)) return false;
+    TCopyResult result = TCopyResult::ReadFailed;
+    {
+      TBusy busy(Host);
+      TReadOnlyFile source;
+      if (source.Open(Work)) result = CopyFileRange(source, 0, source.Size(), out);
+      if (result == TCopyResult::Done && !out.Commit()) result = TCopyResult::WriteFailed;
+      out.Discard();
+    }
+    if (result != TCopyResult::Done) {
+      Host.Prompt().Show(TPromptKind::Error, WithName("Cannot write %s file.", target));
+      return false;
+    }
+    OfferGeneratedFile(Host, target);
+    return true;
+  } catch (...) {
+    Log("Error in RunSaveEditedCopy call...");
+    return false;
+  }
+}
+
 bool RunHexEditSelectedAU(const TVelarinDocument& Document, const TNALPack* Selected, TToolHost& Host) {
   try {
     return HexEditFlow(Document, Selected, Host);

@@ -84,5 +84,8 @@ std::string FormatProgressLine(int64_t Done, int64_t Total, char DecimalSeparato
 bool RunRemoveCommand(const TRemoveCommand& Command, const TVelarinDocument& Document, TToolHost& Host);
 bool RunExtractSelectedAU(const TVelarinDocument& Document, const TNALPack* Selected, TToolHost& Host);
 bool RunHexEditSelectedAU(const TVelarinDocument& Document, const TNALPack* Selected, TToolHost& Host);
+// Writes the working copy Work of the document's edited values where the
+// save dialog says (it proposes NAME_edited.264), then offers to open it.
+bool RunSaveEditedCopy(const TVelarinDocument& Document, const std::string& Work, TToolHost& Host);
 
 }  // namespace velarin

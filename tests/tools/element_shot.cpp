@@ -1,0 +1,77 @@
+// Shows the main window with the stream's SPS selected and one element of it
+// selected in the tree (num_units_in_tick, whose bits run across an
+// emulation-prevention byte in x264's streams), its bits marked in the hex
+// view and told in the status bar, and saves the window: OUT.png.
+// scripts/element-screenshot.sh runs it on a virtual screen.
+// Usage: velarin-element-shot STREAM OUT.png [ELEMENT]
+#include <QApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "index/h264_mapper_thread.h"
+#include "nal_list_view.h"
+#include "scripted_prompt.h"
+#include "velarin_form.h"
+
+namespace {
+
+QModelIndex Find(QAbstractItemModel& Model, const QModelIndex& Parent, const QString& Name) {
+  for (int row = 0; row < Model.rowCount(Parent); ++row) {
+    const QModelIndex index = Model.index(row, 0, Parent);
+    if (index.data().toString() == Name) return index;
+    if (const QModelIndex inside = Find(Model, index, Name); inside.isValid()) return inside;
+  }
+  return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: velarin-element-shot STREAM OUT.png [ELEMENT]\n");
+    return 2;
+  }
+  const QString element = argc == 4 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("num_units_in_tick");
+  QTemporaryDir settings;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+  velarin::test::TScriptedPrompt prompt;
+  velarin::gui::TVelarinForm form(prompt);
+  form.SetCommandLineFile(QString::fromLocal8Bit(argv[1]));
+  form.show();
+  if (!QTest::qWaitForWindowExposed(&form)) return 1;
+  QCoreApplication::processEvents();
+  velarin::TH264MapperThread* mapper = form.Document().Mapper();
+  if (mapper == nullptr) {
+    std::fprintf(stderr, "cannot open %s\n", argv[1]);
+    return 1;
+  }
+  while (!mapper->Finished() && mapper->Running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int row = 0; row < form.Document().Page().Count; ++row)
+    if ((form.Document().Page().Packs[row].Header & 0x1F) == 7) {
+      form.ListView()->SelectRow(row);
+      break;
+    }
+  form.UpdateSelectedPack();
+  QTreeView* view = form.TreeView();
+  const QModelIndex node = Find(*view->model(), {}, element);
+  if (!node.isValid()) {
+    std::fprintf(stderr, "no %s node\n", element.toLocal8Bit().constData());
+    return 1;
+  }
+  view->setCurrentIndex(node);
+  view->scrollTo(node, QAbstractItemView::PositionAtCenter);
+  QTest::qWait(500);
+  const QPixmap shot = form.screen()->grabWindow(form.winId());
+  if (shot.isNull() || !shot.save(QString::fromLocal8Bit(argv[2]))) return 1;
+  std::printf("%s\n", argv[2]);
+  form.close();
+  return 0;
+}
