@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A screenshot of the main window with an element of the SPS selected in the
-# tree and its bits marked in the hex view (by default of a 10-frame x264 stream
-# with VUI timing, made on first use), on a virtual X display: docs/element-bits.png.
+# tree, its bits marked in the hex view and its value open in the tree's editor
+# (by default of a 10-frame x264 stream with VUI timing, made on first use), on
+# a virtual X display: docs/element-bits.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -d build/test ] || cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELARIN_SANITIZE=ON >/dev/null

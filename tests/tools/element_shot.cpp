@@ -1,10 +1,12 @@
 // Shows the main window with the stream's SPS selected and one element of it
 // selected in the tree (num_units_in_tick, whose bits run across an
 // emulation-prevention byte in x264's streams), its bits marked in the hex
-// view and told in the status bar, and saves the window: OUT.png.
+// view and told in the status bar, and its value open in the tree's editor
+// with a new value typed, and saves the window: OUT.png.
 // scripts/element-screenshot.sh runs it on a virtual screen.
 // Usage: velarin-element-shot STREAM OUT.png [ELEMENT]
 #include <QApplication>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
 #include <QSettings>
@@ -18,6 +20,7 @@
 #include "index/h264_mapper_thread.h"
 #include "nal_list_view.h"
 #include "scripted_prompt.h"
+#include "syntax_tree_model.h"
 #include "velarin_form.h"
 
 namespace {
@@ -68,7 +71,12 @@ int main(int argc, char** argv) {
   }
   view->setCurrentIndex(node);
   view->scrollTo(node, QAbstractItemView::PositionAtCenter);
-  QTest::qWait(500);
+  QTest::qWait(300);
+  const QModelIndex value = node.siblingAtColumn(velarin::gui::TSyntaxTreeModel::kValueColumn);
+  view->edit(value);
+  QTest::qWait(200);
+  if (auto* editor = view->viewport()->findChild<QLineEdit*>()) editor->setText(QStringLiteral("2"));
+  QTest::qWait(300);
   const QPixmap shot = form.screen()->grabWindow(form.winId());
   if (shot.isNull() || !shot.save(QString::fromLocal8Bit(argv[2]))) return 1;
   std::printf("%s\n", argv[2]);
