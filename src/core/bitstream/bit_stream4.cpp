@@ -7,14 +7,12 @@
 
 namespace velarin {
 
-TBitStream4::TLoggedElement::TLoggedElement(TBitStream4& Reader, TElementCode Code) : FReader(Reader), FCode(Code) {
-  if (Reader.FLog == nullptr) return;
-  FOuter = Reader.FLogDepth++ == 0;
-  FStart = Reader.BitPosition();
+void TBitStream4::TLoggedElement::Begin() {
+  FOuter = FReader.FLogDepth++ == 0;
+  FStart = FReader.BitPosition();
 }
 
-TBitStream4::TLoggedElement::~TLoggedElement() {
-  if (FReader.FLog == nullptr) return;
+void TBitStream4::TLoggedElement::End() {
   --FReader.FLogDepth;
   if (FOuter && FCode != TElementCode::None)
     FReader.FLog->push_back({FReader.FLogOrigin + FStart, static_cast<int32_t>(FReader.BitPosition() - FStart), FCode});

@@ -40,12 +40,21 @@ class TBitStream4 {
   // for reads the tree shows no value of.
   class TLoggedElement {
    public:
-    TLoggedElement(TBitStream4& Reader, TElementCode Code);
-    ~TLoggedElement();
+    // Inline with the test of the log, so that a reader without one (the
+    // slice data's, the checker's) pays one branch per element.
+    TLoggedElement(TBitStream4& Reader, TElementCode Code) : FReader(Reader), FCode(Code) {
+      if (Reader.FLog != nullptr) Begin();
+    }
+    ~TLoggedElement() {
+      if (FReader.FLog != nullptr) End();
+    }
     TLoggedElement(const TLoggedElement&) = delete;
     TLoggedElement& operator=(const TLoggedElement&) = delete;
 
    private:
+    void Begin();
+    void End();
+
     TBitStream4& FReader;
     TElementCode FCode;
     int64_t FStart = 0;
