@@ -2,14 +2,56 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <algorithm>
 
 #include "fixed_pitch_font.h"
 #include "log.h"
 
 namespace velarin::gui {
+
+namespace {
+
+// Under each byte the element takes only some bits of, eight cells, one a
+// bit from the most significant: filled for the element's bits.
+class THexBitRuler : public QWidget {
+ public:
+  THexBitRuler(QPlainTextEdit* Edit, const THexViewText& Text) : QWidget(Edit->viewport()), FEdit(Edit), FText(Text) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (FText.ElementBits().empty()) return;
+    QPainter painter(this);
+    QTextCursor cursor(FEdit->document());
+    for (const THexBits& bits : FText.ElementBits()) {
+      cursor.setPosition(bits.Position);
+      const QRect first = FEdit->cursorRect(cursor);
+      cursor.setPosition(bits.Position + 2);
+      const QRect last = FEdit->cursorRect(cursor);
+      const int height = std::max(3, first.height() / 6);
+      const double cell = (last.left() - first.left()) / 8.0;
+      for (int bit = 0; bit < 8; ++bit) {
+        const QRectF at(first.left() + bit * cell, first.bottom() - height + 1, cell, height);
+        if ((bits.Mask & (0x80 >> bit)) != 0)
+          painter.fillRect(at, QColor(0x1E, 0x7A, 0x1E));
+        else
+          painter.fillRect(at.adjusted(0, height - 1, 0, 0), QColor(0x80, 0x80, 0x80));
+      }
+    }
+  }
+
+ private:
+  QPlainTextEdit* FEdit;
+  const THexViewText& FText;
+};
+
+}  // namespace
 
 THexView::THexView(QPlainTextEdit* Edit, QScrollBar* ScrollBar, QObject* Parent)
     : QObject(Parent), FEdit(Edit), FScrollBar(ScrollBar) {
@@ -19,6 +61,8 @@ THexView::THexView(QPlainTextEdit* Edit, QScrollBar* ScrollBar, QObject* Parent)
   FEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FEdit->installEventFilter(this);
   FEdit->viewport()->installEventFilter(this);
+  FRuler = new THexBitRuler(FEdit, FText);
+  FRuler->resize(FEdit->viewport()->size());
   FScrollBar->setRange(0, kHexScrollRange);
   FScrollBar->setSingleStep(1);
   FScrollBar->setPageStep(1);
@@ -103,11 +147,11 @@ void THexView::Draw() {
   whole.setBackground(QColor(0x8C, 0xD8, 0x8C));
   QTextCharFormat partial = look;
   partial.setBackground(QColor(0xD4, 0xF2, 0xD4));
-  partial.setFontUnderline(true);
   add(FText.ElementWhole(), whole);
   add(FText.ElementPartial(), partial);
   FEdit->setExtraSelections(marks);
   FEdit->setUpdatesEnabled(true);
+  FRuler->update();
 }
 
 void THexView::Move(THexMove Move) {
@@ -121,6 +165,7 @@ void THexView::Move(THexMove Move) {
 
 bool THexView::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == FEdit->viewport() && Event->type() == QEvent::Resize) {
+    FRuler->resize(FEdit->viewport()->size());
     RefreshFileData(-1);  // the number of lines that fit changed
     return false;
   }

@@ -2,7 +2,8 @@
 // scroll bar of its own over the core's hex text (only the visible lines are
 // read), and highlights the selected unit in blue bold on light yellow, the
 // bytes of the selected element on green (pale green where the element takes
-// only some of a byte's bits). A click on a byte is told with its offset.
+// only some of a byte's bits, with a ruler of its bits under the byte). A
+// click on a byte is told with its offset.
 #pragma once
 
 #include <QObject>
@@ -11,6 +12,7 @@
 
 class QPlainTextEdit;
 class QScrollBar;
+class QWidget;
 
 namespace velarin::gui {
 
@@ -46,6 +48,7 @@ class THexView : public QObject {
   QPlainTextEdit* FEdit;
   QScrollBar* FScrollBar;
   THexViewText FText;
+  QWidget* FRuler;      // the bits of the element's partial bytes
   bool FGuard = false;  // set while the view itself moves the scroll bar
 };
 

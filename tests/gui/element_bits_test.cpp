@@ -4,6 +4,7 @@
 // holds it, or says it is an emulation-prevention byte.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTest>
@@ -133,6 +134,22 @@ TEST_F(ElementBits, ANodeMarksItsBytesAndSaysWhichBits) {
   EXPECT_EQ(Status(), "chroma_format_idc: bits 1\u20133 of 0x0000000000000008, 3 bits");
   EXPECT_TRUE(hex.ElementWhole().empty());
   EXPECT_EQ(hex.ElementPartial(), HexHighlightRanges(view, 16 * 64, 8, 1));
+  // The ruler under byte 8 fills the cells of bits 1-3 only.
+  ASSERT_EQ(hex.ElementBits().size(), 1u);
+  EXPECT_EQ(hex.ElementBits().front().Mask, 0x70);
+  QPlainTextEdit* edit = Form->HexEdit();
+  const QImage shown = edit->viewport()->grab().toImage();
+  QTextCursor cursor(edit->document());
+  cursor.setPosition(hex.ElementBits().front().Position);
+  const QRect digits = edit->cursorRect(cursor);
+  cursor.setPosition(hex.ElementBits().front().Position + 2);
+  const double cell = (edit->cursorRect(cursor).left() - digits.left()) / 8.0 * shown.devicePixelRatio();
+  const QColor filled(0x1E, 0x7A, 0x1E);
+  for (int bit = 0; bit < 8; ++bit) {
+    const QPoint at(static_cast<int>((digits.left() * shown.devicePixelRatio()) + (bit + 0.5) * cell),
+                    static_cast<int>(digits.bottom() * shown.devicePixelRatio()) - 1);
+    EXPECT_EQ(shown.pixelColor(at) == filled, bit >= 1 && bit <= 3) << "bit " << bit;
+  }
   // A heading has no place: the mark goes.
   Select(Find("seq_parameter_set_data( )"));
   EXPECT_TRUE(hex.ElementWhole().empty() && hex.ElementPartial().empty());

@@ -137,13 +137,14 @@ TEST(HexViewText, ElementMarksAndTheByteUnderAPosition) {
     std::vector<int64_t> Dropped;
     int64_t WholeStart, WholeLength;    // WholeLength 0: none
     std::vector<int64_t> PartialBytes;  // single bytes marked partial
+    std::vector<uint8_t> Masks;         // the element's bits in each of them
   };
   const TCase cases[] = {
-      {"one whole byte", 8 * 7, 8 * 8, {}, 7, 1, {}},
-      {"inside one byte", 8 * 8 + 1, 8 * 8 + 4, {}, 0, 0, {8}},
-      {"partial, whole, partial", 8 * 14 + 3, 8 * 18 + 1, {}, 15, 3, {14, 18}},
-      {"across a line, whole bytes", 8 * 15, 8 * 17, {}, 15, 2, {}},
-      {"no bits", 8 * 9 + 2, 8 * 9 + 2, {}, 0, 0, {}},
+      {"one whole byte", 8 * 7, 8 * 8, {}, 7, 1, {}, {}},
+      {"inside one byte", 8 * 8 + 1, 8 * 8 + 4, {}, 0, 0, {8}, {0x70}},
+      {"partial, whole, partial", 8 * 14 + 3, 8 * 18 + 1, {}, 15, 3, {14, 18}, {0x1F, 0x80}},
+      {"across a line, whole bytes", 8 * 15, 8 * 17, {}, 15, 2, {}, {}},
+      {"no bits", 8 * 9 + 2, 8 * 9 + 2, {}, 0, 0, {}, {}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -154,6 +155,10 @@ TEST(HexViewText, ElementMarksAndTheByteUnderAPosition) {
     for (const int64_t byte : c.PartialBytes)
       for (const THexRange& r : HexHighlightRanges(0, 64, byte, 1)) partial.push_back(r);
     EXPECT_EQ(view.ElementPartial(), partial);
+    std::vector<THexBits> bits;
+    for (size_t i = 0; i < c.PartialBytes.size(); ++i)
+      bits.push_back({HexHighlightRanges(0, 64, c.PartialBytes[i], 1).front().Position, c.Masks[i]});
+    EXPECT_EQ(view.ElementBits(), bits);
   }
   // A 03 at byte 20 inside the element splits its mark.
   view.SetElementMark(8 * 18, 8 * 23, {20});

@@ -137,6 +137,8 @@ bool THexViewText::Refresh(int64_t Offset, int32_t Lines) {
 
 void THexViewText::SetElementMark(int64_t FirstBit, int64_t EndBit, std::vector<int64_t> Dropped) {
   FElementRuns.clear();
+  FElementFirstBit = FirstBit;
+  FElementEndBit = EndBit;
   if (FirstBit >= 0 && EndBit > FirstBit) {
     const int64_t first = FirstBit / 8;
     const int64_t last = (EndBit - 1) / 8;
@@ -159,6 +161,20 @@ void THexViewText::MarkElementRanges() {
   for (const TRun& run : FElementRuns) {
     std::vector<THexRange>& to = run.Partial ? FElementPartial : FElementWhole;
     for (const THexRange& range : HexHighlightRanges(FViewStart, FShown, run.Start, run.Length)) to.push_back(range);
+  }
+  // The bits of the partial bytes: from the first bit to the byte's end in
+  // the first, from the byte's start to the end bit in the last.
+  FElementBits.clear();
+  for (const TRun& run : FElementRuns) {
+    if (!run.Partial) continue;
+    for (int64_t byte = run.Start; byte < run.Start + run.Length; ++byte) {
+      if (byte < FViewStart || byte >= FViewStart + FShown) continue;
+      const int64_t from = std::max(FElementFirstBit, byte * 8) - byte * 8;
+      const int64_t to = std::min(FElementEndBit, byte * 8 + 8) - byte * 8;
+      const uint8_t mask = static_cast<uint8_t>((0xFF >> from) & (0xFF << (8 - to)));
+      const std::vector<THexRange> at = HexHighlightRanges(FViewStart, FShown, byte, 1);
+      if (!at.empty()) FElementBits.push_back({at.front().Position, mask});
+    }
   }
 }
 

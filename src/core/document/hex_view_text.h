@@ -30,6 +30,14 @@ struct THexRange {
   int32_t Length;
   bool operator==(const THexRange&) const = default;
 };
+// A byte shown that an element takes only some bits of: the character
+// position of its two hex digits and those bits, the most significant bit
+// of the byte as 0x80.
+struct THexBits {
+  int32_t Position;
+  uint8_t Mask;
+  bool operator==(const THexBits&) const = default;
+};
 // The character ranges (hexadecimal part without the trailing blank, then the
 // characters, line by line) of the bytes of [SelStart, SelStart + SelLength)
 // that lie in the Shown bytes from ViewStart.
@@ -73,6 +81,8 @@ class THexViewText {
   const std::vector<THexRange>& Highlights() const { return FHighlights; }
   const std::vector<THexRange>& ElementWhole() const { return FElementWhole; }
   const std::vector<THexRange>& ElementPartial() const { return FElementPartial; }
+  // The element's partial bytes in view, for a ruler of their bits.
+  const std::vector<THexBits>& ElementBits() const { return FElementBits; }
   int64_t LastRefreshOffset() const { return FLastRefreshOffset; }
   int64_t SelectionStart() const { return FSelectionStartOffset; }
   int64_t SelectionLength() const { return FSelectionLength; }
@@ -93,6 +103,8 @@ class THexViewText {
   };
   std::vector<TRun> FElementRuns;
   std::vector<THexRange> FElementWhole, FElementPartial;
+  std::vector<THexBits> FElementBits;
+  int64_t FElementFirstBit = -1, FElementEndBit = -1;
   void MarkElementRanges();
 };
 
