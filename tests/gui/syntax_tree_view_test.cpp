@@ -46,7 +46,30 @@ void Collect(const QAbstractItemModel& Model, const QModelIndex& Parent, std::ve
   }
 }
 
-class SyntaxTreeView : public TWindowFixture {};
+class SyntaxTreeView : public TWindowFixture {
+ protected:
+  // Opens Path, selects its IDR slice in the list and gives the slice_data( )
+  // node of the tree (invalid when there is none).
+  QModelIndex SliceDataOfTheIdr(const std::string& Path) {
+    TVelarinForm& form = Start(Path);
+    WaitForIndexer();
+    TNALListView* list = form.ListView();
+    // The list shows the units in file order from the first.
+    int sliceRow = 0;
+    for (const test::TNALSpan& unit : test::SplitNALUnits(test::ReadWholeFile(Path))) {
+      if (unit.Type == 5) break;
+      ++sliceRow;
+    }
+    if (sliceRow >= list->model()->rowCount()) return {};
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualRect(list->model()->index(sliceRow, 2)).center());
+    std::vector<QModelIndex> nodes;
+    Collect(*form.TreeView()->model(), QModelIndex(), nodes);
+    for (const QModelIndex& node : nodes)
+      if (node.data().toString() == "slice_data( )") return node;
+    return {};
+  }
+};
 
 TEST_F(SyntaxTreeView, ValuesReadPastTheEndAreDarkRed) {
   const std::string path = test::WriteFixture("gui_past_end.264", StreamWithACutSlice());
@@ -83,26 +106,10 @@ TEST_F(SyntaxTreeView, ValuesReadPastTheEndAreDarkRed) {
 TEST_F(SyntaxTreeView, SliceDataOpensIntoMacroblocksAndTheirElements) {
   const std::string path = test::X264Stream("gui_macroblocks.264", "--keyint 1", 2, "176x144");
   if (path.empty()) GTEST_SKIP() << "x264 or ffmpeg not installed";
-  TVelarinForm& form = Start(path);
-  WaitForIndexer();
-  TNALListView* list = form.ListView();
-  // The list shows the units in file order from the first.
-  int sliceRow = 0;
-  for (const test::TNALSpan& unit : test::SplitNALUnits(test::ReadWholeFile(path))) {
-    if (unit.Type == 5) break;
-    ++sliceRow;
-  }
-  ASSERT_LT(sliceRow, list->model()->rowCount());
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                    list->visualRect(list->model()->index(sliceRow, 2)).center());
-  QTreeView* view = form.TreeView();
-  QAbstractItemModel* model = view->model();
-  std::vector<QModelIndex> nodes;
-  Collect(*model, QModelIndex(), nodes);
-  QModelIndex data;
-  for (const QModelIndex& node : nodes)
-    if (node.data().toString() == "slice_data( )") data = node;
+  const QModelIndex data = SliceDataOfTheIdr(path);
   ASSERT_TRUE(data.isValid());
+  QTreeView* view = Form->TreeView();
+  QAbstractItemModel* model = view->model();
   EXPECT_TRUE(model->hasChildren(data));
   EXPECT_EQ(model->rowCount(data), 0);
   view->expand(data);
@@ -122,25 +129,10 @@ TEST_F(SyntaxTreeView, SliceDataOpensIntoMacroblocksAndTheirElements) {
 TEST_F(SyntaxTreeView, MacroblocksOfALargeSliceComeAsTheViewReachesThem) {
   const std::string path = test::X264Stream("gui_large_slice.264", "--keyint 1", 1, "1280x720");
   if (path.empty()) GTEST_SKIP() << "x264 or ffmpeg not installed";
-  TVelarinForm& form = Start(path);
-  WaitForIndexer();
-  TNALListView* list = form.ListView();
-  int sliceRow = 0;
-  for (const test::TNALSpan& unit : test::SplitNALUnits(test::ReadWholeFile(path))) {
-    if (unit.Type == 5) break;
-    ++sliceRow;
-  }
-  ASSERT_LT(sliceRow, list->model()->rowCount());
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                    list->visualRect(list->model()->index(sliceRow, 2)).center());
-  QTreeView* view = form.TreeView();
-  QAbstractItemModel* model = view->model();
-  std::vector<QModelIndex> nodes;
-  Collect(*model, QModelIndex(), nodes);
-  QModelIndex data;
-  for (const QModelIndex& node : nodes)
-    if (node.data().toString() == "slice_data( )") data = node;
+  const QModelIndex data = SliceDataOfTheIdr(path);
   ASSERT_TRUE(data.isValid());
+  QTreeView* view = Form->TreeView();
+  QAbstractItemModel* model = view->model();
   view->expand(data);
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   ASSERT_EQ(model->rowCount(data), 1024);

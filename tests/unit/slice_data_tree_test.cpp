@@ -16,6 +16,12 @@
 namespace velarin {
 namespace {
 
+TNodeId FindNode(const TSyntaxTree& Tree, const std::string& Text) {
+  for (TNodeId n = 0; n < Tree.Count(); ++n)
+    if (Tree.Text(n) == Text) return n;
+  return kNoNode;
+}
+
 struct TOpenedStream {
   explicit TOpenedStream(const std::string& Path) {
     loaded = document.LoadFile(Path, true);
@@ -23,16 +29,17 @@ struct TOpenedStream {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     decoder = std::make_unique<TPackDecoder>(document);
   }
+  // The tree of the unit at Offset into Tree, and its slice_data( ) node;
+  // kNoNode when there is none.
+  TNodeId SliceData(int64_t Offset, TSyntaxTree& Tree) {
+    TPackSelection selection;
+    if (!decoder->UpdatePack(Offset, Tree, selection)) return kNoNode;
+    return FindNode(Tree, "slice_data( )");
+  }
   bool loaded = false;
   TVelarinDocument document;
   std::unique_ptr<TPackDecoder> decoder;
 };
-
-TNodeId FindNode(const TSyntaxTree& Tree, const std::string& Text) {
-  for (TNodeId n = 0; n < Tree.Count(); ++n)
-    if (Tree.Text(n) == Text) return n;
-  return kNoNode;
-}
 
 // Bits of the elements under Node that macroblock_layer( ) reads (the slice
 // data's own mb_skip_run and end_of_slice_flag come before and after it).
@@ -77,9 +84,7 @@ TEST(SliceDataTree, MacroblocksOpenIntoElementsWhoseWidthsMakeTheirLength) {
     ASSERT_GE(slices.size(), 2u);
     for (const int64_t offset : {slices[0], slices[1]}) {
       TSyntaxTree tree;
-      TPackSelection selection;
-      ASSERT_TRUE(opened.decoder->UpdatePack(offset, tree, selection));
-      const TNodeId data = FindNode(tree, "slice_data( )");
+      const TNodeId data = opened.SliceData(offset, tree);
       ASSERT_NE(data, kNoNode);
       EXPECT_TRUE(tree.IsDeferred(data));
       EXPECT_TRUE(tree.Children(data).empty());
@@ -129,9 +134,7 @@ TEST(SliceDataTree, ACutSliceShowsWhereReadingStopped) {
   TOpenedStream opened(test::WriteFixture("tree-cut-half.264", bytes));
   ASSERT_TRUE(opened.loaded);
   TSyntaxTree tree;
-  TPackSelection selection;
-  ASSERT_TRUE(opened.decoder->UpdatePack(slices[1], tree, selection));
-  const TNodeId data = FindNode(tree, "slice_data( )");
+  const TNodeId data = opened.SliceData(slices[1], tree);
   ASSERT_NE(data, kNoNode);
   ASSERT_TRUE(opened.decoder->FillDeferred(tree, data, [](int32_t) {}));
   const std::vector<TNodeId>& rows = tree.Children(data);
@@ -173,9 +176,7 @@ TEST(SliceDataTree, LargeSlicesAreFetchedInParts) {
     TOpenedStream opened(path);
     ASSERT_TRUE(opened.loaded);
     TSyntaxTree tree;
-    TPackSelection selection;
-    ASSERT_TRUE(opened.decoder->UpdatePack(slices[0], tree, selection));
-    const TNodeId data = FindNode(tree, "slice_data( )");
+    const TNodeId data = opened.SliceData(slices[0], tree);
     ASSERT_NE(data, kNoNode);
     std::vector<size_t> parts;
     while (tree.IsDeferred(data) && parts.size() < 10) {
