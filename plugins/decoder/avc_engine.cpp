@@ -10,6 +10,7 @@ extern "C" {
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
+#include <libavutil/motion_vector.h>
 }
 
 namespace zeb {
@@ -20,6 +21,25 @@ constexpr size_t kMaxAccessUnit = 256u << 20;
 // libavcodec keeps state for every unit of a packet (about 4 KiB each): the
 // units without a picture that a packet carries are bounded.
 constexpr int32_t kMaxNonVCLUnits = 1024;
+
+// The blocks of the decoder's motion vector side data, at its top-left
+// corner rather than its centre, the vector in quarter samples.
+std::vector<velarin::TMotionVectorBlock> VectorsOf(const AVFrame& Frame) {
+  std::vector<velarin::TMotionVectorBlock> blocks;
+  const AVFrameSideData* data = av_frame_get_side_data(&Frame, AV_FRAME_DATA_MOTION_VECTORS);
+  if (data == nullptr) return blocks;
+  const auto* vectors = reinterpret_cast<const AVMotionVector*>(data->data);
+  const size_t count = data->size / sizeof(AVMotionVector);
+  blocks.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const AVMotionVector& v = vectors[i];
+    const int32_t scale = v.motion_scale > 0 ? v.motion_scale : 4;
+    // H.264's decoder marks list 0 as coming from the past (-1), list 1 from the future.
+    blocks.push_back({v.source > 0 ? 1 : 0, v.dst_x - v.w / 2, v.dst_y - v.h / 2, v.w, v.h, v.motion_x * 4 / scale,
+                      v.motion_y * 4 / scale});
+  }
+  return blocks;
+}
 
 }  // namespace
 
@@ -75,6 +95,8 @@ bool TAvcEngine::OpenCodec() {
     // the call that sent it.
     FCodec->thread_count = 1;
   }
+  // A preview in decoding order shows the vectors the decoder derived.
+  if (FOrder == TPictureOrder::Decoding && FConvert) FCodec->export_side_data |= AV_CODEC_EXPORT_DATA_MVS;
   if (avcodec_open2(FCodec, codec, nullptr) < 0) {
     CloseCodec();
     return false;
@@ -290,6 +312,7 @@ void TAvcEngine::Deliver(int64_t Tag, const AVFrame* Frame, bool& PictureOut) {
     picture.Height = Frame->height;
   }
   if (FOrder == TPictureOrder::Decoding) {
+    if (Frame != nullptr && !picture.Bytes.empty()) picture.Vectors = VectorsOf(*Frame);
     // A picture of an access unit already given up as empty arrives too late to be shown.
     if (Tag >= FNextRelease) FWaiting[Tag] = std::move(picture);
     return;
@@ -310,7 +333,10 @@ void TAvcEngine::ReleaseInDecodingOrder(bool Draining, bool& PictureOut) {
   while (FNextRelease < FNextTag) {
     TDecodedPicture picture;
     if (FSecondFields.erase(FNextRelease) != 0) {
-      picture = FPreviousDelivery;  // the frame of the pair, given with the first field
+      // The frame of the pair, given with the first field, which also gave its vectors.
+      picture.Bytes = FPreviousDelivery.Bytes;
+      picture.Width = FPreviousDelivery.Width;
+      picture.Height = FPreviousDelivery.Height;
     } else if (auto found = FWaiting.find(FNextRelease); found != FWaiting.end()) {
       picture = std::move(found->second);
       FWaiting.erase(found);

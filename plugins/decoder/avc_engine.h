@@ -27,6 +27,8 @@ struct TDecodedPicture {
   std::vector<uint8_t> Bytes;
   int32_t Width = 0;
   int32_t Height = 0;
+  // In decoding order only: the vectors the decoder derived for the picture.
+  std::vector<velarin::TMotionVectorBlock> Vectors;
 };
 
 using velarin::kDamagedPicture;
@@ -55,7 +57,8 @@ enum class TPictureOrder {
   Output,
   // One delivery per access unit in decoding order: its picture (for each
   // field of a pair, the pair's frame), or an empty picture when a damaged
-  // access unit gave none. What a preview of one access unit needs.
+  // access unit gave none. What a preview of one access unit needs; the
+  // pictures carry their motion vectors (a pair's with its first field).
   Decoding,
 };
 

@@ -13,6 +13,7 @@ struct TLibraryState {
   zeb::TAvcEngine Preview;
   zeb::TAvcEngine Validator;
   TSendDataFunc SendData = nullptr;
+  velarin::TSendMotionVectorsFunc SendVectors = nullptr;
 };
 
 TLibraryState& State() {
@@ -32,6 +33,8 @@ int32_t Guarded(TBody Body) {
 }
 
 void SendToCallback(const zeb::TDecodedPicture& Picture) {
+  if (const velarin::TSendMotionVectorsFunc vectors = State().SendVectors; vectors != nullptr)
+    vectors(Picture.Vectors.data(), static_cast<int32_t>(Picture.Vectors.size()));
   const TSendDataFunc send = State().SendData;
   if (send == nullptr) return;
   send(Picture.Bytes.empty() ? nullptr : const_cast<uint8_t*>(Picture.Bytes.data()),
@@ -190,6 +193,13 @@ ZEB_EXPORT int32_t GetPreviewSnapshot(uint8_t** SnapShotPtr, int32_t* SnapShotSi
 ZEB_EXPORT int32_t SetCallbackFunction(TSendDataFunc pfnSendData) {
   return Guarded([&](TLibraryState& s) {
     s.SendData = pfnSendData;
+    return 0;
+  });
+}
+
+ZEB_EXPORT int32_t SetMotionVectorCallback(velarin::TSendMotionVectorsFunc pfnSendVectors) {
+  return Guarded([&](TLibraryState& s) {
+    s.SendVectors = pfnSendVectors;
     return 0;
   });
 }

@@ -32,11 +32,18 @@
 // index of a report type is the type itself (1 and 2): switched off, that
 // kind of damage is not counted.
 //
+// Beside the sixteen: SetMotionVectorCallback(pfnSendVectors) names a
+// callback that, with FrameReordering 0, receives the motion vectors of each
+// delivery just before its picture (none for a second field: the pair's
+// vectors came with its first field).
+//
 // Calls are serialised by one lock; the callback runs inside AddPreviewData
 // on the caller's thread.
 #pragma once
 
 #include <cstdint>
+
+#include "decoder_library/decoder_library_types.h"
 
 extern "C" {
 
@@ -62,4 +69,5 @@ int32_t AddPreviewData(uint8_t* Data, int32_t Size, int32_t EndOfStream, uint32_
 int32_t GetPreviewSnapshot(uint8_t** SnapShotPtr, int32_t* SnapShotSize, int32_t* SnapShotWidth,
                            int32_t* SnapShotHeight);
 int32_t SetCallbackFunction(TSendDataFunc pfnSendData);
+int32_t SetMotionVectorCallback(velarin::TSendMotionVectorsFunc pfnSendVectors);
 }

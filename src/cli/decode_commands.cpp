@@ -32,7 +32,8 @@ struct TFourCCName {
 };
 constexpr TFourCCName kFourCCs[] = {{"bgra", kFourCCBGRA}, {"yuy2", kFourCCYUY2}};
 
-// Loads the decoder library and sets up its preview decoder, or says why not.
+}  // namespace
+
 bool LoadDecoder(Tzeb_val_avc_class& Binding, uint32_t FourCC, uint32_t FrameReordering) {
   const std::string folder = ProgramFolder();
   if (Binding.InitializeLib(folder) != 0) {
@@ -47,8 +48,6 @@ bool LoadDecoder(Tzeb_val_avc_class& Binding, uint32_t FourCC, uint32_t FrameReo
   }
   return true;
 }
-
-}  // namespace
 
 int RunDecode(const TOptions& Options) {
   const auto name = Options.Values.find("fourcc");

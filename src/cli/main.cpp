@@ -12,6 +12,7 @@
 #include "edit_command.h"
 #include "log.h"
 #include "macroblock_commands.h"
+#include "motion_vector_commands.h"
 #include "output_flush.h"
 #include "stream_commands.h"
 #include "syntax_commands.h"
@@ -39,6 +40,7 @@ constexpr TCommand kCommands[] = {
     {"timeline", velarin::cli::RunTimeline}, {"hrd", velarin::cli::RunHrd},
     {"bitrate", velarin::cli::RunBitrate},   {"validate", velarin::cli::RunValidate, 2},
     {"mbs", velarin::cli::RunMbs},           {"edit", velarin::cli::RunEdit},
+    {"mvs", velarin::cli::RunMvs},
 };
 
 }  // namespace

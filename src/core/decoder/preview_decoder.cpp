@@ -71,6 +71,7 @@ TPreviewResult TPreviewDecoder::PictureAt(int64_t Offset, TPreviewPicture& Pictu
     const TDelivered* entry = Delivered(index);
     if (entry == nullptr || entry->Picture == nullptr) return TPreviewResult::NoPicture;
     Picture = *entry->Picture;
+    if (!entry->Own) Picture.Vectors.clear();
     return TPreviewResult::Picture;
   }
   return FActive && !FEnded && Cancelled() ? TPreviewResult::Cancelled : TPreviewResult::NoPicture;
@@ -86,6 +87,10 @@ bool TPreviewDecoder::Restart(int64_t Slice) {
     Receive(Data, Size, Width, Height);
     return 0;
   });
+  FNextVectors.clear();
+  if (FBinding.GivesMotionVectors())
+    FBinding.SetMotionVectorSink(
+        [this](const TMotionVectorBlock* Blocks, int32_t Count) { FNextVectors.assign(Blocks, Blocks + Count); });
   FStart = start.Offset;
   FPrefix = std::move(start.ParameterSets);
   FPosition = FStart - static_cast<int64_t>(FPrefix.size());
@@ -157,6 +162,8 @@ bool TPreviewDecoder::FeedOne() {
 void TPreviewDecoder::Receive(const uint8_t* Data, int32_t Size, int32_t Width, int32_t Height) {
   const bool picture = Data != nullptr && Width > 0 && Height > 0 && static_cast<int64_t>(Width) * Height * 4 == Size;
   const int64_t index = FReceived++;
+  std::vector<TMotionVectorBlock> vectors;
+  vectors.swap(FNextVectors);
   // Pictures before the wanted one are not copied: a request for one of them decodes afresh.
   if (index < FKeepFrom) {
     FLastPicture.reset();
@@ -167,10 +174,11 @@ void TPreviewDecoder::Receive(const uint8_t* Data, int32_t Size, int32_t Width, 
     copy->Bytes.assign(Data, Data + Size);
     copy->Width = Width;
     copy->Height = Height;
+    copy->Vectors = std::move(vectors);
     FLastPicture = std::move(copy);
   }
   // A damaged access unit that gave no picture shows the one before it, when there is one.
-  FCache.push_back({index, FLastPicture});
+  FCache.push_back({index, FLastPicture, picture});
   if (FCache.size() > kCachedPictures) FCache.pop_front();
 }
 

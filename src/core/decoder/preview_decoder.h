@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "decoder_library/decoder_library_types.h"
 #include "io/read_only_file.h"
 
 namespace velarin {
@@ -22,6 +23,9 @@ struct TPreviewPicture {
   std::vector<uint8_t> Bytes;  // Width * Height pixels of 4 bytes: blue, green, red, alpha
   int32_t Width = 0;
   int32_t Height = 0;
+  // The vectors the decoder derived for this access unit's picture, when the
+  // library gives them; none for an access unit that shows an earlier picture.
+  std::vector<TMotionVectorBlock> Vectors;
 };
 
 // PictureTooLarge: the library refused the pictures on the way for their size.
@@ -52,6 +56,7 @@ class TPreviewDecoder {
   struct TDelivered {
     int64_t Index;                                   // access unit in decoding order since the start
     std::shared_ptr<const TPreviewPicture> Picture;  // its own, or the last one before it
+    bool Own;
   };
   bool Restart(int64_t Slice);
   bool Fill(int64_t Window);
@@ -75,6 +80,7 @@ class TPreviewDecoder {
   int64_t FKeepFrom = 0;      // the first access unit whose picture is kept
   std::deque<TDelivered> FCache;
   std::shared_ptr<const TPreviewPicture> FLastPicture;
+  std::vector<TMotionVectorBlock> FNextVectors;  // of the delivery whose picture comes next
 };
 
 }  // namespace velarin

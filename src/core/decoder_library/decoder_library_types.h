@@ -43,6 +43,25 @@ enum TCorruptedFrameReport : int32_t {
 // The callback through which the library hands out decoded pictures.
 using TSendDataFunc = int32_t (*)(uint8_t* pData, int32_t nSize, int32_t nPicWidth, int32_t nPicHeight);
 
+// One block of a picture with the vector the decoder derived for it, skip and
+// direct blocks included, at the finest size libavcodec gives: 16x16, 16x8,
+// 8x16 or 8x8 (an 8x8 block carries the vector of its top-left 4x4 block).
+// Position and size in luma samples of the frame, the vector in quarter samples.
+struct TMotionVectorBlock {
+  int32_t List;  // 0 or 1
+  int32_t X;
+  int32_t Y;
+  int32_t Width;
+  int32_t Height;
+  int32_t MvX;
+  int32_t MvY;
+};
+
+// The callback through which the library hands out the vectors of a picture,
+// called just before the picture callback of the same delivery (Count 0: an
+// intra picture, or a delivery without a picture).
+using TSendMotionVectorsFunc = int32_t (*)(const TMotionVectorBlock* Blocks, int32_t Count);
+
 using TInitializeValidatorFunction = int32_t (*)();
 using TResetValidatorFunction = int32_t (*)();
 using TUninitializeValidatorFunction = int32_t (*)();
@@ -63,5 +82,7 @@ using TAddPreviewDataFunction = int32_t (*)(uint8_t* Data, int32_t Size, LongBoo
 using TGetPreviewSnapshotFunction = int32_t (*)(uint8_t** SnapShotPtr, int32_t* SnapShotSize, int32_t* SnapShotWidth,
                                                 int32_t* SnapShotHeight);
 using TSetCallbackFunction = int32_t (*)(TSendDataFunc pfnSendData);
+// Optional: a library without it gives pictures only.
+using TSetMotionVectorCallbackFunction = int32_t (*)(TSendMotionVectorsFunc pfnSendVectors);
 
 }  // namespace velarin

@@ -52,6 +52,10 @@ std::array<TLibraryExport, 16> Tzeb_val_avc_class::Exports() {
   }};
 }
 
+std::array<TLibraryExport, 1> Tzeb_val_avc_class::OptionalExports() {
+  return {{{"SetMotionVectorCallback", ExportSlot(FSetMotionVectorCallbackFunction), false}}};
+}
+
 Tzeb_val_avc_class::~Tzeb_val_avc_class() {
   {
     std::lock_guard lock(gReceiverLock);
@@ -86,7 +90,9 @@ int32_t Tzeb_val_avc_class::InitializeLib(const std::string& ModulePath) {
 }
 
 int32_t Tzeb_val_avc_class::BindExports() {
-  if (BindLibraryExports(FValidationLib, Exports(), "Tzeb_val_avc_class.InitializeLib")) return 0;
+  if (BindLibraryExports(FValidationLib, Exports(), "Tzeb_val_avc_class.InitializeLib") &&
+      BindLibraryExports(FValidationLib, OptionalExports(), "Tzeb_val_avc_class.InitializeLib"))
+    return 0;
   UninitializeLib();
   return -1;
 }
@@ -94,6 +100,7 @@ int32_t Tzeb_val_avc_class::BindExports() {
 int32_t Tzeb_val_avc_class::UninitializeLib() {
   try {
     ClearLibraryExports(Exports());
+    ClearLibraryExports(OptionalExports());
     FValidationLib.Release();
     FValidationLibName.clear();
     return 0;
@@ -181,10 +188,27 @@ int32_t Tzeb_val_avc_class::SetPictureSink(TPictureSink Sink) {
   {
     std::lock_guard lock(gReceiverLock);
     FSink = std::move(Sink);
+    FVectorSink = nullptr;
     gReceiver = this;
   }
   // Outside the lock: a library may call back while it registers.
   return SetCallbackFunction(&SendData);
+}
+
+int32_t Tzeb_val_avc_class::SetMotionVectorSink(TMotionVectorSink Sink) {
+  {
+    std::lock_guard lock(gReceiverLock);
+    FVectorSink = std::move(Sink);
+    gReceiver = this;
+  }
+  return CallEntry(FSetMotionVectorCallbackFunction, "SetMotionVectorCallback", &SendVectors);
+}
+
+int32_t Tzeb_val_avc_class::SendVectors(const TMotionVectorBlock* Blocks, int32_t Count) {
+  std::lock_guard lock(gReceiverLock);
+  if (gReceiver == nullptr || !gReceiver->FVectorSink) return -1;
+  gReceiver->FVectorSink(Blocks, Count);
+  return 0;
 }
 
 int32_t Tzeb_val_avc_class::SendData(uint8_t* pData, int32_t nSize, int32_t nPicWidth, int32_t nPicHeight) {

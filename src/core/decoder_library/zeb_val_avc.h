@@ -2,7 +2,8 @@
 // zeb_val_avc, loaded at run time from a folder that must also hold its
 // decoding engine mc_bc_dec_avc. All sixteen exports are bound at load (a
 // missing one refuses the library), and every wrapper answers -1 without a
-// call while its entry point is unbound.
+// call while its entry point is unbound. Beside them the optional export
+// SetMotionVectorCallback, bound when the library has it.
 #pragma once
 
 #include <array>
@@ -56,6 +57,12 @@ class Tzeb_val_avc_class {
   // binding that set its sink last receives; the others get nothing.
   using TPictureSink = std::function<int32_t(const uint8_t* Data, int32_t Size, int32_t Width, int32_t Height)>;
   int32_t SetPictureSink(TPictureSink Sink);
+  // Where the vectors of each delivery go, just before its picture reaches
+  // the picture sink, on the same terms; -1 from a library without vectors.
+  // SetPictureSink drops it: a new receiver of pictures sets its own after.
+  using TMotionVectorSink = std::function<void(const TMotionVectorBlock* Blocks, int32_t Count)>;
+  int32_t SetMotionVectorSink(TMotionVectorSink Sink);
+  bool GivesMotionVectors() const { return FSetMotionVectorCallbackFunction != nullptr; }
 
   const std::string& ValidationLibPath() const { return FValidationLibPath; }
   const std::string& ValidationLibName() const { return FValidationLibName; }
@@ -65,8 +72,10 @@ class Tzeb_val_avc_class {
 
  private:
   std::array<TLibraryExport, 16> Exports();
+  std::array<TLibraryExport, 1> OptionalExports();
   int32_t BindExports();
   static int32_t SendData(uint8_t* pData, int32_t nSize, int32_t nPicWidth, int32_t nPicHeight);
+  static int32_t SendVectors(const TMotionVectorBlock* Blocks, int32_t Count);
 
   std::string FValidationLibPath;
   std::string FValidationLibName;
@@ -87,7 +96,9 @@ class Tzeb_val_avc_class {
   TAddPreviewDataFunction FAddPreviewDataFunction = nullptr;
   TGetPreviewSnapshotFunction FGetPreviewSnapshotFunction = nullptr;
   TSetCallbackFunction FSetCallbackFunction = nullptr;
+  TSetMotionVectorCallbackFunction FSetMotionVectorCallbackFunction = nullptr;
   TPictureSink FSink;  // guarded by the process-wide receiver lock
+  TMotionVectorSink FVectorSink;  // the same
 };
 
 }  // namespace velarin

@@ -1,0 +1,44 @@
+// The macroblock records of one picture, found by their place: what the
+// motion-vector rows and the picture's overlays read beside the decoded
+// picture. Places are those of the records (an MBAFF pair's top on the even
+// row, its bottom on the odd row below), which is also how the decoder
+// library places its blocks.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "slice_data/slice_data.h"
+
+namespace velarin {
+
+struct TPlacedMacroblock {
+  TMacroblock Mb;
+  int32_t Slice = 0;   // the slice of the picture it belongs to, from 0
+  int64_t Offset = 0;  // of that slice's unit in the file
+};
+
+class TPictureMacroblocks {
+ public:
+  void Clear();
+  // Takes the records of the picture's next slice, the unit at Offset.
+  void AddSlice(const TSliceData& Data, int64_t Offset);
+  const std::vector<TPlacedMacroblock>& All() const { return FMacroblocks; }
+  // The macroblock at MbX, MbY in macroblocks, or null.
+  const TPlacedMacroblock* At(int32_t MbX, int32_t MbY) const;
+  int32_t Slices() const { return FSlices; }
+
+ private:
+  std::vector<TPlacedMacroblock> FMacroblocks;
+  std::unordered_map<int64_t, size_t> FByPlace;
+  int32_t FSlices = 0;
+};
+
+// The reference index of list List that the block at X, Y (luma samples
+// within the macroblock) used: the coded one, 0 where H.264 infers it (P_Skip,
+// P_8x8ref0, a single active reference); -1 for direct prediction, whose
+// indices the decoder derives and the decoder library does not hand out.
+int32_t BlockRefIdx(const TMacroblock& Mb, int List, int X, int Y);
+
+}  // namespace velarin
