@@ -51,11 +51,12 @@ TAvcEngine::TAvcEngine() {
 
 TAvcEngine::~TAvcEngine() { Close(); }
 
-bool TAvcEngine::Open(uint32_t FourCC, TPictureOrder Order, bool Convert) {
+bool TAvcEngine::Open(uint32_t FourCC, TPictureOrder Order, bool Convert, bool Vectors) {
   Close();
   if (Convert && !FConverter.SetFourCC(FourCC)) return false;
   FOrder = Order;
   FConvert = Convert;
+  FVectors = Vectors && Convert && Order == TPictureOrder::Decoding;
   return OpenCodec();
 }
 
@@ -85,7 +86,19 @@ bool TAvcEngine::OpenCodec() {
     CloseCodec();
     return false;
   }
-  if (FConvert) {
+  if (FVectors) {
+    // A frame thread exports the vectors of the picture it outputs while
+    // another thread may still be decoding that picture's macroblock types,
+    // which then read as intra: vectors come from slice threads only.
+    FCodec->thread_count = 0;
+    FCodec->thread_type = FF_THREAD_SLICE;
+    FCodec->export_side_data |= AV_CODEC_EXPORT_DATA_MVS;
+    // Without bitstream_restriction in the SPS the decoder guesses the
+    // reordering depth low, outputs pictures early and drops those that
+    // follow them in output order: every picture needs its vectors, so it
+    // assumes the deepest reordering instead.
+    FCodec->strict_std_compliance = FF_COMPLIANCE_STRICT;
+  } else if (FConvert) {
     // Frame threads, as many as ffmpeg itself would take.
     FCodec->thread_count = 0;
     FCodec->thread_type = FF_THREAD_FRAME;
@@ -95,8 +108,6 @@ bool TAvcEngine::OpenCodec() {
     // the call that sent it.
     FCodec->thread_count = 1;
   }
-  // A preview in decoding order shows the vectors the decoder derived.
-  if (FOrder == TPictureOrder::Decoding && FConvert) FCodec->export_side_data |= AV_CODEC_EXPORT_DATA_MVS;
   if (avcodec_open2(FCodec, codec, nullptr) < 0) {
     CloseCodec();
     return false;
@@ -312,7 +323,7 @@ void TAvcEngine::Deliver(int64_t Tag, const AVFrame* Frame, bool& PictureOut) {
     picture.Height = Frame->height;
   }
   if (FOrder == TPictureOrder::Decoding) {
-    if (Frame != nullptr && !picture.Bytes.empty()) picture.Vectors = VectorsOf(*Frame);
+    if (FVectors && Frame != nullptr && !picture.Bytes.empty()) picture.Vectors = VectorsOf(*Frame);
     // A picture of an access unit already given up as empty arrives too late to be shown.
     if (Tag >= FNextRelease) FWaiting[Tag] = std::move(picture);
     return;
@@ -326,10 +337,11 @@ void TAvcEngine::Deliver(int64_t Tag, const AVFrame* Frame, bool& PictureOut) {
 void TAvcEngine::ReleaseInDecodingOrder(bool Draining, bool& PictureOut) {
   if (FOrder != TPictureOrder::Decoding || !FConvert || FCodec == nullptr) return;
   // A picture leaves the decoder once the pictures before it in output order
-  // did, at most a full picture buffer (16) plus one access unit per frame
-  // thread after its own; an access unit further back that gave nothing gives
-  // nothing (a damaged one).
-  const int64_t delay = std::max(FCodec->has_b_frames, 16) + std::max(FCodec->thread_count, 1) + 1;
+  // did -- those decoded after it are at most a full picture buffer (16) --
+  // and the decoder holds has_b_frames pictures behind it, plus one access
+  // unit per frame thread; an access unit further back that gave nothing
+  // gives nothing (a damaged one).
+  const int64_t delay = FCodec->has_b_frames + 16 + std::max(FCodec->thread_count, 1) + 1;
   while (FNextRelease < FNextTag) {
     TDecodedPicture picture;
     if (FSecondFields.erase(FNextRelease) != 0) {

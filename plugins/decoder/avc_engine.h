@@ -57,8 +57,7 @@ enum class TPictureOrder {
   Output,
   // One delivery per access unit in decoding order: its picture (for each
   // field of a pair, the pair's frame), or an empty picture when a damaged
-  // access unit gave none. What a preview of one access unit needs; the
-  // pictures carry their motion vectors (a pair's with its first field).
+  // access unit gave none. What a preview of one access unit needs.
   Decoding,
 };
 
@@ -71,8 +70,10 @@ class TAvcEngine {
   TAvcEngine(const TAvcEngine&) = delete;
   TAvcEngine& operator=(const TAvcEngine&) = delete;
 
-  // Convert false: pictures are only counted (the validator).
-  bool Open(uint32_t FourCC, TPictureOrder Order, bool Convert);
+  // Convert false: pictures are only counted (the validator). Vectors: in
+  // decoding order, the pictures carry the motion vectors the decoder derived
+  // (a field pair's with its first field).
+  bool Open(uint32_t FourCC, TPictureOrder Order, bool Convert, bool Vectors = false);
   void Close();
   bool IsOpen() const { return FCodec != nullptr; }
   // Drops every picture and all decoder state, keeping order and sink.
@@ -121,6 +122,7 @@ class TAvcEngine {
   TPictureConverter FConverter;
   TPictureOrder FOrder = TPictureOrder::Output;
   bool FConvert = true;
+  bool FVectors = false;
   TPictureSink FSink;
   TDecodedPicture FLastPicture;
   std::vector<uint8_t> FPending;                // bytes of an access unit not yet complete

@@ -14,6 +14,7 @@ struct TLibraryState {
   zeb::TAvcEngine Validator;
   TSendDataFunc SendData = nullptr;
   velarin::TSendMotionVectorsFunc SendVectors = nullptr;
+  bool PreviewVectors = false;  // the preview was set up to give vectors
 };
 
 TLibraryState& State() {
@@ -33,7 +34,7 @@ int32_t Guarded(TBody Body) {
 }
 
 void SendToCallback(const zeb::TDecodedPicture& Picture) {
-  if (const velarin::TSendMotionVectorsFunc vectors = State().SendVectors; vectors != nullptr)
+  if (const velarin::TSendMotionVectorsFunc vectors = State().SendVectors; vectors != nullptr && State().PreviewVectors)
     vectors(Picture.Vectors.data(), static_cast<int32_t>(Picture.Vectors.size()));
   const TSendDataFunc send = State().SendData;
   if (send == nullptr) return;
@@ -142,7 +143,8 @@ ZEB_EXPORT int32_t InitializePreview(uint32_t FourCC, uint32_t FrameReordering) 
   return Guarded([&](TLibraryState& s) {
     if (FrameReordering > 1) return -1;
     const auto order = FrameReordering == 0 ? zeb::TPictureOrder::Decoding : zeb::TPictureOrder::Output;
-    if (!s.Preview.Open(FourCC, order, true)) return -1;
+    s.PreviewVectors = FrameReordering == 0 && s.SendVectors != nullptr;
+    if (!s.Preview.Open(FourCC, order, true, s.PreviewVectors)) return -1;
     s.Preview.SetPictureSink(SendToCallback);
     return 0;
   });

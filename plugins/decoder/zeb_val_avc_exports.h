@@ -33,9 +33,12 @@
 // kind of damage is not counted.
 //
 // Beside the sixteen: SetMotionVectorCallback(pfnSendVectors) names a
-// callback that, with FrameReordering 0, receives the motion vectors of each
-// delivery just before its picture (none for a second field: the pair's
-// vectors came with its first field).
+// callback that receives the motion vectors of each delivery just before its
+// picture (none for a second field: the pair's vectors came with its first
+// field), from a preview set up afterwards with FrameReordering 0. Such a
+// preview decodes on slice threads rather than frame threads, which do not
+// give the vectors reliably; a null callback set before InitializePreview
+// goes back to frame threads.
 //
 // Calls are serialised by one lock; the callback runs inside AddPreviewData
 // on the caller's thread.

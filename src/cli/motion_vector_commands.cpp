@@ -42,6 +42,7 @@ int RunMvs(const TOptions& Options) {
     return 1;
   }
   TPreviewDecoder decoder(binding);
+  decoder.SetWantsVectors(true);
   if (!decoder.Open(Options.File)) {
     std::fprintf(stderr, "velarin-cli: cannot read %s\n", Options.File.c_str());
     return 1;

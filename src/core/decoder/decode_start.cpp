@@ -12,6 +12,8 @@ namespace {
 constexpr int64_t kBlock = 1 << 20;
 constexpr int32_t kHeadBytes = 512;  // enough of an SEI unit to see its payload types
 constexpr int32_t kMaxParameterSetSize = 65536;
+// pic_parameter_set_id goes up to 255: as many picture parameter sets may be in use at once.
+constexpr size_t kMaxPictureParameterSets = 256;
 // How far back a decoding start, and then its parameter sets, are looked for.
 constexpr int64_t kMaxStartDistance = int64_t{512} << 20;
 constexpr int64_t kMaxParameterSetDistance = int64_t{64} << 20;
@@ -97,15 +99,20 @@ bool FindDecodeStart(const TReadOnlyFile& File, int64_t Slice, int64_t Floor, TD
   std::vector<uint8_t> buffer;
   Start = {};
   bool found = false;
-  std::vector<uint8_t> sps, pps;
+  std::vector<uint8_t> sps;
+  // Every PPS between the nearest SPS and the start, nearest first: the
+  // pictures may refer to several of them by their ids.
+  std::vector<std::vector<uint8_t>> pps;
+  const auto complete = [&] { return !sps.empty() && !pps.empty(); };
   int64_t limit = std::max({Floor, Slice - kMaxStartDistance, int64_t{0}});
-  for (int64_t to = Slice + 1; to > limit && (sps.empty() || pps.empty());) {
+  for (int64_t to = Slice + 1; to > limit && !complete();) {
     const int64_t from = std::max(limit, to - kBlock);
     const std::vector<TUnitHead> units = UnitsIn(File, from, to, buffer);
-    for (auto unit = units.rbegin(); unit != units.rend() && (sps.empty() || pps.empty()); ++unit) {
+    for (auto unit = units.rbegin(); unit != units.rend() && !complete(); ++unit) {
       if (found) {
         if (unit->Type == 7 && sps.empty()) sps = UnitBytes(File, unit->Offset);
-        if (unit->Type == 8 && pps.empty()) pps = UnitBytes(File, unit->Offset);
+        if (unit->Type == 8 && (sps.empty() || pps.empty()) && pps.size() < kMaxPictureParameterSets)
+          pps.push_back(UnitBytes(File, unit->Offset));
       } else if ((unit->Type == 5 && IsFirstIDRSlice(File, unit->Offset)) ||
                  (unit->Type == 6 && HoldsRecoveryPoint(File, unit->Offset))) {
         Start.Offset = unit->Offset;
@@ -122,7 +129,9 @@ bool FindDecodeStart(const TReadOnlyFile& File, int64_t Slice, int64_t Floor, TD
     return true;
   }
   Start.ParameterSets = sps;
-  Start.ParameterSets.insert(Start.ParameterSets.end(), pps.begin(), pps.end());
+  // In file order, so that of two with one id the later one stands.
+  for (auto set = pps.rbegin(); set != pps.rend(); ++set)
+    Start.ParameterSets.insert(Start.ParameterSets.end(), set->begin(), set->end());
   return true;
 }
 

@@ -12,7 +12,9 @@ class TReadOnlyFile;
 
 struct TDecodeStart {
   int64_t Offset = 0;                  // the IDR slice or recovery point SEI unit (start code included)
-  std::vector<uint8_t> ParameterSets;  // the nearest SPS and PPS before Offset, start codes included
+  // The nearest SPS before Offset and every PPS from it to Offset (at least
+  // the nearest one), start codes included.
+  std::vector<uint8_t> ParameterSets;
 };
 
 // The offset of the first coded slice (types 1 to 5) at or after Offset, or

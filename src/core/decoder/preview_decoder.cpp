@@ -20,6 +20,12 @@ bool TPreviewDecoder::Open(const std::string& FileName) {
   return FFile.Open(FileName);
 }
 
+void TPreviewDecoder::SetWantsVectors(bool Wants) {
+  if (Wants == FWantsVectors) return;
+  FWantsVectors = Wants;
+  FActive = false;
+}
+
 void TPreviewDecoder::Close() {
   FFile.Close();
   FActive = false;
@@ -81,16 +87,21 @@ bool TPreviewDecoder::Restart(int64_t Slice) {
   FActive = false;
   TDecodeStart start;
   if (!FindDecodeStart(FFile, Slice, 0, start)) return false;
+  // The library takes the vector sink into account when it sets up its decoder.
+  FNextVectors.clear();
+  if (FBinding.GivesMotionVectors()) {
+    Tzeb_val_avc_class::TMotionVectorSink sink;
+    if (FWantsVectors)
+      sink = [this](const TMotionVectorBlock* Blocks, int32_t Count) { FNextVectors.assign(Blocks, Blocks + Count); };
+    FBinding.SetMotionVectorSink(std::move(sink));
+  }
   // A fresh decoder in decoding order: one delivery per access unit.
   if (FBinding.InitializePreview(kFourCCBGRA, 0) != 0) return false;
   FBinding.SetPictureSink([this](const uint8_t* Data, int32_t Size, int32_t Width, int32_t Height) {
     Receive(Data, Size, Width, Height);
     return 0;
   });
-  FNextVectors.clear();
-  if (FBinding.GivesMotionVectors())
-    FBinding.SetMotionVectorSink(
-        [this](const TMotionVectorBlock* Blocks, int32_t Count) { FNextVectors.assign(Blocks, Blocks + Count); });
+
   FStart = start.Offset;
   FPrefix = std::move(start.ParameterSets);
   FPosition = FStart - static_cast<int64_t>(FPrefix.size());
@@ -179,7 +190,9 @@ void TPreviewDecoder::Receive(const uint8_t* Data, int32_t Size, int32_t Width, 
   }
   // A damaged access unit that gave no picture shows the one before it, when there is one.
   FCache.push_back({index, FLastPicture, picture});
-  if (FCache.size() > kCachedPictures) FCache.pop_front();
+  // The end of the stream can release more pictures at once than the cache
+  // holds: the wanted one stays.
+  if (FCache.size() > kCachedPictures) FCache.erase(FCache.begin() + (FCache.front().Index == FKeepFrom ? 1 : 0));
 }
 
 }  // namespace velarin

@@ -49,6 +49,11 @@ class TPreviewDecoder {
   // access units; a cancelled request keeps what was decoded for the next.
   TPreviewResult PictureAt(int64_t Offset, TPreviewPicture& Picture, const std::function<bool()>& Cancelled);
 
+  // Whether pictures carry their motion vectors (when the library gives
+  // them); the decoder is then a little slower. A change starts afresh.
+  void SetWantsVectors(bool Wants);
+  bool WantsVectors() const { return FWantsVectors; }
+
   // Access units given to the decoder since it last started afresh.
   int64_t AccessUnitsGiven() const { return static_cast<int64_t>(FUnits.size()); }
 
@@ -68,6 +73,7 @@ class TPreviewDecoder {
   Tzeb_val_avc_class& FBinding;
   TReadOnlyFile FFile;
   bool FActive = false;    // the library holds the state described below
+  bool FWantsVectors = false;
   bool FEnded = false;     // the stream's end was given: nothing more can follow
   bool FTooLarge = false;  // the library refused an access unit for the size of its picture
   int64_t FStart = 0;      // where decoding began

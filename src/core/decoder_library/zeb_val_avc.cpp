@@ -188,7 +188,6 @@ int32_t Tzeb_val_avc_class::SetPictureSink(TPictureSink Sink) {
   {
     std::lock_guard lock(gReceiverLock);
     FSink = std::move(Sink);
-    FVectorSink = nullptr;
     gReceiver = this;
   }
   // Outside the lock: a library may call back while it registers.
@@ -196,12 +195,13 @@ int32_t Tzeb_val_avc_class::SetPictureSink(TPictureSink Sink) {
 }
 
 int32_t Tzeb_val_avc_class::SetMotionVectorSink(TMotionVectorSink Sink) {
+  const TSendMotionVectorsFunc callback = Sink ? &SendVectors : nullptr;
   {
     std::lock_guard lock(gReceiverLock);
     FVectorSink = std::move(Sink);
     gReceiver = this;
   }
-  return CallEntry(FSetMotionVectorCallbackFunction, "SetMotionVectorCallback", &SendVectors);
+  return CallEntry(FSetMotionVectorCallbackFunction, "SetMotionVectorCallback", callback);
 }
 
 int32_t Tzeb_val_avc_class::SendVectors(const TMotionVectorBlock* Blocks, int32_t Count) {

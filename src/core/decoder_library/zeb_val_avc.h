@@ -59,7 +59,8 @@ class Tzeb_val_avc_class {
   int32_t SetPictureSink(TPictureSink Sink);
   // Where the vectors of each delivery go, just before its picture reaches
   // the picture sink, on the same terms; -1 from a library without vectors.
-  // SetPictureSink drops it: a new receiver of pictures sets its own after.
+  // It takes effect with the next InitializePreview in decoding order; an
+  // empty sink there sets the library back to pictures alone (and faster).
   using TMotionVectorSink = std::function<void(const TMotionVectorBlock* Blocks, int32_t Count)>;
   int32_t SetMotionVectorSink(TMotionVectorSink Sink);
   bool GivesMotionVectors() const { return FSetMotionVectorCallbackFunction != nullptr; }

@@ -1,0 +1,165 @@
+// The mvs command against FFmpeg's own export of the same streams, and its
+// choice of one picture and reference indices, run as a user runs it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "csv_table.h"
+#include "fixtures.h"
+#include "macroblock_fixtures.h"
+#include "nal_split.h"
+#include "timeline_test_support.h"
+
+namespace velarin::test {
+namespace {
+
+constexpr int kShownPerStream = 5;
+
+// Lines of Text after its first Skip lines, each cut after its first Columns cells.
+std::vector<std::string> Rows(const std::string& Text, int Skip, int Columns) {
+  std::vector<std::string> rows;
+  std::istringstream in(Text);
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (number++ < Skip || line.empty()) continue;
+    size_t cut = 0;
+    for (int i = 0; i < Columns && cut != std::string::npos; ++i) cut = line.find(',', cut == 0 ? 0 : cut + 1);
+    rows.push_back(line.substr(0, cut));
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+// FFmpeg's decode order equals the timeline's only when every coded picture is a frame.
+bool Progressive(const std::string& Path) {
+  const TTimelineRun run(Path);
+  return std::all_of(run.Pictures().begin(), run.Pictures().end(),
+                     [](const TPictureRecord& p) { return p.Structure == TPictureStructure::Frame; });
+}
+
+TEST(MotionVectorsFfmpeg, EveryBlockEqualsFfmpegsExport) {
+  int64_t compared = 0;
+  ForEachMacroblockStream([&](const std::string& Name, const std::string& Path) {
+    if (!Progressive(Path)) {
+      std::printf("%s: skipped, it codes fields\n", Name.c_str());
+      return;
+    }
+    std::string ours, theirs;
+    ASSERT_EQ(RunCommand(std::string(VELARIN_CLI_PATH) + " mvs '" + Path + "' --format csv", &ours), 0);
+    ASSERT_EQ(RunCommand(std::string(VELARIN_FFMPEG_MVS) + " '" + Path + "'", &theirs), 0);
+    ASSERT_EQ(ours.substr(0, ours.find('\n')), "picture,list,x,y,w,h,mv_x,mv_y,ref_idx");
+    // Without ref_idx, which FFmpeg does not export.
+    const std::vector<std::string> a = Rows(ours, 1, 8), b = Rows(theirs, 0, 8);
+    std::vector<std::string> onlyOurs, onlyTheirs;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(onlyOurs));
+    std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(onlyTheirs));
+    for (size_t i = 0; i < onlyOurs.size() && i < kShownPerStream; ++i)
+      std::printf("  %s: ours only %s\n", Name.c_str(), onlyOurs[i].c_str());
+    for (size_t i = 0; i < onlyTheirs.size() && i < kShownPerStream; ++i)
+      std::printf("  %s: FFmpeg's only %s\n", Name.c_str(), onlyTheirs[i].c_str());
+    EXPECT_TRUE(onlyOurs.empty() && onlyTheirs.empty())
+        << onlyOurs.size() << " blocks of ours and " << onlyTheirs.size() << " of FFmpeg's differ, of " << b.size();
+    std::printf("%s: %zu blocks\n", Name.c_str(), a.size());
+    compared += static_cast<int64_t>(a.size());
+  });
+  if (compared == 0) GTEST_SKIP() << "no stream at hand";
+}
+
+struct TRun {
+  int status;
+  std::string out;
+};
+
+TRun Cli(const std::string& Arguments) {
+  TRun run;
+  run.status = RunCommand(std::string(VELARIN_CLI_PATH) + " " + Arguments + " 2>&1", &run.out);
+  return run;
+}
+
+// Three references, weighted prediction and B pictures: coded reference
+// indices above 0, and direct blocks.
+std::string Stream() {
+  return X264Stream("mvs-cli.264", "--bframes 2 --ref 3 --weightp 2 --direct spatial --keyint 12", 12, "176x144");
+}
+
+TEST(MotionVectorCli, OnePictureByIndexOrOffsetIsItsRowsOfTheWholeList) {
+  const std::string stream = Stream();
+  if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg not installed";
+  const TRun all = Cli("mvs " + stream + " --format csv");
+  ASSERT_EQ(all.status, 0) << all.out;
+  const std::vector<uint8_t> bytes = ReadWholeFile(stream);
+  const std::vector<TNALSpan> units = SplitNALUnits(bytes);
+  // The fourth coded slice: a B picture after the IDR and two P pictures.
+  size_t index = 0;
+  for (int slices = 0; index < units.size(); ++index)
+    if ((units[index].Type == 1 || units[index].Type == 5) && ++slices == 4) break;
+  ASSERT_LT(index, units.size());
+  const TRun one = Cli("mvs " + stream + " --index " + std::to_string(index) + " --format csv");
+  ASSERT_EQ(one.status, 0) << one.out;
+  const TTable rows = Csv(one.out);
+  ASSERT_FALSE(rows.empty());
+  const std::string picture = rows.front().at("picture");
+  std::string expected = all.out.substr(0, all.out.find('\n') + 1);
+  std::istringstream in(all.out);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(picture + ",", 0) == 0) expected += line + "\n";
+  EXPECT_EQ(one.out, expected);
+  char offset[32];
+  std::snprintf(offset, sizeof offset, "0x%zX", units[index].Offset);
+  EXPECT_EQ(Cli("mvs " + stream + " --offset " + offset + " --format csv").out, one.out);
+}
+
+TEST(MotionVectorCli, ReferenceIndicesFollowTheMacroblockRecords) {
+  const std::string stream = Stream();
+  if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg not installed";
+  const TRun mvs = Cli("mvs " + stream + " --format csv");
+  const TRun mbs = Cli("mbs " + stream + " --format csv");
+  ASSERT_EQ(mvs.status, 0) << mvs.out;
+  ASSERT_EQ(mbs.status, 0) << mbs.out;
+  std::map<std::string, std::string> types;  // "picture,x,y" in macroblocks -> mb_type
+  for (const auto& r : Csv(mbs.out)) types[r.at("picture") + "," + r.at("x") + "," + r.at("y")] = r.at("mb_type");
+  std::map<std::string, int> seen;
+  for (const auto& r : Csv(mvs.out)) {
+    const std::string place = r.at("picture") + "," + std::to_string(std::stoi(r.at("x")) / 16) + "," +
+                              std::to_string(std::stoi(r.at("y")) / 16);
+    ASSERT_TRUE(types.count(place)) << place;
+    const std::string& type = types[place];
+    const int ref = std::stoi(r.at("ref_idx"));
+    SCOPED_TRACE(place + " " + type);
+    if (type.rfind("I", 0) == 0) ADD_FAILURE() << "a vector for an intra macroblock";
+    if (type == "P_Skip") EXPECT_EQ(ref, 0);
+    if (type == "B_Skip" || type == "B_Direct_16x16") EXPECT_EQ(ref, -1);
+    if (type != "B_Skip" && type != "B_Direct_16x16" && type != "B_8x8") EXPECT_GE(ref, 0);
+    ++seen[ref < 0 ? "derived" : ref == 0 ? "zero" : "above zero"];
+  }
+  EXPECT_GT(seen["derived"], 0);
+  EXPECT_GT(seen["zero"], 0);
+  EXPECT_GT(seen["above zero"], 0) << "the fixture should code indices above 0";
+}
+
+TEST(MotionVectorCli, BadChoicesFail) {
+  const std::string stream = Stream();
+  if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg not installed";
+  const struct {
+    std::string Arguments;
+    int Status;
+    const char* Says;
+  } kCases[] = {
+      {"mvs " + stream + " --index 1 --offset 0x0", 2, "at most one of --offset 0xHEX and --index N"},
+      {"mvs " + stream + " --index 0", 1, "is not a coded slice"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Arguments);
+    const TRun run = Cli(c.Arguments);
+    EXPECT_EQ(run.status, c.Status);
+    EXPECT_NE(run.out.find(c.Says), std::string::npos) << run.out;
+  }
+}
+
+}  // namespace
+}  // namespace velarin::test
