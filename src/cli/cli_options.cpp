@@ -9,7 +9,7 @@ namespace velarin::cli {
 namespace {
 const std::set<std::string> kValueOptions = {"--at",     "--rows",   "--offset", "--index",  "--type",
                                              "--from",   "--format", "--stream", "--fourcc", "--window",
-                                             "--report", "--only",   "--modules"};
+                                             "--report", "--only",   "--modules", "--overlay"};
 }
 
 bool TOptions::Integer(const std::string& Name, int64_t& Value) const {
@@ -101,7 +101,9 @@ void PrintUsage(std::FILE* Out) {
       "  demux FILE                the streams of a container (program, stream, media type)\n"
       "  demux FILE --stream N OUT the stream of row N (from 0) of that table, written to OUT\n"
       "  decode --fourcc bgra|yuy2 IN OUT   every picture of IN, in output order, as raw BGRA or YUY2 in OUT\n"
-      "  snapshot FILE (--offset 0xHEX | --index N) OUT.bmp|OUT.png   the picture of that unit's access unit\n"
+      "  snapshot FILE (--offset 0xHEX | --index N) OUT.bmp|OUT.png [--overlay LIST]   the picture of\n"
+      "                            that unit's access unit; LIST (comma list) draws over it: grid, types,\n"
+      "                            partitions, qp, bits, mv, fields\n"
       "  timeline FILE             one row per picture in decode order: order counts, display order,\n"
       "                            structure, slice QPs, decode and presentation times, and the order\n"
       "                            counts of the first slice's reference lists (refs: list 0|list 1),\n"

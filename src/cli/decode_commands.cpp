@@ -10,7 +10,9 @@
 #include <cstring>
 #include <thread>
 
+#include "decoder/decoded_picture_walk.h"
 #include "decoder/picture_file.h"
+#include "decoder/picture_overlays.h"
 #include "decoder/preview_decoder.h"
 #include "decoder/raw_decode.h"
 #include "decoder_library/zeb_val_avc.h"
@@ -31,6 +33,26 @@ struct TFourCCName {
   uint32_t FourCC;
 };
 constexpr TFourCCName kFourCCs[] = {{"bgra", kFourCCBGRA}, {"yuy2", kFourCCYUY2}};
+
+// The picture of the access unit at Offset with Overlays drawn from its macroblock records.
+TPreviewResult OverlaidPicture(const TOptions& Options, TVelarinDocument& Document, TPreviewDecoder& Preview,
+                               int64_t Offset, TOverlaySet Overlays, TPreviewPicture& Picture) {
+  TPreviewResult result = TPreviewResult::NoPicture;
+  const int64_t slice = Preview.PictureSliceOf(Offset);
+  TH264MapperThread& mapper = *Document.Mapper();
+  if (slice < 0 || !WaitForIndexer(Options, mapper)) return result;
+  WalkDecodedPictures(
+      Document.File(), [&](int64_t Index, TH264Map& Record) { return mapper.MapRecord(Index, Record); },
+      mapper.MapCount(), Preview, slice, [] { return TSignalGuard::Raised(); },
+      [&](const TDecodedPictureView& Shown) {
+        result = Shown.Result;
+        if (Shown.Decoded == nullptr) return true;
+        Picture = *Shown.Decoded;
+        PaintOverlays(Picture, *Shown.Macroblocks, Overlays);
+        return true;
+      });
+  return result;
+}
 
 }  // namespace
 
@@ -131,6 +153,12 @@ int RunSnapshot(const TOptions& Options) {
     std::fprintf(stderr, "velarin-cli: snapshot writes .bmp or .png files, not %s\n", Options.Output.c_str());
     return 2;
   }
+  TOverlaySet overlays = 0;
+  if (std::string unknown; Options.Has("overlay") && !ParseOverlays(Options.Values.at("overlay"), overlays, unknown)) {
+    std::fprintf(stderr, "velarin-cli: --overlay knows grid, types, partitions, qp, bits, mv and fields, not \"%s\"\n",
+                 unknown.c_str());
+    return 2;
+  }
   TVelarinDocument document;
   if (!OpenDocument(Options, document)) return 1;
   int64_t offset = 0;
@@ -140,14 +168,17 @@ int RunSnapshot(const TOptions& Options) {
   Tzeb_val_avc_class binding;
   if (!LoadDecoder(binding, kFourCCBGRA, 0)) return 1;
   TPreviewDecoder preview(binding);
+  preview.SetWantsVectors((overlays & kOverlayVectors) != 0);
   TPreviewPicture picture;
   TOutputFile out;
   {
     // A signal stops the decode between access units, or the write before its commit.
     TSignalGuard signals;
-    const TPreviewResult result = preview.Open(Options.File)
-                                      ? preview.PictureAt(offset, picture, [] { return TSignalGuard::Raised(); })
-                                      : TPreviewResult::NoPicture;
+    const auto cancelled = [] { return TSignalGuard::Raised(); };
+    TPreviewResult result = TPreviewResult::NoPicture;
+    if (preview.Open(Options.File))
+      result = overlays == 0 ? preview.PictureAt(offset, picture, cancelled)
+                             : OverlaidPicture(Options, document, preview, offset, overlays, picture);
     binding.UninitializePreview();
     if (TSignalGuard::Raised()) {
       std::fprintf(stderr, "velarin-cli: interrupted; %s was not written\n", Options.Output.c_str());

@@ -13,9 +13,13 @@ void TPictureMacroblocks::Clear() {
   FMacroblocks.clear();
   FByPlace.clear();
   FSlices = 0;
+  FFieldPicture = false;
+  FMbaff = false;
 }
 
-void TPictureMacroblocks::AddSlice(const TSliceData& Data, int64_t Offset) {
+void TPictureMacroblocks::AddSlice(const TSliceData& Data, int64_t Offset, bool FieldPicture, bool Mbaff) {
+  FFieldPicture = FieldPicture;
+  FMbaff = Mbaff;
   for (const TMacroblock& mb : Data.Macroblocks) {
     // A redundant or repeated slice gives a place again: its first record stands.
     if (!FByPlace.emplace(PlaceKey(mb.x, mb.y), FMacroblocks.size()).second) continue;

@@ -22,17 +22,23 @@ struct TPlacedMacroblock {
 class TPictureMacroblocks {
  public:
   void Clear();
-  // Takes the records of the picture's next slice, the unit at Offset.
-  void AddSlice(const TSliceData& Data, int64_t Offset);
+  // Takes the records of the picture's next slice, the unit at Offset; the
+  // picture is a field, or an MBAFF frame, as its header says.
+  void AddSlice(const TSliceData& Data, int64_t Offset, bool FieldPicture = false, bool Mbaff = false);
   const std::vector<TPlacedMacroblock>& All() const { return FMacroblocks; }
   // The macroblock at MbX, MbY in macroblocks, or null.
   const TPlacedMacroblock* At(int32_t MbX, int32_t MbY) const;
   int32_t Slices() const { return FSlices; }
+  // A field picture: each macroblock row stands for two rows of the frame.
+  bool FieldPicture() const { return FFieldPicture; }
+  bool Mbaff() const { return FMbaff; }
 
  private:
   std::vector<TPlacedMacroblock> FMacroblocks;
   std::unordered_map<int64_t, size_t> FByPlace;
   int32_t FSlices = 0;
+  bool FFieldPicture = false;
+  bool FMbaff = false;
 };
 
 // The reference index of list List that the block at X, Y (luma samples

@@ -20,6 +20,10 @@ bool TPreviewDecoder::Open(const std::string& FileName) {
   return FFile.Open(FileName);
 }
 
+int64_t TPreviewDecoder::PictureSliceOf(int64_t Offset) const {
+  return FFile.IsOpen() ? FindPictureSlice(FFile, Offset, kMaxSliceDistance) : -1;
+}
+
 void TPreviewDecoder::SetWantsVectors(bool Wants) {
   if (Wants == FWantsVectors) return;
   FWantsVectors = Wants;
@@ -48,7 +52,7 @@ const TPreviewDecoder::TDelivered* TPreviewDecoder::Delivered(int64_t Index) con
 TPreviewResult TPreviewDecoder::PictureAt(int64_t Offset, TPreviewPicture& Picture,
                                           const std::function<bool()>& Cancelled) {
   if (!FFile.IsOpen()) return TPreviewResult::NoPicture;
-  const int64_t slice = FindPictureSlice(FFile, Offset, kMaxSliceDistance);
+  const int64_t slice = PictureSliceOf(Offset);
   if (slice < 0) return TPreviewResult::NoPicture;
   int64_t index = FActive ? IndexOf(slice) : -1;
   const bool delivered = index >= 0 && index < FReceived;

@@ -49,6 +49,9 @@ class TPreviewDecoder {
   // access units; a cancelled request keeps what was decoded for the next.
   TPreviewResult PictureAt(int64_t Offset, TPreviewPicture& Picture, const std::function<bool()>& Cancelled);
 
+  // The first coded slice at or after Offset, whose picture PictureAt gives; -1 without one.
+  int64_t PictureSliceOf(int64_t Offset) const;
+
   // Whether pictures carry their motion vectors (when the library gives
   // them); the decoder is then a little slower. A change starts afresh.
   void SetWantsVectors(bool Wants);

@@ -1,0 +1,218 @@
+#include "decoder/picture_overlays.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace velarin {
+namespace {
+
+const TMbKindInfo kKinds[] = {
+    {"intra 4x4", {230, 40, 40}},  {"intra 8x8", {240, 130, 30}}, {"intra 16x16", {250, 200, 60}},
+    {"I_PCM", {120, 0, 0}},        {"P", {40, 110, 240}},         {"B list 0", {40, 190, 90}},
+    {"B list 1", {30, 200, 200}},  {"B both lists", {160, 80, 220}}, {"skip", {150, 150, 150}},
+    {"direct", {240, 120, 200}},
+};
+static_assert(std::size(kKinds) == static_cast<size_t>(TMbKind::Count));
+
+// Share of a colour over the picture where an overlay fills macroblocks.
+constexpr int kFillAlpha = 128;
+
+class TCanvas {
+ public:
+  explicit TCanvas(TPreviewPicture& Picture) : FPicture(Picture) {}
+  void Blend(int32_t X, int32_t Y, TColour C, int Alpha) {
+    if (X < 0 || Y < 0 || X >= FPicture.Width || Y >= FPicture.Height) return;
+    uint8_t* p = FPicture.Bytes.data() + (static_cast<size_t>(Y) * FPicture.Width + X) * 4;
+    p[0] = static_cast<uint8_t>((p[0] * (256 - Alpha) + C.B * Alpha) >> 8);
+    p[1] = static_cast<uint8_t>((p[1] * (256 - Alpha) + C.G * Alpha) >> 8);
+    p[2] = static_cast<uint8_t>((p[2] * (256 - Alpha) + C.R * Alpha) >> 8);
+  }
+  void Fill(const TMbArea& A, TColour C, int Alpha) {
+    const int32_t x0 = std::max(A.X, 0), x1 = std::min(A.X + A.Width, FPicture.Width);
+    const int32_t y0 = std::max(A.Y, 0), y1 = std::min(A.Y + A.Height, FPicture.Height);
+    for (int32_t y = y0; y < y1; ++y)
+      for (int32_t x = x0; x < x1; ++x) Blend(x, y, C, Alpha);
+  }
+  void HLine(int32_t X, int32_t Y, int32_t Length, TColour C) {
+    for (int32_t i = 0; i < Length; ++i) Blend(X + i, Y, C, 256);
+  }
+  void VLine(int32_t X, int32_t Y, int32_t Length, TColour C) {
+    for (int32_t i = 0; i < Length; ++i) Blend(X, Y + i, C, 256);
+  }
+  void Line(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, TColour C) {
+    const int32_t dx = std::abs(X1 - X0), dy = -std::abs(Y1 - Y0);
+    const int32_t sx = X0 < X1 ? 1 : -1, sy = Y0 < Y1 ? 1 : -1;
+    int32_t error = dx + dy;
+    // A vector from a damaged stream may point far outside: the line is cut to a bounded length.
+    for (int steps = 0; steps < 4096; ++steps) {
+      Blend(X0, Y0, C, 256);
+      if (X0 == X1 && Y0 == Y1) break;
+      const int32_t twice = 2 * error;
+      if (twice >= dy) {
+        error += dy;
+        X0 += sx;
+      }
+      if (twice <= dx) {
+        error += dx;
+        Y0 += sy;
+      }
+    }
+  }
+
+ private:
+  TPreviewPicture& FPicture;
+};
+
+void PaintPartitions(TCanvas& Canvas, const TMbArea& A, const TMacroblock& Mb) {
+  if (IsIntra(Mb.mb_type) || IsSkip(Mb.mb_type) || Mb.mb_type == TMbType::B_Direct_16x16) return;
+  const TMbTypeInfo& info = MbTypeInfo(Mb.mb_type);
+  const int32_t scale = A.Height / 16;  // 2 for a field picture's macroblock
+  const auto edges = [&](int32_t X, int32_t Y, int32_t W, int32_t H) {
+    if (X > 0) Canvas.VLine(A.X + X, A.Y + Y * scale, H * scale, kPartitionColour);
+    if (Y > 0) Canvas.HLine(A.X + X, A.Y + Y * scale, W, kPartitionColour);
+  };
+  for (int part = 0; part < std::max<int>(info.NumMbPart, 1); ++part) {
+    const int32_t x = info.NumMbPart == 4 ? 8 * (part % 2) : (info.PartWidth == 8 ? 8 * part : 0);
+    const int32_t y = info.NumMbPart == 4 ? 8 * (part / 2) : (info.PartHeight == 8 ? 8 * part : 0);
+    edges(x, y, info.PartWidth, info.PartHeight);
+    if (info.NumMbPart != 4) continue;
+    const TSubMbTypeInfo& sub = SubMbTypeInfo(Mb.sub_mb_type[part]);
+    for (int s = 1; s < sub.NumSubMbPart; ++s) {
+      const int32_t perRow = 8 / sub.PartWidth;
+      edges(x + sub.PartWidth * (s % perRow), y + sub.PartHeight * (s / perRow), sub.PartWidth, sub.PartHeight);
+    }
+  }
+}
+
+void PaintGrid(TCanvas& Canvas, const TPictureMacroblocks& Macroblocks, const TPlacedMacroblock& Placed) {
+  const TMacroblock& mb = Placed.Mb;
+  const TMbArea a = MbAreaOf(Macroblocks, mb);
+  // The left and top edges, in the colour of what they divide.
+  const TPlacedMacroblock* left = Macroblocks.At(mb.x - 1, mb.y);
+  const TPlacedMacroblock* above = Macroblocks.At(mb.x, mb.y - 1);
+  Canvas.VLine(a.X, a.Y, a.Height,
+               left != nullptr && left->Slice != Placed.Slice ? kSliceColour : kGridColour);
+  TColour top = kGridColour;
+  if (above != nullptr && above->Slice != Placed.Slice)
+    top = kSliceColour;
+  else if (Macroblocks.Mbaff() && mb.y % 2 == 0)
+    top = kPairColour;
+  Canvas.HLine(a.X, a.Y, a.Width, top);
+}
+
+void PaintVector(TCanvas& Canvas, const TMotionVectorBlock& V) {
+  const TColour c = V.List == 0 ? kList0Colour : kList1Colour;
+  const int32_t x0 = V.X + V.Width / 2, y0 = V.Y + V.Height / 2;
+  // The arrow points where the block's prediction comes from, in whole samples.
+  const int32_t x1 = x0 + V.MvX / 4, y1 = y0 + V.MvY / 4;
+  Canvas.Line(x0, y0, x1, y1, c);
+  const double length = std::hypot(x1 - x0, y1 - y0);
+  if (length < 3) return;
+  const double ux = (x1 - x0) / length, uy = (y1 - y0) / length;
+  for (const double side : {-1.0, 1.0})
+    Canvas.Line(x1, y1, x1 - static_cast<int32_t>(std::lround(3 * ux - 2 * side * uy)),
+                y1 - static_cast<int32_t>(std::lround(3 * uy + 2 * side * ux)), c);
+}
+
+}  // namespace
+
+const std::vector<TOverlayInfo>& Overlays() {
+  static const std::vector<TOverlayInfo> kOverlays = {
+      {kOverlayGrid, "grid", "Grid"},       {kOverlayTypes, "types", "Types"}, {kOverlayPartitions, "partitions", "Partitions"},
+      {kOverlayQp, "qp", "QP"},             {kOverlayBits, "bits", "Bits"},    {kOverlayVectors, "mv", "Vectors"},
+      {kOverlayFields, "fields", "Fields"},
+  };
+  return kOverlays;
+}
+
+bool ParseOverlays(const std::string& List, TOverlaySet& Set, std::string& Unknown) {
+  Set = 0;
+  size_t from = 0;
+  while (from <= List.size()) {
+    const size_t comma = std::min(List.find(',', from), List.size());
+    const std::string word = List.substr(from, comma - from);
+    const auto found = std::find_if(Overlays().begin(), Overlays().end(),
+                                    [&](const TOverlayInfo& o) { return word == o.Name; });
+    if (found == Overlays().end()) {
+      Unknown = word;
+      return false;
+    }
+    Set |= found->Overlay;
+    from = comma + 1;
+  }
+  return true;
+}
+
+TMbKind MbKindOf(const TMacroblock& Mb) {
+  const TMbType t = Mb.mb_type;
+  if (t == TMbType::I_NxN) return Mb.transform_size_8x8_flag ? TMbKind::Intra8x8 : TMbKind::Intra4x4;
+  if (t == TMbType::SI) return TMbKind::Intra4x4;
+  if (IsIntra16x16(t)) return TMbKind::Intra16x16;
+  if (t == TMbType::I_PCM) return TMbKind::IntraPCM;
+  if (IsSkip(t)) return TMbKind::Skip;
+  if (t == TMbType::B_Direct_16x16) return TMbKind::Direct;
+  if (t < TMbType::B_Direct_16x16) return TMbKind::P;
+  const TMbTypeInfo& info = MbTypeInfo(t);
+  bool l0 = false, l1 = false;
+  const auto take = [&](TPredMode Pred) {
+    l0 = l0 || Pred == TPredMode::Pred_L0 || Pred == TPredMode::BiPred;
+    l1 = l1 || Pred == TPredMode::Pred_L1 || Pred == TPredMode::BiPred;
+  };
+  if (info.NumMbPart == 4)
+    for (const TSubMbType sub : Mb.sub_mb_type) take(SubMbTypeInfo(sub).Pred);
+  else
+    for (int part = 0; part < info.NumMbPart; ++part) take(info.Pred[part]);
+  if (l0 && l1) return TMbKind::BBi;
+  if (l1) return TMbKind::BL1;
+  return l0 ? TMbKind::BL0 : TMbKind::Direct;
+}
+
+const TMbKindInfo& MbKindInfo(TMbKind Kind) { return kKinds[static_cast<size_t>(Kind)]; }
+
+TColour HeatColour(double Value) {
+  const double v = std::clamp(Value, 0.0, 1.0) * 3;
+  const auto mix = [](TColour A, TColour B, double T) {
+    return TColour{static_cast<uint8_t>(A.R + (B.R - A.R) * T), static_cast<uint8_t>(A.G + (B.G - A.G) * T),
+                   static_cast<uint8_t>(A.B + (B.B - A.B) * T)};
+  };
+  constexpr TColour kStops[] = {{0, 0, 255}, {0, 200, 0}, {255, 230, 0}, {255, 0, 0}};
+  const int at = std::min(static_cast<int>(v), 2);
+  return mix(kStops[at], kStops[at + 1], v - at);
+}
+
+THeatRange QpRange() { return {0, 51}; }
+
+THeatRange BitsRange(const TPictureMacroblocks& Macroblocks) {
+  THeatRange range;
+  for (const TPlacedMacroblock& p : Macroblocks.All()) range.High = std::max(range.High, p.Mb.bits);
+  return range;
+}
+
+TMbArea MbAreaOf(const TPictureMacroblocks& Macroblocks, const TMacroblock& Mb) {
+  if (Macroblocks.FieldPicture()) return {Mb.x * 16, Mb.y * 32, 16, 32};
+  return {Mb.x * 16, Mb.y * 16, 16, 16};
+}
+
+void PaintOverlays(TPreviewPicture& Picture, const TPictureMacroblocks& Macroblocks, TOverlaySet Set) {
+  if (Picture.Bytes.size() != static_cast<size_t>(Picture.Width) * Picture.Height * 4) return;
+  TCanvas canvas(Picture);
+  const THeatRange bits = BitsRange(Macroblocks);
+  const auto heat = [](int32_t Value, THeatRange Range) {
+    return HeatColour(Range.High > Range.Low ? double(Value - Range.Low) / (Range.High - Range.Low) : 0.0);
+  };
+  for (const TPlacedMacroblock& p : Macroblocks.All()) {
+    const TMbArea a = MbAreaOf(Macroblocks, p.Mb);
+    if (Set & kOverlayTypes) canvas.Fill(a, MbKindInfo(MbKindOf(p.Mb)).Colour, kFillAlpha);
+    if (Set & kOverlayQp) canvas.Fill(a, heat(p.Mb.QPY, QpRange()), kFillAlpha);
+    if (Set & kOverlayBits) canvas.Fill(a, heat(p.Mb.bits, bits), kFillAlpha);
+    if (Set & kOverlayFields && p.Mb.field)
+      for (int32_t y = 2; y < a.Height; y += 4) canvas.HLine(a.X + 2, a.Y + y, a.Width - 4, kFieldColour);
+    if (Set & kOverlayPartitions) PaintPartitions(canvas, a, p.Mb);
+    if (Set & kOverlayGrid) PaintGrid(canvas, Macroblocks, p);
+  }
+  if (Set & kOverlayVectors)
+    for (const TMotionVectorBlock& v : Picture.Vectors) PaintVector(canvas, v);
+}
+
+}  // namespace velarin
