@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "about_box.h"
+#include "decoder/picture_macroblocks_at.h"
 #include "document/clipboard_text.h"
 #include "document/go_to_target.h"
 #include "document/recent_files.h"
@@ -42,6 +43,7 @@
 #include "nal_list_view.h"
 #include "nal_page_model.h"
 #include "picture_timeline_form.h"
+#include "picture_view.h"
 #include "preview_image.h"
 #include "proportional_splitter.h"
 #include "qt_settings_store.h"
@@ -128,6 +130,7 @@ TVelarinForm::TVelarinForm(TPrompt& Prompt, QWidget* Parent)
   FShrinkWatch = new TShrinkWatch(
       FDocument, [this](int64_t Opened) { FileShrank(Opened); }, this);
   FVideoPreview = std::make_unique<TVideoPreview>(this, FPreview, Action(QStringLiteral("VideoPreview1")), FPrompt);
+  ConnectPictureView();
   FFrameDiagramForm = std::make_unique<TFrameDiagramFrm>(this);
   FPictureTimelineForm = std::make_unique<TPictureTimelineFrm>(this);
   BuildDocks();
@@ -211,9 +214,10 @@ void TVelarinForm::BuildControls() {
   FHexScrollBar->setObjectName(QStringLiteral("ScrollBar2"));
   hexRow->addWidget(FHexEdit);
   hexRow->addWidget(FHexScrollBar);
-  FPreview = new TPreviewImage;
+  FPictureView = new TPictureView;
+  FPictureView->setWindowTitle(QStringLiteral("Preview"));
+  FPreview = FPictureView->Image();
   FPreview->setMinimumSize(kPreviewMinimum);
-  FPreview->setWindowTitle(QStringLiteral("Preview"));
   FHexView = new THexView(FHexEdit, FHexScrollBar, this);
   connect(FHexView, &THexView::ByteClicked, this, [this](qint64 Offset) { SelectNodeAtByte(Offset); });
 
@@ -259,7 +263,7 @@ void TVelarinForm::BuildDocks() {
   FHexDock = AddDock(FHexPanel, "HexViewDock", Qt::BottomDockWidgetArea);
   // No command brings the hex view back, so it has no close button.
   FHexDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
-  FPreviewDock = AddDock(FPreview, "PreviewDock", Qt::BottomDockWidgetArea);
+  FPreviewDock = AddDock(FPictureView, "PreviewDock", Qt::BottomDockWidgetArea);
   splitDockWidget(FHexDock, FPreviewDock, Qt::Horizontal);
   FGraphDock = AddDock(FFrameDiagramForm.get(), "FrameDiagramDock", Qt::BottomDockWidgetArea, Qt::Vertical);
   FTimelineDock = AddDock(FPictureTimelineForm.get(), "PictureTimelineDock", Qt::BottomDockWidgetArea);
@@ -535,6 +539,7 @@ void TVelarinForm::LoadSettings() {
     if (FSettings.WindowState == 2) setWindowState(Qt::WindowMaximized);
     if (FSettings.WindowState == 1) setWindowState(Qt::WindowMinimized);
     Action(QStringLiteral("VideoPreview1"))->setChecked(FSettings.VideoPreviewShowing);
+    FPictureView->SetOverlays(FSettings.PreviewOverlays);
     Action(QStringLiteral("CheckForUpdates1"))->setChecked(FSettings.CheckForUpdates);
     // The graph shows the graph it showed; then every panel goes where it was
     // (docked or floating, its place and size).
@@ -587,6 +592,7 @@ void TVelarinForm::SaveSettings() {
     FSettings.Panel2Width = FSplitter->sizes().value(0, FSettings.Panel2Width);
     FSettings.WindowState = isMaximized() ? 2 : isMinimized() ? 1 : 0;
     FSettings.VideoPreviewShowing = Action(QStringLiteral("VideoPreview1"))->isChecked();
+    FSettings.PreviewOverlays = FPictureView->Overlays();
     // The panels' places as the screen has them (a floating panel's on the
     // screen, a docked one's in the window); the layout below restores them.
     const QRect graph = FGraphDock->geometry();
@@ -1084,6 +1090,49 @@ bool TVelarinForm::GoToText(const std::string& Text) {
   }
   ShowUnit(*offset);
   return true;
+}
+
+void TVelarinForm::ConnectPictureView() {
+  FVideoPreview->SetMacroblockSource([this](int64_t SliceOffset) -> std::shared_ptr<const TPictureMacroblocks> {
+    if (!FDocument.IsOpen() || FDocument.Mapper() == nullptr) return nullptr;
+    auto macroblocks = std::make_shared<TPictureMacroblocks>();
+    if (!ReadPictureMacroblocksAt(FDocument.File(), *FDocument.Mapper(), SliceOffset, *macroblocks)) return nullptr;
+    return macroblocks;
+  });
+  connect(FPictureView, &TPictureView::OverlaysChanged, this,
+          [this](TOverlaySet Overlays) { FVideoPreview->SetOverlays(Overlays); });
+  connect(FVideoPreview.get(), &TVideoPreview::PreviewUpdated, FPictureView, &TPictureView::Refresh);
+  connect(FPreview, &TPreviewImage::MacroblockClicked, this, &TVelarinForm::ShowMacroblock);
+}
+
+void TVelarinForm::ShowMacroblock(int64_t SliceOffset, int32_t MbAddr) {
+  const TPictureMacroblocks* macroblocks = FPreview->Macroblocks();
+  if (!FDocument.IsOpen() || macroblocks == nullptr) return;
+  const auto placed = std::find_if(macroblocks->All().begin(), macroblocks->All().end(), [&](const auto& p) {
+    return p.Offset == SliceOffset && p.Mb.mb_addr == MbAddr;
+  });
+  if (placed == macroblocks->All().end()) return;
+  const TPlacedMacroblock chosen = *placed;  // the picture is asked for again below
+  ShowUnit(SliceOffset);
+  // The slice's macroblocks open in the tree, with the chosen one selected.
+  const QString prefix = QStringLiteral("macroblock_layer( ) #%1 ").arg(MbAddr);
+  for (TNodeId node = 0; node < FTree.Count(); ++node) {
+    if (FTree.Text(node).rfind("slice_data( )", 0) != 0) continue;
+    const QModelIndex sliceData = FTreeModel->IndexOf(node);
+    if (FTreeModel->canFetchMore(sliceData)) FTreeModel->fetchMore(sliceData);
+    FTreeView->expand(sliceData);
+    for (const TNodeId child : FTree.Children(node)) {
+      if (!QString::fromStdString(FTree.Text(child)).startsWith(prefix)) continue;
+      FTreeView->setCurrentIndex(FTreeModel->IndexOf(child));
+      FTreeView->scrollTo(FTreeModel->IndexOf(child));
+    }
+    break;
+  }
+  const TByteRange bytes = MacroblockBytes(FDocument.File(), SliceOffset, chosen.Mb.first_bit, chosen.Mb.bits);
+  if (bytes.Length > 0) {
+    FHexView->RefreshFileData(bytes.Offset);
+    FHexView->SetSelection(bytes.Offset, bytes.Length);
+  }
 }
 
 void TVelarinForm::ShowUnit(int64_t Offset) {

@@ -43,6 +43,7 @@ class TNALListView;
 class TProportionalSplitter;
 class TStatusPanel;
 class TNALPageModel;
+class TPictureView;
 class TPreviewImage;
 class TShrinkWatch;
 class TSyntaxTreeModel;
@@ -95,6 +96,7 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   QPlainTextEdit* HexEdit() const { return FHexEdit; }
   THexView* HexView() const { return FHexView; }
   TPreviewImage* PreviewImage() const { return FPreview; }
+  TPictureView* PictureView() const { return FPictureView; }
   // The decoder of the open document, the preview and the decoding commands.
   TVideoPreview* VideoPreview() const { return FVideoPreview.get(); }
   QMenu* ListPopup() const { return FListPopup; }
@@ -147,6 +149,10 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   void BuildControls();
   void BuildMenus();
   void BuildDocks();
+  void ConnectPictureView();
+  // A click on a macroblock of the preview: its slice in the list and the
+  // tree, its node selected, its bytes marked in the hex view.
+  void ShowMacroblock(int64_t SliceOffset, int32_t MbAddr);
   QDockWidget* AddDock(QWidget* Content, const char* Name, Qt::DockWidgetArea Area,
                        Qt::Orientation Orientation = Qt::Horizontal);
   // Opens Dock if it was closed and lets Show fill its panel Content.
@@ -235,6 +241,7 @@ class TVelarinForm : public QMainWindow, public TDocumentHost {
   QScrollBar* FHexScrollBar = nullptr;
   THexView* FHexView = nullptr;
   TPreviewImage* FPreview = nullptr;
+  TPictureView* FPictureView = nullptr;
   QMenu* FListPopup = nullptr;
   QMenu* FTreePopup = nullptr;
   QDockWidget* FPreviewDock = nullptr;

@@ -70,15 +70,13 @@ bool TVideoPreview::InitializeH264Decoder(const std::string& FileName, uint32_t 
   if (FH264Decoder == nullptr) return false;
   FPreviewDecoder = std::make_unique<TPreviewDecoder>(*FH264Decoder);
   FPreviewDecoder->Open(FileName);
+  FPreviewDecoder->SetWantsVectors((FOverlays & kOverlayVectors) != 0);
   FWorker = std::make_unique<TPreviewWorker>(*FPreviewDecoder, [this](int64_t Request, TPreviewResult Result,
                                                                       const TPreviewPicture& Picture) {
-    QImage image;
-    if (Result == TPreviewResult::Picture)
-      image =
-          QImage(Picture.Bytes.data(), Picture.Width, Picture.Height, Picture.Width * 4, QImage::Format_RGB32).copy();
+    auto picture = std::make_shared<const TPreviewPicture>(Picture);
     // Pictures are shown on the window's thread, where a newer request makes this one stale.
     QMetaObject::invokeMethod(
-        this, [this, Request, Result, image] { Answer(Request, Result, image); }, Qt::QueuedConnection);
+        this, [this, Request, Result, picture] { Answer(Request, Result, picture); }, Qt::QueuedConnection);
   });
   return true;
 }
@@ -105,17 +103,38 @@ void TVideoPreview::UpdatePreview(int64_t Offset) {
     return;
   }
   FPending = true;
+  FOffset = Offset;
   FWorker->Request(Offset);
 }
 
-void TVideoPreview::Answer(int64_t Request, TPreviewResult Result, const QImage& Picture) {
+void TVideoPreview::SetOverlays(TOverlaySet Overlays) {
+  const bool vectors = (Overlays & kOverlayVectors) != (FOverlays & kOverlayVectors);
+  const bool records = (Overlays != 0) != (FOverlays != 0);
+  FOverlays = Overlays;
+  if (FWorker == nullptr || (!vectors && !records)) return;
+  if (vectors) {
+    // The decoder is the worker's while it runs.
+    FWorker->Pause();
+    FPreviewDecoder->SetWantsVectors((FOverlays & kOverlayVectors) != 0);
+  }
+  if (FOffset >= 0) UpdatePreview(FOffset);
+}
+
+void TVideoPreview::Answer(int64_t Request, TPreviewResult Result,
+                           const std::shared_ptr<const TPreviewPicture>& Picture) {
   if (FWorker == nullptr || Request != FWorker->Newest()) return;
   FPending = false;
   if (Checked()) {
-    if (Result == TPreviewResult::Picture)
-      FImage->ShowPicture(Picture);
-    else
+    if (Result == TPreviewResult::Picture) {
+      std::shared_ptr<const TPictureMacroblocks> macroblocks;
+      if (FOverlays != 0 && FMacroblockSource) {
+        const int64_t slice = FPreviewDecoder->PictureSliceOf(FOffset);
+        if (slice >= 0) macroblocks = FMacroblockSource(slice);
+      }
+      FImage->ShowDecoded(*Picture, std::move(macroblocks));
+    } else {
       ShowNoPreview(QStringLiteral("No Preview"));
+    }
   }
   emit PreviewUpdated();
 }

@@ -8,11 +8,13 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "decoder/decoder_setup.h"
+#include "decoder/picture_overlays.h"
 #include "decoder/preview_decoder.h"
 #include "decoder/preview_worker.h"
 
@@ -59,13 +61,21 @@ class TVideoPreview : public QObject {
   // True while a requested picture is still on its way.
   bool Pending() const { return FPending; }
 
+  // Where the macroblock records of the picture of a coded slice come from,
+  // read on the window's thread while overlays are on.
+  using TMacroblockSource = std::function<std::shared_ptr<const TPictureMacroblocks>(int64_t SliceOffset)>;
+  void SetMacroblockSource(TMacroblockSource Source) { FMacroblockSource = std::move(Source); }
+  // The overlays over the preview: vectors need the decoder set up for
+  // them, records the source above; the picture shown is asked for again.
+  void SetOverlays(TOverlaySet Overlays);
+
  signals:
   // A request was answered: a picture or "No Preview" is shown.
   void PreviewUpdated();
 
  private:
   bool Checked() const;
-  void Answer(int64_t Request, TPreviewResult Result, const QImage& Picture);
+  void Answer(int64_t Request, TPreviewResult Result, const std::shared_ptr<const TPreviewPicture>& Picture);
 
   QWidget* FWindow;
   TPreviewImage* FImage;
@@ -77,6 +87,9 @@ class TVideoPreview : public QObject {
   std::unique_ptr<TPreviewDecoder> FPreviewDecoder;
   std::unique_ptr<TPreviewWorker> FWorker;
   bool FPending = false;
+  int64_t FOffset = -1;  // of the newest request
+  TOverlaySet FOverlays = 0;
+  TMacroblockSource FMacroblockSource;
 };
 
 }  // namespace velarin::gui

@@ -35,6 +35,9 @@ TWheelKeyFilter::TWheelKeyFilter(QWidget* Window) : QObject(Window), FWindow(Win
 bool TWheelKeyFilter::eventFilter(QObject* Watched, QEvent* Event) {
   if (Event->type() != QEvent::Wheel) return QObject::eventFilter(Watched, Event);
   const auto* wheel = static_cast<QWheelEvent*>(Event);
+  // A control that zooms or pans by the wheel keeps it.
+  if (const auto* target = qobject_cast<QWidget*>(Watched); target != nullptr && target->property(kOwnWheel).toBool())
+    return QObject::eventFilter(Watched, Event);
   QWidget* focus = QApplication::focusWidget();
   // Dialogs keep their own wheel; a sideways wheel is no key.
   if (focus == nullptr || focus->window() != FWindow || wheel->angleDelta().y() == 0)

@@ -1,6 +1,7 @@
 // The wheel turned over the main window moves its focused control like the
 // keys do: away from the user Up (Page Up with Ctrl), towards the user Down
-// (Page Down with Ctrl). Installed on the application.
+// (Page Down with Ctrl). Installed on the application. A control with the
+// property kOwnWheel set keeps the wheel over it.
 #pragma once
 
 #include <QObject>
@@ -8,6 +9,8 @@
 class QWidget;
 
 namespace velarin::gui {
+
+inline constexpr char kOwnWheel[] = "OwnWheel";
 
 class TWheelKeyFilter : public QObject {
   Q_OBJECT

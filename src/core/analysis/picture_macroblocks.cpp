@@ -28,6 +28,12 @@ void TPictureMacroblocks::AddSlice(const TSliceData& Data, int64_t Offset, bool 
   ++FSlices;
 }
 
+void TPictureMacroblocks::AddSlice(const TSliceMacroblocks& Slice) {
+  const bool field = Slice.Slice->Header.field_pic_flag != 0;
+  const bool mbaff = !field && Slice.Slice->Sets.SPS->seq_parameter_set_data.mb_adaptive_frame_field_flag != 0;
+  AddSlice(*Slice.Data, Slice.Offset, field, mbaff);
+}
+
 const TPlacedMacroblock* TPictureMacroblocks::At(int32_t MbX, int32_t MbY) const {
   const auto found = FByPlace.find(PlaceKey(MbX, MbY));
   return found == FByPlace.end() ? nullptr : &FMacroblocks[found->second];

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "analysis/macroblock_walk.h"
 #include "slice_data/slice_data.h"
 
 namespace velarin {
@@ -25,6 +26,8 @@ class TPictureMacroblocks {
   // Takes the records of the picture's next slice, the unit at Offset; the
   // picture is a field, or an MBAFF frame, as its header says.
   void AddSlice(const TSliceData& Data, int64_t Offset, bool FieldPicture = false, bool Mbaff = false);
+  // The same for a slice of a macroblock walk.
+  void AddSlice(const TSliceMacroblocks& Slice);
   const std::vector<TPlacedMacroblock>& All() const { return FMacroblocks; }
   // The macroblock at MbX, MbY in macroblocks, or null.
   const TPlacedMacroblock* At(int32_t MbX, int32_t MbY) const;

@@ -29,9 +29,7 @@ bool WalkDecodedPictures(const TReadOnlyFile& File, const TMapRecordReader& Reco
       firstSlice = Slice.Offset;
     }
     if (Slice.Offset == Only) wanted = true;
-    const bool field = Slice.Slice->Header.field_pic_flag != 0;
-    const bool mbaff = !field && Slice.Slice->Sets.SPS->seq_parameter_set_data.mb_adaptive_frame_field_flag != 0;
-    macroblocks.AddSlice(*Slice.Data, Slice.Offset, field, mbaff);
+    macroblocks.AddSlice(Slice);
     return true;
   });
   if (!stopped && !done) give();

@@ -45,11 +45,12 @@ const TSettingEntry kSettings[] = {
     {"PictureTimelineHeight", TRule::Size, &S::PictureTimelineHeight},
     {"PictureTimelineWidth", TRule::Size, &S::PictureTimelineWidth},
     {"FrameInspectorShowing", TRule::GraphShowing, &S::FrameInspectorShowing},
+    {"PreviewOverlays", TRule::Number, &S::PreviewOverlays},
 };
 
 // The order they are written in: the graph window's width before its height,
 // the picture timeline window's place after the graph window's, and whether
-// the graph window shows last.
+// the graph window shows, then the overlays over the preview.
 const char* const kWriteOrder[] = {
     "FormTop",
     "FormLeft",
@@ -75,6 +76,7 @@ const char* const kWriteOrder[] = {
     "PictureTimelineWidth",
     "PictureTimelineHeight",
     "FrameInspectorShowing",
+    "PreviewOverlays",
 };
 
 // Whether a stored number is a value of the rule; positions are signed

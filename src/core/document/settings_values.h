@@ -53,6 +53,7 @@ struct TViewerSettings {
   // The "Picture Timeline" window's place, likewise.
   std::optional<int32_t> PictureTimelineTop, PictureTimelineLeft, PictureTimelineHeight, PictureTimelineWidth;
   int32_t FrameInspectorShowing = 0;  // 0 hidden, 1 frame, 2 GOP, 3 bitrate, 4 CPB buffer, 5 QP graph
+  uint32_t PreviewOverlays = 0;       // the overlays switched on over the preview (TOverlay bits)
 };
 
 void LoadViewerSettings(TSettingsStore& Store, TViewerSettings& Settings);
