@@ -41,6 +41,7 @@
 #include "log.h"
 #include "log_capture.h"
 #include "nal_list_view.h"
+#include "picture_view.h"
 #include "preview_image.h"
 #include "processing_form.h"
 #include "scripted_prompt.h"
@@ -117,7 +118,7 @@ TEST_F(WindowBehaviour, LayoutFitsTheScreenAndAdapts) {
     EXPECT_NE(panes, nullptr);
     EXPECT_GT(form.TreeView()->height(), 100);
     // The preview is a resizable dock beside the hex view, below the panes.
-    EXPECT_EQ(form.PreviewDock()->widget(), form.PreviewImage());
+    EXPECT_EQ(form.PreviewDock()->widget(), form.PictureView());
     EXPECT_EQ(form.dockWidgetArea(form.PreviewDock()), Qt::BottomDockWidgetArea);
     EXPECT_LT(form.PreviewImage()->minimumWidth(), 256);
     form.close();

@@ -21,6 +21,7 @@
 #include "frame_diagram_form.h"
 #include "nal_list_view.h"
 #include "picture_timeline_form.h"
+#include "picture_view.h"
 #include "preview_image.h"
 #include "syntax_tree_model.h"
 #include "window_fixture.h"
@@ -75,7 +76,7 @@ TEST_F(WorkspaceLayout, PanelsDockBesideTheListAndTreeAndFloat) {
   TVelarinForm& form = Start();
   form.resize(1280, 800);
   EXPECT_TRUE(form.PreviewDock()->isVisible());
-  EXPECT_EQ(form.PreviewDock()->widget(), form.PreviewImage());
+  EXPECT_EQ(form.PreviewDock()->widget(), form.PictureView());
   // The hex view and the preview beside it, under the list and the tree,
   // which have the window's whole width.
   Settle();
@@ -103,7 +104,7 @@ TEST_F(WorkspaceLayout, PanelsDockBesideTheListAndTreeAndFloat) {
   const TDocked docks[] = {
       {form.GraphDock(), form.FrameDiagramForm(), "Stream GOP Graph"},
       {form.TimelineDock(), form.PictureTimelineForm(), "Picture Timeline"},
-      {form.PreviewDock(), form.PreviewImage(), "Preview"},
+      {form.PreviewDock(), form.PictureView(), "Preview"},
       {form.HexDock(), form.HexDock()->widget(), "Hex View"},
   };
   for (const TDocked& docked : docks) {
