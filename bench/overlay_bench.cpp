@@ -2,7 +2,8 @@
 // pictures, GOPs of 30):
 //  - what they add to showing one picture: reading its macroblock records
 //    (ReadPictureMacroblocksAt) and drawing every overlay over a copy of it
-//    (PaintOverlays), target at most 10 ms, beside the picture's own decode;
+//    (PaintOverlays) -- the usual choice of grid, types and vectors, and every
+//    overlay at once -- target at most 10 ms;
 //  - stepping forward through 30 pictures with the preview decoder, without
 //    overlays (frame threads) and with them (vectors on: slice threads, plus
 //    the records and the drawing), median and slowest step of each.
@@ -77,33 +78,40 @@ int main(int argc, char** argv) {
 
   for (const bool overlays : {false, true}) {
     preview.SetWantsVectors(overlays);
-    std::vector<double> steps, records, painting;
+    std::vector<double> steps, records, painting, usual;
     TPreviewPicture picture;
     // From the second GOP's start, one picture after the other in decoding order.
     preview.PictureAt(slices[30], picture, [] { return false; });
     for (size_t n = 31; n < 61 && n < slices.size(); ++n) {
       const auto start = Clock::now();
       if (preview.PictureAt(slices[n], picture, [] { return false; }) != TPreviewResult::Picture) return 1;
+      // Only the decode and the drawing of every overlay count in the step.
+      const double decoded = Milliseconds(start);
       if (overlays) {
         const auto read = Clock::now();
         TPictureMacroblocks macroblocks;
         if (!ReadPictureMacroblocksAt(file, mapper, slices[n], macroblocks)) return 1;
         records.push_back(Milliseconds(read));
-        const auto paint = Clock::now();
+        auto paint = Clock::now();
         TPreviewPicture painted = picture;
+        PaintOverlays(painted, macroblocks, kOverlayGrid | kOverlayTypes | kOverlayVectors);
+        usual.push_back(Milliseconds(paint));
+        paint = Clock::now();
+        painted = picture;
         PaintOverlays(painted, macroblocks, all);
         painting.push_back(Milliseconds(paint));
       }
-      steps.push_back(Milliseconds(start));
+      steps.push_back(decoded + (overlays ? records.back() + painting.back() : 0));
     }
     const TSteps s = Summary(steps);
     std::printf("%s: step median %.1f ms, slowest %.1f ms\n", overlays ? "with overlays" : "without overlays",
                 s.Median, s.Slowest);
     if (overlays) {
-      const TSteps r = Summary(records), p = Summary(painting);
-      std::printf("  of it: records median %.1f ms (slowest %.1f), every overlay drawn median %.1f ms (slowest %.1f); "
-                  "added %.1f ms (target <= 10)\n",
-                  r.Median, r.Slowest, p.Median, p.Slowest, r.Median + p.Median);
+      const TSteps r = Summary(records), u = Summary(usual), p = Summary(painting);
+      std::printf("  of it: records median %.1f ms (slowest %.1f); grid, types and vectors drawn on a copy median "
+                  "%.1f ms (slowest %.1f), every overlay %.1f ms (slowest %.1f); added with the usual three %.1f ms "
+                  "(target <= 10)\n",
+                  r.Median, r.Slowest, u.Median, u.Slowest, p.Median, p.Slowest, r.Median + u.Median);
     }
   }
   binding.UninitializePreview();

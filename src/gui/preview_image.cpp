@@ -44,7 +44,7 @@ void TPreviewImage::ShowNoPreview(const QString& Text) {
   const int textHeight = metrics.height();
   painter.drawText((picture.width() - textWidth) / 2, (picture.height() - textHeight) / 2 + metrics.ascent(), Text);
   painter.end();
-  FDecoded = {};
+  FVectors.clear();
   FMacroblocks.reset();
   FPicture = picture;
   FShown = picture;
@@ -53,7 +53,7 @@ void TPreviewImage::ShowNoPreview(const QString& Text) {
 }
 
 void TPreviewImage::ShowPicture(const QImage& Picture) {
-  FDecoded = {};
+  FVectors.clear();
   FMacroblocks.reset();
   FPicture = Picture;
   FShown = Picture;
@@ -63,23 +63,20 @@ void TPreviewImage::ShowPicture(const QImage& Picture) {
 
 void TPreviewImage::ShowDecoded(const TPreviewPicture& Picture,
                                 std::shared_ptr<const TPictureMacroblocks> Macroblocks) {
-  FDecoded = Picture;
+  FVectors = Picture.Vectors;
   FMacroblocks = std::move(Macroblocks);
-  FPicture = QImage(FDecoded.Bytes.data(), FDecoded.Width, FDecoded.Height, FDecoded.Width * 4,
-                    QImage::Format_RGB32)
-                 .copy();
+  FPicture =
+      QImage(Picture.Bytes.data(), Picture.Width, Picture.Height, Picture.Width * 4, QImage::Format_RGB32).copy();
   FCaption.clear();
   Compose();
 }
 
 void TPreviewImage::Compose() {
-  if (FOverlays == 0 || FMacroblocks == nullptr || FDecoded.Bytes.empty()) {
-    FShown = FPicture;
-  } else {
-    TPreviewPicture painted = FDecoded;
-    PaintOverlays(painted, *FMacroblocks, FOverlays);
-    FShown = QImage(painted.Bytes.data(), painted.Width, painted.Height, painted.Width * 4, QImage::Format_RGB32)
-                 .copy();
+  FShown = FPicture;
+  if (FOverlays != 0 && FMacroblocks != nullptr) {
+    // Drawn in place over the shown image's own copy of the pixels.
+    FShown.detach();
+    PaintOverlays(FShown.bits(), FShown.width(), FShown.height(), FVectors, *FMacroblocks, FOverlays);
   }
   update();
 }
@@ -143,7 +140,7 @@ void TPreviewImage::Hover(QPoint Point) {
   const TPlacedMacroblock* placed = MacroblockAt(Point);
   const QString text = placed == nullptr
                            ? QString()
-                           : QString::fromStdString(MacroblockSummary(*FMacroblocks, *placed, FDecoded.Vectors));
+                           : QString::fromStdString(MacroblockSummary(*FMacroblocks, *placed, FVectors));
   if (text == FHoverText) return;
   FHoverText = text;
   setToolTip(text);

@@ -73,7 +73,7 @@ class TPreviewImage : public QWidget {
   QImage FPicture;
   QImage FShown;
   QString FCaption;
-  TPreviewPicture FDecoded;
+  std::vector<TMotionVectorBlock> FVectors;  // of the decoded picture shown
   std::shared_ptr<const TPictureMacroblocks> FMacroblocks;
   TOverlaySet FOverlays = 0;
   double FZoom = 0;

@@ -57,7 +57,8 @@ TEST(SettingsValues, FirstRunKeepsTheDefaultsAndWritesEveryValueInOrder) {
       "MaxSearchBackSize",
       "LastUsedModules",
       "VideoPreviewShowing",
-      "FrameInspectorShowing"};  // the graph window's place is written once it is known
+      "FrameInspectorShowing",
+      "PreviewOverlays"};  // the graph window's place is written once it is known
   EXPECT_EQ(store.Order, order);
   EXPECT_EQ(store.Values["LastUsedModules"].Number, 0xFFFFFFFF);
   EXPECT_EQ(store.Values["CheckForUpdates"].Number, 1);
@@ -86,13 +87,15 @@ TEST(SettingsValues, RoundTripKeepsEveryValue) {
   written.PictureTimelineLeft = -40;  // on a screen left of the main one
   written.PictureTimelineHeight = 500;
   written.PictureTimelineWidth = 1000;
+  written.PreviewOverlays = 34;
   TMapStore store;
   SaveViewerSettings(store, written);
   EXPECT_EQ(store.Order[16], "FrameInspectorLeft");
   EXPECT_EQ(store.Order[17], "FrameInspectorWidth");
   EXPECT_EQ(store.Order[19], "PictureTimelineTop");
   EXPECT_EQ(store.Order[22], "PictureTimelineHeight");
-  EXPECT_EQ(store.Order.back(), "FrameInspectorShowing");
+  EXPECT_EQ(store.Order[store.Order.size() - 2], "FrameInspectorShowing");
+  EXPECT_EQ(store.Order.back(), "PreviewOverlays");
   TViewerSettings read;
   LoadViewerSettings(store, read);
   EXPECT_EQ(read.FormTop, -20);
@@ -111,6 +114,7 @@ TEST(SettingsValues, RoundTripKeepsEveryValue) {
   EXPECT_EQ(read.PictureTimelineLeft, -40);
   EXPECT_EQ(read.PictureTimelineHeight, 500);
   EXPECT_EQ(read.PictureTimelineWidth, 1000);
+  EXPECT_EQ(read.PreviewOverlays, 34u);
 }
 
 TEST(SettingsValues, ValuesOfTheWrongKindAreIgnored) {

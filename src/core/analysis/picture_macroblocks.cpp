@@ -5,13 +5,15 @@
 namespace velarin {
 namespace {
 
-int64_t PlaceKey(int32_t MbX, int32_t MbY) { return (static_cast<int64_t>(MbY) << 32) | static_cast<uint32_t>(MbX); }
+// Places beyond the largest picture are no place: records from a damaged slice cannot make the grid huge.
+constexpr int32_t kMaxPlaces = 139264 * 2;
 
 }  // namespace
 
 void TPictureMacroblocks::Clear() {
   FMacroblocks.clear();
   FByPlace.clear();
+  FWidth = 0;
   FSlices = 0;
   FFieldPicture = false;
   FMbaff = false;
@@ -20,9 +22,18 @@ void TPictureMacroblocks::Clear() {
 void TPictureMacroblocks::AddSlice(const TSliceData& Data, int64_t Offset, bool FieldPicture, bool Mbaff) {
   FFieldPicture = FieldPicture;
   FMbaff = Mbaff;
+  // The grid's width is the widest row seen; a wider one lays the grid out again.
+  int32_t width = FWidth;
+  for (const TMacroblock& mb : Data.Macroblocks) width = std::max(width, mb.x + 1);
+  if (width != FWidth) {
+    FWidth = width;
+    FByPlace.clear();
+    for (size_t i = 0; i < FMacroblocks.size(); ++i) Place(FMacroblocks[i].Mb, i);
+  }
+  FMacroblocks.reserve(FMacroblocks.size() + Data.Macroblocks.size());
   for (const TMacroblock& mb : Data.Macroblocks) {
     // A redundant or repeated slice gives a place again: its first record stands.
-    if (!FByPlace.emplace(PlaceKey(mb.x, mb.y), FMacroblocks.size()).second) continue;
+    if (At(mb.x, mb.y) != nullptr || !Place(mb, FMacroblocks.size())) continue;
     FMacroblocks.push_back({mb, FSlices, Offset});
   }
   ++FSlices;
@@ -34,9 +45,19 @@ void TPictureMacroblocks::AddSlice(const TSliceMacroblocks& Slice) {
   AddSlice(*Slice.Data, Slice.Offset, field, mbaff);
 }
 
+bool TPictureMacroblocks::Place(const TMacroblock& Mb, size_t Index) {
+  if (Mb.x < 0 || Mb.y < 0 || Mb.x >= FWidth) return false;
+  const int64_t at = static_cast<int64_t>(Mb.y) * FWidth + Mb.x;
+  if (at >= kMaxPlaces) return false;
+  if (static_cast<size_t>(at) >= FByPlace.size()) FByPlace.resize(static_cast<size_t>(at) + 1, 0);
+  FByPlace[static_cast<size_t>(at)] = static_cast<uint32_t>(Index + 1);
+  return true;
+}
+
 const TPlacedMacroblock* TPictureMacroblocks::At(int32_t MbX, int32_t MbY) const {
-  const auto found = FByPlace.find(PlaceKey(MbX, MbY));
-  return found == FByPlace.end() ? nullptr : &FMacroblocks[found->second];
+  if (MbX < 0 || MbY < 0 || MbX >= FWidth) return nullptr;
+  const size_t at = static_cast<size_t>(MbY) * static_cast<size_t>(FWidth) + static_cast<size_t>(MbX);
+  return at < FByPlace.size() && FByPlace[at] != 0 ? &FMacroblocks[FByPlace[at] - 1] : nullptr;
 }
 
 int32_t BlockRefIdx(const TMacroblock& Mb, int List, int X, int Y) {

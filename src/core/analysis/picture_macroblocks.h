@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "analysis/macroblock_walk.h"
@@ -37,8 +36,12 @@ class TPictureMacroblocks {
   bool Mbaff() const { return FMbaff; }
 
  private:
+  bool Place(const TMacroblock& Mb, size_t Index);
+
   std::vector<TPlacedMacroblock> FMacroblocks;
-  std::unordered_map<int64_t, size_t> FByPlace;
+  // Index + 1 into FMacroblocks by place, row by row, FWidth places a row; 0 for none.
+  std::vector<uint32_t> FByPlace;
+  int32_t FWidth = 0;
   int32_t FSlices = 0;
   bool FFieldPicture = false;
   bool FMbaff = false;

@@ -20,19 +20,29 @@ constexpr int kFillAlpha = 128;
 
 class TCanvas {
  public:
-  explicit TCanvas(TPreviewPicture& Picture) : FPicture(Picture) {}
+  TCanvas(uint8_t* Pixels, int32_t Width, int32_t Height) : FPixels(Pixels), FWidth(Width), FHeight(Height) {}
   void Blend(int32_t X, int32_t Y, TColour C, int Alpha) {
-    if (X < 0 || Y < 0 || X >= FPicture.Width || Y >= FPicture.Height) return;
-    uint8_t* p = FPicture.Bytes.data() + (static_cast<size_t>(Y) * FPicture.Width + X) * 4;
+    if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return;
+    uint8_t* p = FPixels + (static_cast<size_t>(Y) * FWidth + X) * 4;
     p[0] = static_cast<uint8_t>((p[0] * (256 - Alpha) + C.B * Alpha) >> 8);
     p[1] = static_cast<uint8_t>((p[1] * (256 - Alpha) + C.G * Alpha) >> 8);
     p[2] = static_cast<uint8_t>((p[2] * (256 - Alpha) + C.R * Alpha) >> 8);
   }
   void Fill(const TMbArea& A, TColour C, int Alpha) {
-    const int32_t x0 = std::max(A.X, 0), x1 = std::min(A.X + A.Width, FPicture.Width);
-    const int32_t y0 = std::max(A.Y, 0), y1 = std::min(A.Y + A.Height, FPicture.Height);
-    for (int32_t y = y0; y < y1; ++y)
-      for (int32_t x = x0; x < x1; ++x) Blend(x, y, C, Alpha);
+    const int32_t x0 = std::max(A.X, 0), x1 = std::min(A.X + A.Width, FWidth);
+    const int32_t y0 = std::max(A.Y, 0), y1 = std::min(A.Y + A.Height, FHeight);
+    if (x0 >= x1) return;
+    // Whole macroblocks at a time: a 1080p picture has 8,160 of them per overlay.
+    const int keep = 256 - Alpha;
+    const int b = C.B * Alpha, g = C.G * Alpha, r = C.R * Alpha;
+    for (int32_t y = y0; y < y1; ++y) {
+      uint8_t* p = FPixels + (static_cast<size_t>(y) * FWidth + x0) * 4;
+      for (int32_t x = x0; x < x1; ++x, p += 4) {
+        p[0] = static_cast<uint8_t>((p[0] * keep + b) >> 8);
+        p[1] = static_cast<uint8_t>((p[1] * keep + g) >> 8);
+        p[2] = static_cast<uint8_t>((p[2] * keep + r) >> 8);
+      }
+    }
   }
   void HLine(int32_t X, int32_t Y, int32_t Length, TColour C) {
     for (int32_t i = 0; i < Length; ++i) Blend(X + i, Y, C, 256);
@@ -61,7 +71,9 @@ class TCanvas {
   }
 
  private:
-  TPreviewPicture& FPicture;
+  uint8_t* FPixels;
+  int32_t FWidth;
+  int32_t FHeight;
 };
 
 void PaintPartitions(TCanvas& Canvas, const TMbArea& A, const TMacroblock& Mb) {
@@ -195,8 +207,15 @@ TMbArea MbAreaOf(const TPictureMacroblocks& Macroblocks, const TMacroblock& Mb) 
 }
 
 void PaintOverlays(TPreviewPicture& Picture, const TPictureMacroblocks& Macroblocks, TOverlaySet Set) {
-  if (Picture.Bytes.size() != static_cast<size_t>(Picture.Width) * Picture.Height * 4) return;
-  TCanvas canvas(Picture);
+  if (Picture.Width <= 0 || Picture.Height <= 0 ||
+      Picture.Bytes.size() != static_cast<size_t>(Picture.Width) * Picture.Height * 4)
+    return;
+  PaintOverlays(Picture.Bytes.data(), Picture.Width, Picture.Height, Picture.Vectors, Macroblocks, Set);
+}
+
+void PaintOverlays(uint8_t* Pixels, int32_t Width, int32_t Height, const std::vector<TMotionVectorBlock>& Vectors,
+                   const TPictureMacroblocks& Macroblocks, TOverlaySet Set) {
+  TCanvas canvas(Pixels, Width, Height);
   const THeatRange bits = BitsRange(Macroblocks);
   const auto heat = [](int32_t Value, THeatRange Range) {
     return HeatColour(Range.High > Range.Low ? double(Value - Range.Low) / (Range.High - Range.Low) : 0.0);
@@ -212,7 +231,7 @@ void PaintOverlays(TPreviewPicture& Picture, const TPictureMacroblocks& Macroblo
     if (Set & kOverlayGrid) PaintGrid(canvas, Macroblocks, p);
   }
   if (Set & kOverlayVectors)
-    for (const TMotionVectorBlock& v : Picture.Vectors) PaintVector(canvas, v);
+    for (const TMotionVectorBlock& v : Vectors) PaintVector(canvas, v);
 }
 
 }  // namespace velarin

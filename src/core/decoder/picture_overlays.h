@@ -76,5 +76,9 @@ TMbArea MbAreaOf(const TPictureMacroblocks& Macroblocks, const TMacroblock& Mb);
 
 // Draws Set over Picture's BGRA pixels.
 void PaintOverlays(TPreviewPicture& Picture, const TPictureMacroblocks& Macroblocks, TOverlaySet Set);
+// The same over Width x Height pixels of 4 bytes, rows one after the other
+// (a window's image, drawn in place), with Vectors the picture's.
+void PaintOverlays(uint8_t* Pixels, int32_t Width, int32_t Height, const std::vector<TMotionVectorBlock>& Vectors,
+                   const TPictureMacroblocks& Macroblocks, TOverlaySet Set);
 
 }  // namespace velarin
