@@ -18,12 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include "../tests/support/nal_split.h"
 #include "decoder/picture_macroblocks_at.h"
 #include "decoder/picture_overlays.h"
 #include "decoder/preview_decoder.h"
 #include "decoder_library/zeb_val_avc.h"
 #include "index/h264_mapper_thread.h"
-#include "../tests/support/nal_split.h"
 
 namespace {
 
@@ -104,14 +104,15 @@ int main(int argc, char** argv) {
       steps.push_back(decoded + (overlays ? records.back() + painting.back() : 0));
     }
     const TSteps s = Summary(steps);
-    std::printf("%s: step median %.1f ms, slowest %.1f ms\n", overlays ? "with overlays" : "without overlays",
-                s.Median, s.Slowest);
+    std::printf("%s: step median %.1f ms, slowest %.1f ms\n", overlays ? "with overlays" : "without overlays", s.Median,
+                s.Slowest);
     if (overlays) {
       const TSteps r = Summary(records), u = Summary(usual), p = Summary(painting);
-      std::printf("  of it: records median %.1f ms (slowest %.1f); grid, types and vectors drawn on a copy median "
-                  "%.1f ms (slowest %.1f), every overlay %.1f ms (slowest %.1f); added with the usual three %.1f ms "
-                  "(target <= 10)\n",
-                  r.Median, r.Slowest, u.Median, u.Slowest, p.Median, p.Slowest, r.Median + u.Median);
+      std::printf(
+          "  of it: records median %.1f ms (slowest %.1f); grid, types and vectors drawn on a copy median "
+          "%.1f ms (slowest %.1f), every overlay %.1f ms (slowest %.1f); added with the usual three %.1f ms "
+          "(target <= 10)\n",
+          r.Median, r.Slowest, u.Median, u.Slowest, p.Median, p.Slowest, r.Median + u.Median);
     }
   }
   binding.UninitializePreview();

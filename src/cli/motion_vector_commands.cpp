@@ -73,8 +73,8 @@ int RunMvs(const TOptions& Options) {
           const std::string picture = std::to_string(Picture.Picture);
           for (const TMotionVectorBlock& b : Picture.Decoded->Vectors)
             table.Row({picture, std::to_string(b.List), std::to_string(b.X), std::to_string(b.Y),
-                       std::to_string(b.Width), std::to_string(b.Height), std::to_string(b.MvX),
-                       std::to_string(b.MvY), std::to_string(RefIdxOf(*Picture.Macroblocks, b))});
+                       std::to_string(b.Width), std::to_string(b.Height), std::to_string(b.MvX), std::to_string(b.MvY),
+                       std::to_string(RefIdxOf(*Picture.Macroblocks, b))});
           return true;
         });
     binding.UninitializePreview();

@@ -110,7 +110,8 @@ void TPictureView::Refresh() {
   if (set & kOverlayQp) legend << Scale(QStringLiteral("QP"), QpRange());
   if (set & kOverlayBits && macroblocks != nullptr) legend << Scale(QStringLiteral("bits"), BitsRange(*macroblocks));
   if (set & kOverlayGrid)
-    legend << Swatch(kSliceColour, QStringLiteral("slice boundary")) << Swatch(kPairColour, QStringLiteral("MBAFF pair"));
+    legend << Swatch(kSliceColour, QStringLiteral("slice boundary"))
+           << Swatch(kPairColour, QStringLiteral("MBAFF pair"));
   if (set & kOverlayVectors)
     legend << Swatch(kList0Colour, QStringLiteral("list 0")) << Swatch(kList1Colour, QStringLiteral("list 1"));
   if (set & kOverlayFields) legend << Swatch(kFieldColour, QStringLiteral("field macroblock"));

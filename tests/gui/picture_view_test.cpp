@@ -75,8 +75,9 @@ TEST_F(PictureViewWindow, EachOverlayDrawsWhenOnWithItsLegendAndIsKeptInTheSetti
   const struct {
     const char* Name;
     const char* Legend;
-  } kCases[] = {{"grid", "slice boundary"}, {"types", "B both lists"}, {"partitions", ""}, {"qp", "QP 0"},
-                {"bits", "bits 0"},         {"mv", "list 1"},             {"fields", "field macroblock"}};
+  } kCases[] = {
+      {"grid", "slice boundary"}, {"types", "B both lists"},     {"partitions", ""}, {"qp", "QP 0"}, {"bits", "bits 0"},
+      {"mv", "list 1"},           {"fields", "field macroblock"}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Name);
     Switch(c.Name, true);
@@ -122,8 +123,8 @@ TEST_F(PictureViewWindow, HoverTellsAMacroblockAndAClickShowsItInListTreeAndHex)
             std::string::npos)
       << hover;
   EXPECT_NE(hover.find(MbTypeName(known.Mb.mb_type)), std::string::npos) << hover;
-  EXPECT_NE(hover.find("QP " + std::to_string(known.Mb.QPY) + ", cbp " +
-                       std::to_string(known.Mb.coded_block_pattern) + ", " + std::to_string(known.Mb.bits) + " bits"),
+  EXPECT_NE(hover.find("QP " + std::to_string(known.Mb.QPY) + ", cbp " + std::to_string(known.Mb.coded_block_pattern) +
+                       ", " + std::to_string(known.Mb.bits) + " bits"),
             std::string::npos)
       << hover;
   EXPECT_NE(hover.find(" mv ("), std::string::npos) << "a vector per block: " << hover;

@@ -46,9 +46,7 @@ TColour Over(TColour Under, TColour C) {
   return {mix(Under.R, C.R), mix(Under.G, C.G), mix(Under.B, C.B)};
 }
 
-std::string Text(TColour C) {
-  return std::to_string(C.R) + "," + std::to_string(C.G) + "," + std::to_string(C.B);
-}
+std::string Text(TColour C) { return std::to_string(C.R) + "," + std::to_string(C.G) + "," + std::to_string(C.B); }
 
 // The legend's name for a macroblock as the mbs command lists it.
 std::string ExpectedKind(const std::map<std::string, std::string>& Row) {

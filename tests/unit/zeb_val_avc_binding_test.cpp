@@ -214,5 +214,28 @@ TEST(ZebValAvcBinding, PicturesGoToTheSinkSetLast) {
   EXPECT_EQ(received, (std::vector<std::string>{"first", "second", "first again"}));
 }
 
+
+// The motion-vector export is bound beside the sixteen when the library has
+// it; a library without it still loads, and gives pictures only.
+TEST(ZebValAvcBinding, TheMotionVectorExportIsOptional) {
+  const fs::path folder = LibraryFolder("novectors", VELARIN_FAKE_ZEB, true);
+  {
+    Tzeb_val_avc_class without;
+    ASSERT_EQ(without.InitializeLib(folder.string()), 0);
+    EXPECT_EQ(without.BoundEntryPoints(), 16);
+    EXPECT_FALSE(without.GivesMotionVectors());
+    test::TLogCapture log;
+    EXPECT_EQ(without.SetMotionVectorSink([](const TMotionVectorBlock*, int32_t) {}), -1);
+  }
+  Tzeb_val_avc_class with;
+  ASSERT_EQ(with.InitializeLib(VELARIN_PLUGIN_DIR), 0);
+  EXPECT_EQ(with.BoundEntryPoints(), 16);
+  EXPECT_TRUE(with.GivesMotionVectors());
+  EXPECT_EQ(with.SetMotionVectorSink([](const TMotionVectorBlock*, int32_t) {}), 0);
+  EXPECT_EQ(with.UninitializeLib(), 0);
+  EXPECT_FALSE(with.GivesMotionVectors());
+  fs::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace velarin

@@ -9,9 +9,9 @@ std::string MacroblockSummary(const TPictureMacroblocks& Macroblocks, const TPla
                               const std::vector<TMotionVectorBlock>& Vectors) {
   const TMacroblock& mb = Placed.Mb;
   const TMbArea area = MbAreaOf(Macroblocks, mb);
-  std::string text = "mb " + std::to_string(mb.mb_addr) + " at " + std::to_string(mb.x) + ", " +
-                     std::to_string(mb.y) + " (" + std::to_string(area.X) + ", " + std::to_string(area.Y) +
-                     ")" + (mb.field ? ", field" : "") + "\n" + MbTypeName(mb.mb_type);
+  std::string text = "mb " + std::to_string(mb.mb_addr) + " at " + std::to_string(mb.x) + ", " + std::to_string(mb.y) +
+                     " (" + std::to_string(area.X) + ", " + std::to_string(area.Y) + ")" + (mb.field ? ", field" : "") +
+                     "\n" + MbTypeName(mb.mb_type);
   if (MbTypeInfo(mb.mb_type).NumMbPart == 4 && !IsSkip(mb.mb_type)) {
     text += ":";
     for (const TSubMbType sub : mb.sub_mb_type) text += std::string(" ") + SubMbTypeInfo(sub).Name;
@@ -22,9 +22,8 @@ std::string MacroblockSummary(const TPictureMacroblocks& Macroblocks, const TPla
     if (v.X < area.X || v.X >= area.X + 16 || v.Y < area.Y || v.Y >= area.Y + area.Height) continue;
     const int32_t ref = BlockRefIdx(mb, v.List, v.X - area.X, v.Y - area.Y);
     char line[128];
-    std::snprintf(line, sizeof line, "\n%dx%d at %d, %d: list %d ref %s mv (%d, %d)", v.Width, v.Height,
-                  v.X - area.X, v.Y - area.Y, v.List, ref < 0 ? "derived" : std::to_string(ref).c_str(), v.MvX,
-                  v.MvY);
+    std::snprintf(line, sizeof line, "\n%dx%d at %d, %d: list %d ref %s mv (%d, %d)", v.Width, v.Height, v.X - area.X,
+                  v.Y - area.Y, v.List, ref < 0 ? "derived" : std::to_string(ref).c_str(), v.MvX, v.MvY);
     text += line;
   }
   return text;

@@ -8,10 +8,11 @@ namespace velarin {
 namespace {
 
 const TMbKindInfo kKinds[] = {
-    {"intra 4x4", {230, 40, 40}},  {"intra 8x8", {240, 130, 30}}, {"intra 16x16", {250, 200, 60}},
-    {"I_PCM", {120, 0, 0}},        {"P", {40, 110, 240}},         {"B list 0", {40, 190, 90}},
-    {"B list 1", {30, 200, 200}},  {"B both lists", {160, 80, 220}}, {"skip", {150, 150, 150}},
-    {"direct", {240, 120, 200}},
+    {"intra 4x4", {230, 40, 40}},    {"intra 8x8", {240, 130, 30}},
+    {"intra 16x16", {250, 200, 60}}, {"I_PCM", {120, 0, 0}},
+    {"P", {40, 110, 240}},           {"B list 0", {40, 190, 90}},
+    {"B list 1", {30, 200, 200}},    {"B both lists", {160, 80, 220}},
+    {"skip", {150, 150, 150}},       {"direct", {240, 120, 200}},
 };
 static_assert(std::size(kKinds) == static_cast<size_t>(TMbKind::Count));
 
@@ -103,8 +104,7 @@ void PaintGrid(TCanvas& Canvas, const TPictureMacroblocks& Macroblocks, const TP
   // The left and top edges, in the colour of what they divide.
   const TPlacedMacroblock* left = Macroblocks.At(mb.x - 1, mb.y);
   const TPlacedMacroblock* above = Macroblocks.At(mb.x, mb.y - 1);
-  Canvas.VLine(a.X, a.Y, a.Height,
-               left != nullptr && left->Slice != Placed.Slice ? kSliceColour : kGridColour);
+  Canvas.VLine(a.X, a.Y, a.Height, left != nullptr && left->Slice != Placed.Slice ? kSliceColour : kGridColour);
   TColour top = kGridColour;
   if (above != nullptr && above->Slice != Placed.Slice)
     top = kSliceColour;
@@ -131,8 +131,12 @@ void PaintVector(TCanvas& Canvas, const TMotionVectorBlock& V) {
 
 const std::vector<TOverlayInfo>& Overlays() {
   static const std::vector<TOverlayInfo> kOverlays = {
-      {kOverlayGrid, "grid", "Grid"},       {kOverlayTypes, "types", "Types"}, {kOverlayPartitions, "partitions", "Partitions"},
-      {kOverlayQp, "qp", "QP"},             {kOverlayBits, "bits", "Bits"},    {kOverlayVectors, "mv", "Vectors"},
+      {kOverlayGrid, "grid", "Grid"},
+      {kOverlayTypes, "types", "Types"},
+      {kOverlayPartitions, "partitions", "Partitions"},
+      {kOverlayQp, "qp", "QP"},
+      {kOverlayBits, "bits", "Bits"},
+      {kOverlayVectors, "mv", "Vectors"},
       {kOverlayFields, "fields", "Fields"},
   };
   return kOverlays;
@@ -144,8 +148,8 @@ bool ParseOverlays(const std::string& List, TOverlaySet& Set, std::string& Unkno
   while (from <= List.size()) {
     const size_t comma = std::min(List.find(',', from), List.size());
     const std::string word = List.substr(from, comma - from);
-    const auto found = std::find_if(Overlays().begin(), Overlays().end(),
-                                    [&](const TOverlayInfo& o) { return word == o.Name; });
+    const auto found =
+        std::find_if(Overlays().begin(), Overlays().end(), [&](const TOverlayInfo& o) { return word == o.Name; });
     if (found == Overlays().end()) {
       Unknown = word;
       return false;

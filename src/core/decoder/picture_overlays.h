@@ -60,8 +60,8 @@ THeatRange QpRange();
 THeatRange BitsRange(const TPictureMacroblocks& Macroblocks);
 
 constexpr TColour kGridColour{0, 0, 0};
-constexpr TColour kPairColour{255, 255, 255};   // between MBAFF pairs
-constexpr TColour kSliceColour{255, 0, 255};    // between slices
+constexpr TColour kPairColour{255, 255, 255};  // between MBAFF pairs
+constexpr TColour kSliceColour{255, 0, 255};   // between slices
 constexpr TColour kPartitionColour{255, 255, 0};
 constexpr TColour kFieldColour{0, 255, 255};
 constexpr TColour kList0Colour{0, 255, 0};
