@@ -74,7 +74,7 @@ TEST(CliHostileInput, AFifoIsRefusedAtOnceByEveryCommand) {
   for (const std::string& arguments :
        {"probe " + fifo, "summary " + fifo, "nals " + fifo, "frames " + fifo, "tree " + fifo + " --index 0",
         "page " + fifo, "find " + fifo + " --type 7", "remove --type sei " + fifo + " " + out,
-        "extract " + fifo + " --offset 0 " + out}) {
+        "extract " + fifo + " --offset 0 " + out, "mvs " + fifo}) {
     const TRun run = Cli(arguments);
     EXPECT_NE(run.status, 124) << arguments << " blocked on the FIFO";
     EXPECT_NE(run.status, 0) << arguments;
@@ -89,7 +89,8 @@ TEST(CliHostileInput, OutputThatCannotBeWrittenIsAnError) {
   if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg not installed";
   for (const std::string& arguments :
        {"nals " + stream, "dump " + stream, "frames " + stream, "gops " + stream, "summary " + stream,
-        "tree " + stream + " --index 0", "probe " + stream, "page " + stream, "find " + stream + " --type 7"}) {
+        "tree " + stream + " --index 0", "probe " + stream, "page " + stream, "find " + stream + " --type 7",
+        "mvs " + stream}) {
     const TRun run = Cli(arguments, "2>&1 >/dev/full");
     EXPECT_NE(run.status, 0) << arguments;
     // The reason is that of the failed write, whichever flush met it first.

@@ -161,5 +161,42 @@ TEST(MotionVectorCli, BadChoicesFail) {
   }
 }
 
+// Streams with damaged slices: the decoder conceals, the slice data reader
+// stops early; the vectors, the records and the drawing over them still end
+// cleanly, whatever they find.
+TEST(MotionVectorCli, DamagedStreamsEndCleanly) {
+  const std::string stream = Stream();
+  if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg not installed";
+  const std::vector<uint8_t> bytes = ReadWholeFile(stream);
+  const std::vector<TNALSpan> units = SplitNALUnits(bytes);
+  std::vector<uint8_t> flipped = bytes, cut;
+  uint32_t state = 7;
+  int slices = 0;
+  for (const TNALSpan& u : units) {
+    if (u.Type != 1 && u.Type != 5) continue;
+    // Every slice after the first has bytes of its data changed, the fourth is cut short.
+    if (++slices > 1)
+      for (size_t at = u.Offset + 8; at < u.End; at += 13) {
+        state = state * 1103515245u + 12345u;
+        flipped[at] ^= static_cast<uint8_t>(state >> 24);
+      }
+    if (slices == 4) cut.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>((u.Offset + u.End) / 2));
+  }
+  ASSERT_FALSE(cut.empty());
+  const std::string folder = FreshFolder("mvs-damaged").string();
+  for (const auto& [name, data] : {std::pair{"flipped.264", flipped}, std::pair{"cut.264", cut}}) {
+    const std::string path = WriteFixture(std::string("mvs-") + name, data);
+    for (const std::string& arguments :
+         {"mvs " + path + " --format csv", "snapshot " + path + " --index 4 " + folder + "/" + name +
+                                               ".png --overlay grid,types,partitions,qp,bits,mv,fields"}) {
+      SCOPED_TRACE(arguments);
+      const TRun run = Cli(arguments);
+      EXPECT_TRUE(run.status == 0 || run.status == 1) << run.status;
+      EXPECT_EQ(run.out.find("Sanitizer"), std::string::npos) << run.out.substr(0, 2000);
+      EXPECT_EQ(run.out.find("runtime error"), std::string::npos) << run.out.substr(0, 2000);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velarin::test
