@@ -1121,10 +1121,18 @@ void TVelarinForm::ShowMacroblock(int64_t SliceOffset, int32_t MbAddr) {
     const QModelIndex sliceData = FTreeModel->IndexOf(node);
     if (FTreeModel->canFetchMore(sliceData)) FTreeModel->fetchMore(sliceData);
     FTreeView->expand(sliceData);
-    for (const TNodeId child : FTree.Children(node)) {
-      if (!QString::fromStdString(FTree.Text(child)).startsWith(prefix)) continue;
-      FTreeView->setCurrentIndex(FTreeModel->IndexOf(child));
-      FTreeView->scrollTo(FTreeModel->IndexOf(child));
+    // The macroblock nodes come in parts: further ones are read until the chosen one is there.
+    for (size_t looked = 0;;) {
+      const std::vector<TNodeId>& children = FTree.Children(node);
+      for (; looked < children.size(); ++looked) {
+        if (!QString::fromStdString(FTree.Text(children[looked])).startsWith(prefix)) continue;
+        FTreeView->setCurrentIndex(FTreeModel->IndexOf(children[looked]));
+        FTreeView->scrollTo(FTreeModel->IndexOf(children[looked]));
+        break;
+      }
+      if (looked < children.size() || !FTreeModel->HasMore(sliceData)) break;
+      FTreeModel->FetchNext(sliceData);
+      if (FTree.Children(node).size() == looked) break;  // nothing more came
     }
     break;
   }

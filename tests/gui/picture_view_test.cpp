@@ -142,6 +142,24 @@ TEST_F(PictureViewWindow, HoverTellsAMacroblockAndAClickShowsItInListTreeAndHex)
   EXPECT_EQ(Form->HexView()->Text().SelectionLength(), bytes.Length);
 }
 
+// The tree reads a slice's macroblock nodes in parts of 1,024: a click on a
+// later macroblock of a 704x576 picture (1,584 in one slice) reads on to it.
+TEST_F(PictureViewWindow, AClickReachesAMacroblockBeyondTheTreesFirstPart) {
+  const std::string stream = test::X264Stream("picture_view_large.264", "--bframes 0 --keyint 4", 4, "704x576");
+  if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg missing";
+  TPreviewImage* image = ShowBPicture(stream);
+  Switch("types", true);
+  ASSERT_NE(image->Macroblocks(), nullptr);
+  const TPlacedMacroblock* last = image->Macroblocks()->At(40, 34);
+  ASSERT_NE(last, nullptr);
+  ASSERT_GT(last->Mb.mb_addr, 1024);
+  const int32_t address = last->Mb.mb_addr;
+  QTest::mouseClick(image, Qt::LeftButton, Qt::NoModifier, image->PointOf(QPointF(40 * 16 + 8, 34 * 16 + 8)));
+  ASSERT_TRUE(WaitForPreview());
+  const QString node = Form->TreeView()->currentIndex().data().toString();
+  EXPECT_TRUE(node.startsWith(QStringLiteral("macroblock_layer( ) #%1 ").arg(address))) << node.toStdString();
+}
+
 TEST_F(PictureViewWindow, ZoomsByWheelKeysAndBoxAndPansByDragging) {
   const std::string stream = Stream();
   if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg missing";
