@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_run.h"
 #include "demux/demux_media_types.h"
 #include "demux/zeb_demux.h"
 #include "demux/zeb_demux_ex.h"
@@ -24,6 +25,8 @@
 
 namespace velarin {
 namespace {
+
+using test::Cli;
 
 namespace fs = std::filesystem;
 using test::RunCommand;
@@ -74,17 +77,6 @@ std::vector<TContainer> Containers() {
                            "-c:v prores_ks -c:a pcm_s16be -shortest -f mov"),
        "zeb_demux_prores.so"},
   };
-}
-
-struct TRun {
-  int Status = -1;
-  std::string Out;
-};
-
-TRun Cli(const std::string& Arguments) {
-  TRun run;
-  run.Status = RunCommand(std::string(VELARIN_CLI_PATH) + " " + Arguments + " 2>&1", &run.Out);
-  return run;
 }
 
 std::string Quoted(const std::string& Path) { return "'" + Path + "'"; }
@@ -153,12 +145,12 @@ int FirstOfType(const std::vector<TProbeStream>& Streams, const std::string& Typ
 }
 
 void ExpectTableMatchesFfprobe(const std::string& Path) {
-  const TRun table = Cli("demux " + Quoted(Path) + " --format csv");
-  ASSERT_EQ(table.Status, 0) << table.Out;
-  const auto rows = CsvRows(table.Out);
+  const test::TCliRun table = Cli("demux " + Quoted(Path) + " --format csv");
+  ASSERT_EQ(table.Status, 0) << table.Said;
+  const auto rows = CsvRows(table.Said);
   const std::vector<TProbeStream> probed = Probe(Path);
   ASSERT_FALSE(probed.empty());
-  ASSERT_EQ(rows.size(), probed.size() + 1) << table.Out;
+  ASSERT_EQ(rows.size(), probed.size() + 1) << table.Said;
   EXPECT_EQ(rows[0], (std::vector<std::string>{"index", "program", "stream", "code", "media type"}));
   for (size_t i = 0; i < probed.size(); ++i) {
     const auto& row = rows[i + 1];
@@ -243,10 +235,10 @@ TEST_F(DemuxContainers, MatroskaStreamsShowTheirTrackNumbers) {
     std::vector<std::string> Streams;
   } cases[] = {{mkv, {"1", "2"}}, {renumbered, {"5", "7"}}};
   for (const TCase& c : cases) {
-    const TRun table = Cli("demux " + Quoted(c.Path) + " --format csv");
-    ASSERT_EQ(table.Status, 0) << table.Out;
-    const auto rows = CsvRows(table.Out);
-    ASSERT_EQ(rows.size(), 3u) << table.Out;
+    const test::TCliRun table = Cli("demux " + Quoted(c.Path) + " --format csv");
+    ASSERT_EQ(table.Status, 0) << table.Said;
+    const auto rows = CsvRows(table.Said);
+    ASSERT_EQ(rows.size(), 3u) << table.Said;
     EXPECT_EQ((std::vector<std::string>{rows[1][2], rows[2][2]}), c.Streams) << c.Path;
     EXPECT_EQ(rows[2][4], "AVC/H.264 video");
   }
@@ -265,8 +257,9 @@ TEST_F(DemuxContainers, ExtractedStreamsAreTheBytesFfmpegCopies) {
       reference = "-map 0:" + std::to_string(index < 0 ? 0 : index) + " -c copy -f data";
     if (index < 0) index = 0;
     const std::string ours = OutputPath("ours.bin"), theirs = OutputPath("theirs.bin");
-    const TRun run = Cli("demux " + Quoted(container.Path) + " --stream " + std::to_string(index) + " " + ours);
-    ASSERT_EQ(run.Status, 0) << run.Out;
+    const test::TCliRun run =
+        Cli("demux " + Quoted(container.Path) + " --stream " + std::to_string(index) + " " + ours);
+    ASSERT_EQ(run.Status, 0) << run.Said;
     ASSERT_EQ(RunCommand("ffmpeg -v error -y -i " + Quoted(container.Path) + " " + reference + " " + theirs), 0);
     const auto bytes = test::ReadWholeFile(ours);
     EXPECT_FALSE(bytes.empty());
@@ -292,8 +285,8 @@ TEST(DemuxPublicContainers, TablesAndStreamsMatchFfmpeg) {
     ASSERT_GE(index, 0);
     ASSERT_EQ(probed[index].Codec, "h264");
     const std::string ours = OutputPath("public.264"), all = OutputPath("all.264"), plain = OutputPath("plain.264");
-    const TRun run = Cli("demux " + Quoted(file) + " --stream " + std::to_string(index) + " " + ours);
-    ASSERT_EQ(run.Status, 0) << run.Out;
+    const test::TCliRun run = Cli("demux " + Quoted(file) + " --stream " + std::to_string(index) + " " + ours);
+    ASSERT_EQ(run.Status, 0) << run.Said;
     const std::string copy = "ffmpeg -v quiet -y -i " + Quoted(file) + " -map 0:v:0 -c:v copy";
     ASSERT_EQ(RunCommand(copy + " -copyinkf -bsf:v h264_mp4toannexb -f h264 " + all), 0);
     ASSERT_EQ(RunCommand(copy + " -bsf:v h264_mp4toannexb -f h264 " + plain), 0);
@@ -329,9 +322,9 @@ TEST_F(DemuxContainers, DamagedContainersFailCleanly) {
     SCOPED_TRACE(test.Name);
     const std::string out = OutputPath("damaged.264");
     fs::remove(out);
-    const TRun run = Cli("demux " + Quoted(test.Path) + " --stream 0 " + out);
-    EXPECT_EQ(run.Status, 1) << run.Out;
-    EXPECT_NE(run.Out.find(test.Message), std::string::npos) << run.Out;
+    const test::TCliRun run = Cli("demux " + Quoted(test.Path) + " --stream 0 " + out);
+    EXPECT_EQ(run.Status, 1) << run.Said;
+    EXPECT_NE(run.Said.find(test.Message), std::string::npos) << run.Said;
     EXPECT_FALSE(fs::exists(out));
     // Nothing of the failed attempt stays beside the output either.
     EXPECT_FALSE(TemporaryLeftBeside(out));
@@ -341,7 +334,7 @@ TEST_F(DemuxContainers, DamagedContainersFailCleanly) {
 // What the command wrote to OUT, its status and whether it warned that OUT
 // holds only part of the stream; OUT and anything left beside it are removed.
 struct TExtraction {
-  TRun Run;
+  test::TCliRun Run;
   std::vector<uint8_t> Bytes;
   bool Written = false, Warned = false, LeftTemporary = false;
 };
@@ -353,7 +346,7 @@ TExtraction Extract(const std::string& Container, int Stream = 0) {
   extraction.Run = Cli("demux " + Quoted(Container) + " --stream " + std::to_string(Stream) + " " + out);
   extraction.Written = fs::exists(out);
   extraction.Bytes = test::ReadWholeFile(out);
-  extraction.Warned = extraction.Run.Out.find("holds only the part extracted before it stopped") != std::string::npos;
+  extraction.Warned = extraction.Run.Said.find("holds only the part extracted before it stopped") != std::string::npos;
   extraction.LeftTemporary = TemporaryLeftBeside(out);
   fs::remove(out);
   return extraction;
@@ -385,8 +378,8 @@ TEST_F(DemuxContainers, AviWithEmptyIndexEntriesIsExtractedWhole) {
       &counts);
   ASSERT_EQ(counts, "120,60\n") << "the fixture no longer declares more pictures than it holds";
   const TExtraction extraction = Extract(avi);
-  EXPECT_EQ(extraction.Run.Status, 0) << extraction.Run.Out;
-  EXPECT_FALSE(extraction.Warned) << extraction.Run.Out;
+  EXPECT_EQ(extraction.Run.Status, 0) << extraction.Run.Said;
+  EXPECT_FALSE(extraction.Warned) << extraction.Run.Said;
   EXPECT_TRUE(extraction.Bytes == FfmpegCopy(avi)) << extraction.Bytes.size() << " bytes";
 }
 
@@ -412,8 +405,8 @@ TEST_F(DemuxContainers, ContainersCutBeforeTheRunGiveWhatTheyHold) {
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.Name);
     const TExtraction extraction = Extract(test.Path);
-    EXPECT_EQ(extraction.Run.Status, test.Declared ? 3 : 0) << extraction.Run.Out;
-    EXPECT_EQ(extraction.Warned, test.Declared) << extraction.Run.Out;
+    EXPECT_EQ(extraction.Run.Status, test.Declared ? 3 : 0) << extraction.Run.Said;
+    EXPECT_EQ(extraction.Warned, test.Declared) << extraction.Run.Said;
     EXPECT_FALSE(extraction.LeftTemporary);
     ASSERT_TRUE(extraction.Written);
     EXPECT_FALSE(extraction.Bytes.empty());
@@ -440,8 +433,8 @@ TEST_F(DemuxContainers, StreamsWithoutDataWriteNothing) {
   for (const std::string& container : {noSamples, cutAtCluster}) {
     SCOPED_TRACE(container);
     const TExtraction extraction = Extract(container);
-    EXPECT_EQ(extraction.Run.Status, 1) << extraction.Run.Out;
-    EXPECT_NE(extraction.Run.Out.find("stream 0 holds no data"), std::string::npos) << extraction.Run.Out;
+    EXPECT_EQ(extraction.Run.Status, 1) << extraction.Run.Said;
+    EXPECT_NE(extraction.Run.Said.find("stream 0 holds no data"), std::string::npos) << extraction.Run.Said;
     EXPECT_FALSE(extraction.Written);
     EXPECT_FALSE(extraction.LeftTemporary);
   }
@@ -521,27 +514,27 @@ TEST_F(DemuxContainers, CommandLineRefusals) {
       {"demux /nonexistent/file.mp4", 1, "not found"},
   };
   for (const TCase& test : cases) {
-    const TRun run = Cli(test.Arguments);
-    EXPECT_EQ(run.Status, test.Status) << test.Arguments << "\n" << run.Out;
-    EXPECT_NE(run.Out.find(test.Message), std::string::npos) << test.Arguments << "\n" << run.Out;
+    const test::TCliRun run = Cli(test.Arguments);
+    EXPECT_EQ(run.Status, test.Status) << test.Arguments << "\n" << run.Said;
+    EXPECT_NE(run.Said.find(test.Message), std::string::npos) << test.Arguments << "\n" << run.Said;
   }
   EXPECT_TRUE(test::ReadWholeFile(mp4) == before);
 }
 
 TEST_F(DemuxContainers, TableFormats) {
   const std::string ts = FContainers[3].Path;
-  const TRun text = Cli("demux " + Quoted(ts));
+  const test::TCliRun text = Cli("demux " + Quoted(ts));
   ASSERT_EQ(text.Status, 0);
-  EXPECT_EQ(text.Out,
+  EXPECT_EQ(text.Said,
             "index   program   stream    code    media type\n"
             "0       1         256       10      AVC/H.264 video\n"
             "1       2         257       10      AVC/H.264 video\n");
-  const TRun json = Cli("demux " + Quoted(ts) + " --format json");
+  const test::TCliRun json = Cli("demux " + Quoted(ts) + " --format json");
   ASSERT_EQ(json.Status, 0);
-  EXPECT_NE(json.Out.find(
+  EXPECT_NE(json.Said.find(
                 R"({"index": "1", "program": "2", "stream": "257", "code": "10", "media type": "AVC/H.264 video"})"),
             std::string::npos)
-      << json.Out;
+      << json.Said;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_run.h"
 #include "csv_table.h"
 #include "fixtures.h"
 #include "macroblock_fixtures.h"
@@ -17,6 +18,8 @@
 
 namespace velarin::test {
 namespace {
+
+using test::Cli;
 
 constexpr int kShownPerStream = 5;
 
@@ -70,17 +73,6 @@ TEST(MotionVectorsFfmpeg, EveryBlockEqualsFfmpegsExport) {
   if (compared == 0) GTEST_SKIP() << "no stream at hand";
 }
 
-struct TRun {
-  int status;
-  std::string out;
-};
-
-TRun Cli(const std::string& Arguments) {
-  TRun run;
-  run.status = RunCommand(std::string(VELARIN_CLI_PATH) + " " + Arguments + " 2>&1", &run.out);
-  return run;
-}
-
 // Three references, weighted prediction and B pictures: coded reference
 // indices above 0, and direct blocks.
 std::string Stream() {
@@ -90,8 +82,8 @@ std::string Stream() {
 TEST(MotionVectorCli, OnePictureByIndexOrOffsetIsItsRowsOfTheWholeList) {
   const std::string stream = Stream();
   if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg not installed";
-  const TRun all = Cli("mvs " + stream + " --format csv");
-  ASSERT_EQ(all.status, 0) << all.out;
+  const test::TCliRun all = Cli("mvs " + stream + " --format csv");
+  ASSERT_EQ(all.Status, 0) << all.Said;
   const std::vector<uint8_t> bytes = ReadWholeFile(stream);
   const std::vector<TNALSpan> units = SplitNALUnits(bytes);
   // The fourth coded slice: a B picture after the IDR and two P pictures.
@@ -99,32 +91,32 @@ TEST(MotionVectorCli, OnePictureByIndexOrOffsetIsItsRowsOfTheWholeList) {
   for (int slices = 0; index < units.size(); ++index)
     if ((units[index].Type == 1 || units[index].Type == 5) && ++slices == 4) break;
   ASSERT_LT(index, units.size());
-  const TRun one = Cli("mvs " + stream + " --index " + std::to_string(index) + " --format csv");
-  ASSERT_EQ(one.status, 0) << one.out;
-  const TTable rows = Csv(one.out);
+  const test::TCliRun one = Cli("mvs " + stream + " --index " + std::to_string(index) + " --format csv");
+  ASSERT_EQ(one.Status, 0) << one.Said;
+  const TTable rows = Csv(one.Said);
   ASSERT_FALSE(rows.empty());
   const std::string picture = rows.front().at("picture");
-  std::string expected = all.out.substr(0, all.out.find('\n') + 1);
-  std::istringstream in(all.out);
+  std::string expected = all.Said.substr(0, all.Said.find('\n') + 1);
+  std::istringstream in(all.Said);
   for (std::string line; std::getline(in, line);)
     if (line.rfind(picture + ",", 0) == 0) expected += line + "\n";
-  EXPECT_EQ(one.out, expected);
+  EXPECT_EQ(one.Said, expected);
   char offset[32];
   std::snprintf(offset, sizeof offset, "0x%zX", units[index].Offset);
-  EXPECT_EQ(Cli("mvs " + stream + " --offset " + offset + " --format csv").out, one.out);
+  EXPECT_EQ(Cli("mvs " + stream + " --offset " + offset + " --format csv").Said, one.Said);
 }
 
 TEST(MotionVectorCli, ReferenceIndicesFollowTheMacroblockRecords) {
   const std::string stream = Stream();
   if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg not installed";
-  const TRun mvs = Cli("mvs " + stream + " --format csv");
-  const TRun mbs = Cli("mbs " + stream + " --format csv");
-  ASSERT_EQ(mvs.status, 0) << mvs.out;
-  ASSERT_EQ(mbs.status, 0) << mbs.out;
+  const test::TCliRun mvs = Cli("mvs " + stream + " --format csv");
+  const test::TCliRun mbs = Cli("mbs " + stream + " --format csv");
+  ASSERT_EQ(mvs.Status, 0) << mvs.Said;
+  ASSERT_EQ(mbs.Status, 0) << mbs.Said;
   std::map<std::string, std::string> types;  // "picture,x,y" in macroblocks -> mb_type
-  for (const auto& r : Csv(mbs.out)) types[r.at("picture") + "," + r.at("x") + "," + r.at("y")] = r.at("mb_type");
+  for (const auto& r : Csv(mbs.Said)) types[r.at("picture") + "," + r.at("x") + "," + r.at("y")] = r.at("mb_type");
   std::map<std::string, int> seen;
-  for (const auto& r : Csv(mvs.out)) {
+  for (const auto& r : Csv(mvs.Said)) {
     const std::string place = r.at("picture") + "," + std::to_string(std::stoi(r.at("x")) / 16) + "," +
                               std::to_string(std::stoi(r.at("y")) / 16);
     ASSERT_TRUE(types.count(place)) << place;
@@ -155,9 +147,9 @@ TEST(MotionVectorCli, BadChoicesFail) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Arguments);
-    const TRun run = Cli(c.Arguments);
-    EXPECT_EQ(run.status, c.Status);
-    EXPECT_NE(run.out.find(c.Says), std::string::npos) << run.out;
+    const test::TCliRun run = Cli(c.Arguments);
+    EXPECT_EQ(run.Status, c.Status);
+    EXPECT_NE(run.Said.find(c.Says), std::string::npos) << run.Said;
   }
 }
 
@@ -190,10 +182,10 @@ TEST(MotionVectorCli, DamagedStreamsEndCleanly) {
          {"mvs " + path + " --format csv", "snapshot " + path + " --index 4 " + folder + "/" + name +
                                                ".png --overlay grid,types,partitions,qp,bits,mv,fields"}) {
       SCOPED_TRACE(arguments);
-      const TRun run = Cli(arguments);
-      EXPECT_TRUE(run.status == 0 || run.status == 1) << run.status;
-      EXPECT_EQ(run.out.find("Sanitizer"), std::string::npos) << run.out.substr(0, 2000);
-      EXPECT_EQ(run.out.find("runtime error"), std::string::npos) << run.out.substr(0, 2000);
+      const test::TCliRun run = Cli(arguments);
+      EXPECT_TRUE(run.Status == 0 || run.Status == 1) << run.Status;
+      EXPECT_EQ(run.Said.find("Sanitizer"), std::string::npos) << run.Said.substr(0, 2000);
+      EXPECT_EQ(run.Said.find("runtime error"), std::string::npos) << run.Said.substr(0, 2000);
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bit_writer.h"
+#include "cli_run.h"
 #include "fixtures.h"
 #include "io/offset_text.h"
 #include "nal_split.h"
@@ -17,25 +18,10 @@
 namespace velarin {
 namespace {
 
+using test::Cli;
+using test::Lines;
+
 namespace fs = std::filesystem;
-
-struct TRun {
-  int Status = 0;
-  std::string Said;
-};
-
-TRun Cli(const std::string& Arguments) {
-  TRun run;
-  run.Status = test::RunCommand(std::string(VELARIN_CLI_PATH) + " " + Arguments + " 2>&1", &run.Said);
-  return run;
-}
-
-std::vector<std::string> Lines(const std::string& Text) {
-  std::vector<std::string> lines;
-  std::istringstream in(Text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 std::vector<std::string> Tree(const std::string& Path, size_t Offset) {
   return Lines(Cli("tree " + Path + " --offset " + FormatOffset(static_cast<int64_t>(Offset))).Said);
@@ -140,7 +126,7 @@ TEST(StreamEdit, EachEditChangesItsElementAloneAndThePicturesStayTheSame) {
     for (const std::string& set : c.Sets) sets += " --set " + set;
     SCOPED_TRACE(FormatOffset(static_cast<int64_t>(c.Offset)) + sets);
     const std::string out = (folder / ("edited" + std::to_string(n++) + ".264")).string();
-    const TRun run =
+    const test::TCliRun run =
         Cli("edit " + stream.Path + " --offset " + FormatOffset(static_cast<int64_t>(c.Offset)) + sets + " " + out);
     ASSERT_EQ(run.Status, 0) << run.Said;
     const std::vector<std::string> changed = Changed(Tree(stream.Path, c.Offset), Tree(out, c.Offset));
@@ -194,14 +180,14 @@ TEST(StreamEdit, EditsThatWouldChangeWhatIsReadAreRefusedWithTheirReasons) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Set);
     const std::string out = (folder / "refused.264").string();
-    const TRun run = Cli("edit " + stream.Path + " --offset " + FormatOffset(static_cast<int64_t>(c.Offset)) +
-                         " --set '" + c.Set + "' " + out);
+    const test::TCliRun run = Cli("edit " + stream.Path + " --offset " + FormatOffset(static_cast<int64_t>(c.Offset)) +
+                                  " --set '" + c.Set + "' " + out);
     EXPECT_NE(run.Status, 0);
     EXPECT_NE(run.Said.find(c.Said), std::string::npos) << run.Said;
     EXPECT_FALSE(fs::exists(out));
   }
   // Never over the input.
-  const TRun self = Cli("edit " + stream.Path + " --index 0 --set level_idc=40 " + stream.Path);
+  const test::TCliRun self = Cli("edit " + stream.Path + " --index 0 --set level_idc=40 " + stream.Path);
   EXPECT_NE(self.Status, 0);
 }
 

@@ -6,22 +6,14 @@
 
 #include <filesystem>
 
+#include "cli_run.h"
 #include "fixtures.h"
 
 namespace velarin {
 namespace {
+
+using test::Cli;
 namespace fs = std::filesystem;
-
-struct TRun {
-  int Status;
-  std::string Said;
-};
-
-TRun Cli(const std::string& Arguments) {
-  TRun run{};
-  run.Status = test::RunCommand("timeout 120 " + std::string(VELARIN_CLI_PATH) + " " + Arguments + " 2>&1", &run.Said);
-  return run;
-}
 
 TEST(UnitChoiceCli, TreeAndSnapshotRefuseTheSameBadValues) {
   const std::string stream = test::X264Stream("unit-choice.264", "--keyint 4 --bframes 0", 4, "64x48");
@@ -46,7 +38,7 @@ TEST(UnitChoiceCli, TreeAndSnapshotRefuseTheSameBadValues) {
     for (const std::string& command :
          {"tree " + stream + " " + c.Choice, "snapshot " + stream + " " + c.Choice + " " + out}) {
       SCOPED_TRACE(command);
-      const TRun run = Cli(command);
+      const test::TCliRun run = Cli(command);
       EXPECT_EQ(run.Status, c.Status) << run.Said;
       EXPECT_NE(run.Said.find(c.Said), std::string::npos) << run.Said;
       EXPECT_FALSE(fs::exists(out));
@@ -57,7 +49,7 @@ TEST(UnitChoiceCli, TreeAndSnapshotRefuseTheSameBadValues) {
   for (const char* choice : {"--index 0", "--offset 0x0", "--offset 0x1"}) {
     SCOPED_TRACE(choice);
     EXPECT_EQ(Cli("tree " + stream + " " + choice).Status, 0);
-    const TRun shot = Cli("snapshot " + stream + " " + std::string(choice) + " " + out);
+    const test::TCliRun shot = Cli("snapshot " + stream + " " + std::string(choice) + " " + out);
     EXPECT_EQ(shot.Status, 0) << shot.Said;
     EXPECT_TRUE(fs::exists(out));
     fs::remove(out);
@@ -80,7 +72,7 @@ TEST(UnitChoiceCli, DecodeAndSnapshotNeverWriteOverTheirInput) {
     for (const std::string& command : {"decode --fourcc bgra " + input.string() + " " + target,
                                        "snapshot " + input.string() + " --index 0 " + target}) {
       SCOPED_TRACE(command);
-      const TRun run = Cli(command);
+      const test::TCliRun run = Cli(command);
       EXPECT_NE(run.Status, 0) << run.Said;
       EXPECT_NE(run.Said.find("is the input file itself"), std::string::npos) << run.Said;
       EXPECT_TRUE(test::ReadWholeFile(input.string()) == original) << "the input changed";
