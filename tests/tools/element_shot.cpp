@@ -9,17 +9,11 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
-#include "index/h264_mapper_thread.h"
-#include "nal_list_view.h"
-#include "scripted_prompt.h"
+#include "shot_window.h"
 #include "syntax_tree_model.h"
 #include "velarin_form.h"
 
@@ -43,26 +37,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QString element = argc == 4 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("num_units_in_tick");
-  QTemporaryDir settings;
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-  velarin::test::TScriptedPrompt prompt;
-  velarin::gui::TVelarinForm form(prompt);
-  form.SetCommandLineFile(QString::fromLocal8Bit(argv[1]));
-  form.show();
-  if (!QTest::qWaitForWindowExposed(&form)) return 1;
-  QCoreApplication::processEvents();
-  velarin::TH264MapperThread* mapper = form.Document().Mapper();
-  if (mapper == nullptr) {
-    std::fprintf(stderr, "cannot open %s\n", argv[1]);
-    return 1;
-  }
-  while (!mapper->Finished() && mapper->Running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  for (int row = 0; row < form.Document().Page().Count; ++row)
-    if ((form.Document().Page().Packs[row].Header & 0x1F) == 7) {
-      form.ListView()->SelectRow(row);
-      break;
-    }
-  form.UpdateSelectedPack();
+  velarin::test::TShotWindow window;
+  if (!window.Open(argv[1])) return 1;
+  velarin::gui::TVelarinForm& form = window.Form();
+  window.SelectFirst(7);
   QTreeView* view = form.TreeView();
   const QModelIndex node = Find(*view->model(), {}, element);
   if (!node.isValid()) {

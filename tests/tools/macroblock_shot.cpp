@@ -7,24 +7,19 @@
 #include <QApplication>
 #include <QPixmap>
 #include <QScreen>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
-#include <chrono>
 #include <cstdio>
 #include <functional>
-#include <thread>
 
-#include "index/h264_mapper_thread.h"
-#include "nal_list_view.h"
-#include "scripted_prompt.h"
+#include "shot_window.h"
 #include "velarin_form.h"
 
 namespace {
 
 // The first index under Parent, depth first, whose text Wanted accepts.
-QModelIndex Find(QAbstractItemModel& Model, const QModelIndex& Parent, const std::function<bool(const QString&)>& Wanted) {
+QModelIndex Find(QAbstractItemModel& Model, const QModelIndex& Parent,
+                 const std::function<bool(const QString&)>& Wanted) {
   for (int row = 0; row < Model.rowCount(Parent); ++row) {
     const QModelIndex index = Model.index(row, 0, Parent);
     if (Wanted(index.data().toString())) return index;
@@ -41,26 +36,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: velarin-macroblock-shot STREAM OUT.png\n");
     return 2;
   }
-  QTemporaryDir settings;
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-  velarin::test::TScriptedPrompt prompt;
-  velarin::gui::TVelarinForm form(prompt);
-  form.SetCommandLineFile(QString::fromLocal8Bit(argv[1]));
-  form.show();
-  if (!QTest::qWaitForWindowExposed(&form)) return 1;
-  QCoreApplication::processEvents();
-  velarin::TH264MapperThread* mapper = form.Document().Mapper();
-  if (mapper == nullptr) {
-    std::fprintf(stderr, "cannot open %s\n", argv[1]);
-    return 1;
-  }
-  while (!mapper->Finished() && mapper->Running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  for (int row = 0; row < form.Document().Page().Count; ++row)
-    if ((form.Document().Page().Packs[row].Header & 0x1F) == 1) {
-      form.ListView()->SelectRow(row);
-      break;
-    }
-  form.UpdateSelectedPack();
+  velarin::test::TShotWindow window;
+  if (!window.Open(argv[1])) return 1;
+  velarin::gui::TVelarinForm& form = window.Form();
+  window.SelectFirst(1);
   QTreeView* view = form.TreeView();
   QAbstractItemModel& model = *view->model();
   const QModelIndex data = Find(model, {}, [](const QString& Text) { return Text == "slice_data( )"; });

@@ -8,17 +8,11 @@
 #include <QApplication>
 #include <QPixmap>
 #include <QScreen>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
-#include "index/h264_mapper_thread.h"
-#include "nal_list_view.h"
-#include "scripted_prompt.h"
+#include "shot_window.h"
 #include "velarin_form.h"
 
 int main(int argc, char** argv) {
@@ -27,29 +21,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: velarin-workspace-shot STREAM OUT.png\n");
     return 2;
   }
-  // A private settings folder: the layout a first start gets.
-  QTemporaryDir settings;
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-  velarin::test::TScriptedPrompt prompt;
-  velarin::gui::TVelarinForm form(prompt);
-  form.SetCommandLineFile(QString::fromLocal8Bit(argv[1]));
-  form.show();
-  if (!QTest::qWaitForWindowExposed(&form)) return 1;
-  QCoreApplication::processEvents();  // the command-line file opens once the window is exposed
-  velarin::TH264MapperThread* mapper = form.Document().Mapper();
-  if (mapper == nullptr) {
-    std::fprintf(stderr, "cannot open %s\n", argv[1]);
-    return 1;
-  }
-  while (!mapper->Finished() && mapper->Running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  velarin::test::TShotWindow window;
+  if (!window.Open(argv[1])) return 1;
+  velarin::gui::TVelarinForm& form = window.Form();
   form.Action(QStringLiteral("StreamFrameGraph1"))->trigger();
   form.Action(QStringLiteral("PictureTimeline1"))->trigger();
-  for (int row = 0; row < form.Document().Page().Count; ++row)
-    if ((form.Document().Page().Packs[row].Header & 0x1F) == 7) {
-      form.ListView()->SelectRow(row);
-      break;
-    }
-  form.UpdateSelectedPack();
+  window.SelectFirst(7);
   form.TreeView()->expandAll();
   QTest::qWait(500);  // let the window manager, the docks and the first paint settle
   const QPixmap shot = form.screen()->grabWindow(form.winId());
