@@ -25,4 +25,11 @@ struct TInput {
   }
 };
 
+// Points Reader at Bytes (from Bytes() above) after their first Skip: false
+// when nothing is left before the guard area.
+inline bool Point(TBitStream4& Reader, const std::vector<uint8_t>& Bytes, size_t Skip = 0) {
+  return Bytes.size() > kBitStreamGuardBytes + Skip &&
+         Reader.SetData(Bytes.data() + Skip, static_cast<int32_t>(Bytes.size() - kBitStreamGuardBytes - Skip)) == S_OK;
+}
+
 }  // namespace velarin::fuzz

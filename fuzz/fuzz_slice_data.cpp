@@ -20,13 +20,8 @@ namespace {
 
 using namespace velarin;
 
+using fuzz::Point;
 using fuzz::TInput;
-
-bool Point(TBitStream4& Reader, const std::vector<uint8_t>& Bytes, size_t Skip = 0) {
-  return Bytes.size() > kBitStreamGuardBytes + Skip &&
-         Reader.SetData(Bytes.data() + Skip, static_cast<int32_t>(Bytes.size() - kBitStreamGuardBytes - Skip)) ==
-             S_OK;
-}
 
 }  // namespace
 

@@ -21,6 +21,7 @@ namespace {
 
 using namespace velarin;
 
+using fuzz::Point;
 using fuzz::TInput;
 
 template <class T>
@@ -31,10 +32,6 @@ void FillArbitrary(T& Record, uint64_t Seed) {
     // Mostly small values, sometimes huge ones, as a broken stream would give.
     bytes[i] = static_cast<uint8_t>((Seed >> 56) & ((Seed >> 40) % 7 == 0 ? 0xFF : 0x07));
   }
-}
-
-bool Point(TBitStream4& Reader, const std::vector<uint8_t>& Bytes) {
-  return Reader.SetData(Bytes.data(), static_cast<int32_t>(Bytes.size() - kBitStreamGuardBytes)) == S_OK;
 }
 
 }  // namespace
@@ -78,8 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     case 19: {
       auto slice = std::make_unique<Tslice_layer_without_partitioning_rbsp>();
       Parse_slice_layer_without_partitioning_rbsp(reader, *slice, *sps, nal_ref_idc, nal_unit_type, *pps);
-      Update_TreeView_slice_layer_without_partitioning_rbsp(tree, root, *slice, nal_ref_idc, nal_unit_type, *pps,
-                                                            *sps);
+      Update_TreeView_slice_layer_without_partitioning_rbsp(tree, root, *slice, nal_ref_idc, nal_unit_type, *pps, *sps);
       break;
     }
     case 2:

@@ -68,6 +68,15 @@ TStream StreamWithEscapedSei() {
 
 class ElementBits : public TWindowFixture {
  protected:
+  // Opens Stream in the window and waits for its index; false when it could
+  // not be made.
+  bool Open(const TStream& Stream) {
+    if (Stream.Path.empty()) return false;
+    Path = Stream.Path;
+    Start(Path);
+    WaitForIndexer();
+    return true;
+  }
   void SelectRowAt(size_t Offset) {
     int row = 0;
     for (const test::TNALSpan& unit : test::SplitNALUnits(test::ReadWholeFile(Path))) {
@@ -115,10 +124,7 @@ class ElementBits : public TWindowFixture {
 // is the 010 of bits 1-3 of byte 8, after seq_parameter_set_id's 1.
 TEST_F(ElementBits, ANodeMarksItsBytesAndSaysWhichBits) {
   const TStream stream = StreamWithEscapedSei();
-  if (stream.Path.empty()) GTEST_SKIP() << "x264 or ffmpeg not installed";
-  Path = stream.Path;
-  Start(Path);
-  WaitForIndexer();
+  if (!Open(stream)) GTEST_SKIP() << "x264 or ffmpeg not installed";
   SelectRowAt(0);
   const THexViewText& hex = Form->HexView()->Text();
   const int64_t view = hex.LastRefreshOffset() / 16 * 16;
@@ -158,10 +164,7 @@ TEST_F(ElementBits, ANodeMarksItsBytesAndSaysWhichBits) {
 
 TEST_F(ElementBits, AByteClickedSelectsTheNodeThatHoldsIt) {
   const TStream stream = StreamWithEscapedSei();
-  if (stream.Path.empty()) GTEST_SKIP() << "x264 or ffmpeg not installed";
-  Path = stream.Path;
-  Start(Path);
-  WaitForIndexer();
+  if (!Open(stream)) GTEST_SKIP() << "x264 or ffmpeg not installed";
   SelectRowAt(0);
   QTreeView* tree = Form->TreeView();
   struct TCase {
@@ -183,10 +186,7 @@ TEST_F(ElementBits, AByteClickedSelectsTheNodeThatHoldsIt) {
 
 TEST_F(ElementBits, AnEmulationPreventionByteIsNoElementsAndLiesOutsideTheMark) {
   const TStream stream = StreamWithEscapedSei();
-  if (stream.Path.empty()) GTEST_SKIP() << "x264 or ffmpeg not installed";
-  Path = stream.Path;
-  Start(Path);
-  WaitForIndexer();
+  if (!Open(stream)) GTEST_SKIP() << "x264 or ffmpeg not installed";
   SelectRowAt(stream.SeiOffset);
   const QModelIndex uuid = Find("uuid_iso_iec_11578");
   ASSERT_TRUE(uuid.isValid());
@@ -214,10 +214,7 @@ TEST_F(ElementBits, AnEmulationPreventionByteIsNoElementsAndLiesOutsideTheMark) 
 
 TEST_F(ElementBits, ACabacMacroblockElementMarksTheBitsTheEngineTook) {
   const TStream stream = StreamWithEscapedSei();
-  if (stream.Path.empty()) GTEST_SKIP() << "x264 or ffmpeg not installed";
-  Path = stream.Path;
-  Start(Path);
-  WaitForIndexer();
+  if (!Open(stream)) GTEST_SKIP() << "x264 or ffmpeg not installed";
   SelectRowAt(stream.IdrOffset);
   QTreeView* tree = Form->TreeView();
   const QModelIndex data = Find("slice_data( )");
@@ -252,10 +249,7 @@ TEST_F(ElementBits, ACabacMacroblockElementMarksTheBitsTheEngineTook) {
 // proposing NAME_edited.264, and offers to open it.
 TEST_F(ElementBits, ValuesEditedInTheTreeAreSavedAsACopy) {
   const TStream stream = StreamWithEscapedSei();
-  if (stream.Path.empty()) GTEST_SKIP() << "x264 or ffmpeg not installed";
-  Path = stream.Path;
-  Start(Path);
-  WaitForIndexer();
+  if (!Open(stream)) GTEST_SKIP() << "x264 or ffmpeg not installed";
   SelectRowAt(0);
   QAbstractItemModel* model = Form->TreeView()->model();
   const QModelIndex level = Find("level_idc").siblingAtColumn(TSyntaxTreeModel::kValueColumn);
