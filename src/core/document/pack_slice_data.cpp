@@ -1,5 +1,5 @@
 // The deferred slice_data( ) node of the selected slice: its macroblocks are
-// read only when a view opens it, from the whole unit.
+// read from the whole unit only when a view opens it, a part at a time.
 #include <algorithm>
 #include <cstdint>
 
