@@ -1,19 +1,25 @@
 // The overlays over a 1080p picture, on an x264 stream of 60 frames (B
 // pictures, GOPs of 30):
-//  - what they add to showing one picture: reading its macroblock records
-//    (ReadPictureMacroblocksAt) and drawing every overlay over a copy of it
-//    (PaintOverlays) -- the usual choice of grid, types and vectors, and every
-//    overlay at once -- target at most 10 ms;
-//  - stepping forward through 30 pictures with the preview decoder, without
-//    overlays (frame threads) and with them (vectors on: slice threads, plus
-//    the records and the drawing), median and slowest step of each.
+//  - stepping forward through 30 pictures as the window does it: a request to
+//    the preview's worker, answered with the picture to show; with overlays
+//    on, the worker reads the macroblock records beside the decoding and
+//    draws the overlays over a copy. Median and slowest step without
+//    overlays (frame threads), with grid, types and vectors (slice threads, as
+//    vectors need) and with every overlay; what overlays add is the
+//    difference of the means -- target at most 10 ms. Once back to back,
+//    once at the pace of a held arrow key, where the worker's reading ahead
+//    has the next picture ready;
+//  - of it, each part alone: reading the records (ReadPictureMacroblocksAt)
+//    and drawing the overlays over a copy (PaintOverlays).
 // usage: overlay_bench [STREAM]  (default: build/bench_overlay_1080p.264, generated)
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +28,7 @@
 #include "decoder/picture_macroblocks_at.h"
 #include "decoder/picture_overlays.h"
 #include "decoder/preview_decoder.h"
+#include "decoder/preview_worker.h"
 #include "decoder_library/zeb_val_avc.h"
 #include "index/h264_mapper_thread.h"
 
@@ -48,6 +55,41 @@ TSteps Summary(std::vector<double> Times) {
   std::sort(Times.begin(), Times.end());
   return {Times[Times.size() / 2], Times.back()};
 }
+
+// One request to a worker at a time, waited for.
+class TStepper {
+ public:
+  TStepper(TPreviewDecoder& Preview, const TReadOnlyFile& File, const TH264MapperThread& Mapper, TOverlaySet Set)
+      : FWorker(
+            Preview,
+            [this, Set](int64_t, TPreviewResult Result, const TShownPicture& Shown) {
+              std::lock_guard lock(FLock);
+              FOk = Result == TPreviewResult::Picture && Shown.ShownWith == Set;
+              FDone = true;
+              FAnswered.notify_all();
+            },
+            [&File, &Mapper](int64_t Slice) -> TPreviewWorker::TRecords {
+              auto records = std::make_shared<TPictureMacroblocks>();
+              if (!ReadPictureMacroblocksAt(File, Mapper, Slice, *records)) return nullptr;
+              return records;
+            }) {
+    FWorker.SetOverlays(Set);
+  }
+  bool Step(int64_t Offset) {
+    std::unique_lock lock(FLock);
+    FDone = false;
+    FWorker.Request(Offset);
+    FAnswered.wait(lock, [this] { return FDone; });
+    return FOk;
+  }
+
+ private:
+  std::mutex FLock;
+  std::condition_variable FAnswered;
+  bool FDone = false;
+  bool FOk = false;
+  TPreviewWorker FWorker;
+};
 
 }  // namespace
 
@@ -76,45 +118,66 @@ int main(int argc, char** argv) {
   TOverlaySet all = 0;
   for (const TOverlayInfo& info : Overlays()) all |= info.Overlay;
 
-  for (const bool overlays : {false, true}) {
-    preview.SetWantsVectors(overlays);
-    std::vector<double> steps, records, painting, usual;
-    TPreviewPicture picture;
-    // From the second GOP's start, one picture after the other in decoding order.
-    preview.PictureAt(slices[30], picture, [] { return false; });
-    for (size_t n = 31; n < 61 && n < slices.size(); ++n) {
-      const auto start = Clock::now();
-      if (preview.PictureAt(slices[n], picture, [] { return false; }) != TPreviewResult::Picture) return 1;
-      // Only the decode and the drawing of every overlay count in the step.
-      const double decoded = Milliseconds(start);
-      if (overlays) {
-        const auto read = Clock::now();
-        TPictureMacroblocks macroblocks;
-        if (!ReadPictureMacroblocksAt(file, mapper, slices[n], macroblocks)) return 1;
-        records.push_back(Milliseconds(read));
-        auto paint = Clock::now();
-        TPreviewPicture painted = picture;
-        PaintOverlays(painted, macroblocks, kOverlayGrid | kOverlayTypes | kOverlayVectors);
-        usual.push_back(Milliseconds(paint));
-        paint = Clock::now();
-        painted = picture;
-        PaintOverlays(painted, macroblocks, all);
-        painting.push_back(Milliseconds(paint));
+  const TOverlaySet usual = kOverlayGrid | kOverlayTypes | kOverlayVectors;
+  const struct {
+    const char* Name;
+    TOverlaySet Set;
+  } kModes[] = {{"without overlays", 0}, {"grid, types and vectors", usual}, {"every overlay", all}};
+  // Back to back, and at the pace of a held arrow key (a step every 40 ms).
+  for (const int pace : {0, 40}) {
+    std::printf(pace == 0 ? "steps back to back:\n" : "a step every %d ms, from request to answer:\n", pace);
+    double without = 0;
+    for (const auto& mode : kModes) {
+      preview.SetWantsVectors((mode.Set & kOverlayVectors) != 0);
+      std::vector<double> steps;
+      double total = 0;
+      {
+        TStepper stepper(preview, file, mapper, mode.Set);
+        // From the second GOP's start, one picture after the other in decoding order.
+        if (!stepper.Step(slices[30])) return 1;
+        if (pace > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pace));
+        for (size_t n = 31; n < 61 && n < slices.size(); ++n) {
+          const auto start = Clock::now();
+          if (!stepper.Step(slices[n])) return 1;
+          steps.push_back(Milliseconds(start));
+          total += steps.back();
+          if (pace > 0) std::this_thread::sleep_until(start + std::chrono::milliseconds(pace));
+        }
       }
-      steps.push_back(decoded + (overlays ? records.back() + painting.back() : 0));
-    }
-    const TSteps s = Summary(steps);
-    std::printf("%s: step median %.1f ms, slowest %.1f ms\n", overlays ? "with overlays" : "without overlays", s.Median,
-                s.Slowest);
-    if (overlays) {
-      const TSteps r = Summary(records), u = Summary(usual), p = Summary(painting);
-      std::printf(
-          "  of it: records median %.1f ms (slowest %.1f); grid, types and vectors drawn on a copy median "
-          "%.1f ms (slowest %.1f), every overlay %.1f ms (slowest %.1f); added with the usual three %.1f ms "
-          "(target <= 10)\n",
-          r.Median, r.Slowest, u.Median, u.Slowest, p.Median, p.Slowest, r.Median + u.Median);
+      const TSteps s = Summary(steps);
+      const double mean = total / static_cast<double>(steps.size());
+      if (mode.Set == 0) without = mean;
+      std::printf("  %s: mean %.1f ms, median %.1f ms, slowest %.1f ms", mode.Name, mean, s.Median, s.Slowest);
+      if (mode.Set != 0) std::printf("; added %.1f ms (target <= 10)", mean - without);
+      std::printf("\n");
     }
   }
+
+  // Each part alone, one after the other.
+  std::vector<double> records, painting, painted;
+  TPreviewPicture picture;
+  preview.SetWantsVectors(true);
+  preview.PictureAt(slices[30], picture, [] { return false; });
+  for (size_t n = 31; n < 61 && n < slices.size(); ++n) {
+    if (preview.PictureAt(slices[n], picture, [] { return false; }) != TPreviewResult::Picture) return 1;
+    auto start = Clock::now();
+    TPictureMacroblocks macroblocks;
+    if (!ReadPictureMacroblocksAt(file, mapper, slices[n], macroblocks)) return 1;
+    records.push_back(Milliseconds(start));
+    start = Clock::now();
+    TPreviewPicture copy = picture;
+    PaintOverlays(copy, macroblocks, usual);
+    painting.push_back(Milliseconds(start));
+    start = Clock::now();
+    copy = picture;
+    PaintOverlays(copy, macroblocks, all);
+    painted.push_back(Milliseconds(start));
+  }
+  const TSteps r = Summary(records), u = Summary(painting), p = Summary(painted);
+  std::printf(
+      "parts: records median %.1f ms (slowest %.1f); grid, types and vectors drawn on a copy median %.1f ms "
+      "(slowest %.1f); every overlay %.1f ms (slowest %.1f)\n",
+      r.Median, r.Slowest, u.Median, u.Slowest, p.Median, p.Slowest);
   binding.UninitializePreview();
   return 0;
 }

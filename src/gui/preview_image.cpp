@@ -18,7 +18,33 @@ constexpr double kMaxZoom = 16;
 // A press that moves less than this is a click, not a drag.
 constexpr int kClickSlack = 3;
 
+// Picture itself without overlays or records; otherwise a copy with the overlays drawn over it.
+QImage WithOverlays(const QImage& Picture, const std::vector<TMotionVectorBlock>& Vectors,
+                    const TPictureMacroblocks* Macroblocks, TOverlaySet Overlays) {
+  if (Overlays == 0 || Macroblocks == nullptr) return Picture;
+  QImage shown = Picture.copy();
+  PaintOverlays(shown.bits(), shown.width(), shown.height(), Vectors, *Macroblocks, Overlays);
+  return shown;
+}
+
 }  // namespace
+
+TDecodedPicture ImagesOf(const TShownPicture& Shown) {
+  using TKept = std::shared_ptr<const TPreviewPicture>;
+  // An image reads the worker's pixels, which it keeps alive as long as it lives.
+  const auto image = [](const TKept& Picture) {
+    return QImage(
+        Picture->Bytes.data(), Picture->Width, Picture->Height, Picture->Width * 4, QImage::Format_RGB32,
+        [](void* Kept) { delete static_cast<TKept*>(Kept); }, new TKept(Picture));
+  };
+  TDecodedPicture decoded;
+  decoded.Plain = image(Shown.Picture);
+  decoded.Shown = Shown.Shown == Shown.Picture ? decoded.Plain : image(Shown.Shown);
+  decoded.ShownWith = Shown.ShownWith;
+  decoded.Vectors = Shown.Picture->Vectors;
+  decoded.Macroblocks = Shown.Records;
+  return decoded;
+}
 
 TPreviewImage::TPreviewImage(QWidget* Parent) : QWidget(Parent) {
   setObjectName(QStringLiteral("imgPreview"));
@@ -61,23 +87,22 @@ void TPreviewImage::ShowPicture(const QImage& Picture) {
   update();
 }
 
-void TPreviewImage::ShowDecoded(const TPreviewPicture& Picture,
-                                std::shared_ptr<const TPictureMacroblocks> Macroblocks) {
-  FVectors = Picture.Vectors;
-  FMacroblocks = std::move(Macroblocks);
-  FPicture =
-      QImage(Picture.Bytes.data(), Picture.Width, Picture.Height, Picture.Width * 4, QImage::Format_RGB32).copy();
+void TPreviewImage::ShowDecoded(TDecodedPicture Decoded) {
+  FVectors = std::move(Decoded.Vectors);
+  FMacroblocks = std::move(Decoded.Macroblocks);
+  FPicture = std::move(Decoded.Plain);
   FCaption.clear();
-  Compose();
+  // The overlays may have changed while the picture was on its way.
+  if (Decoded.ShownWith == FOverlays && !Decoded.Shown.isNull()) {
+    FShown = std::move(Decoded.Shown);
+    update();
+  } else {
+    Compose();
+  }
 }
 
 void TPreviewImage::Compose() {
-  FShown = FPicture;
-  if (FOverlays != 0 && FMacroblocks != nullptr) {
-    // Drawn in place over the shown image's own copy of the pixels.
-    FShown.detach();
-    PaintOverlays(FShown.bits(), FShown.width(), FShown.height(), FVectors, *FMacroblocks, FOverlays);
-  }
+  FShown = WithOverlays(FPicture, FVectors, FMacroblocks.get(), FOverlays);
   update();
 }
 

@@ -13,8 +13,21 @@
 #include <memory>
 
 #include "decoder/picture_overlays.h"
+#include "decoder/preview_worker.h"
 
 namespace velarin::gui {
+
+// A decoded picture ready to show: its pixels, and the same with the overlays
+// of ShownWith drawn when any are on.
+struct TDecodedPicture {
+  QImage Plain;
+  QImage Shown;
+  TOverlaySet ShownWith = 0;
+  std::vector<TMotionVectorBlock> Vectors;
+  std::shared_ptr<const TPictureMacroblocks> Macroblocks;
+};
+// The worker's picture as images that share its pixels.
+TDecodedPicture ImagesOf(const TShownPicture& Shown);
 
 class TPreviewImage : public QWidget {
   Q_OBJECT
@@ -25,7 +38,7 @@ class TPreviewImage : public QWidget {
   void ShowNoPreview(const QString& Text);
   void ShowPicture(const QImage& Picture);
   // A decoded picture with its vectors, and its macroblock records when known.
-  void ShowDecoded(const TPreviewPicture& Picture, std::shared_ptr<const TPictureMacroblocks> Macroblocks);
+  void ShowDecoded(TDecodedPicture Decoded);
   // The picture shown without overlays, as Export Current Frame saves it.
   const QImage& Picture() const { return FPicture; }
   // What is painted: the picture with its overlays.

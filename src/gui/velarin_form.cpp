@@ -692,6 +692,10 @@ bool TVelarinForm::LoadFile(const std::string& FileName, bool UnsecureLoad) {
 bool TVelarinForm::UnloadFile() {
   try {
     FShrinkWatch->Stop();
+    // The preview's worker reads the document's map: it stops first.
+    FVideoPreview->ShowIdleText();
+    if (!FVideoPreview->UninitializeH264Decoder())
+      Log("Error in TForm1.UnloadFile - cannot uninitialize H264 decoder.");
     // The edits were of this file's copy.
     std::error_code error;
     if (FEdits) std::filesystem::remove(FEdits->Work(), error);
@@ -709,9 +713,6 @@ bool TVelarinForm::UnloadFile() {
     FTreeModel->BeginChange();
     FTree.Clear();
     FTreeModel->EndChange();
-    FVideoPreview->ShowIdleText();
-    if (!FVideoPreview->UninitializeH264Decoder())
-      Log("Error in TForm1.UnloadFile - cannot uninitialize H264 decoder.");
     FStatus->SetSelection(-1);
     return true;
   } catch (...) {

@@ -71,13 +71,18 @@ bool TVideoPreview::InitializeH264Decoder(const std::string& FileName, uint32_t 
   FPreviewDecoder = std::make_unique<TPreviewDecoder>(*FH264Decoder);
   FPreviewDecoder->Open(FileName);
   FPreviewDecoder->SetWantsVectors((FOverlays & kOverlayVectors) != 0);
-  FWorker = std::make_unique<TPreviewWorker>(*FPreviewDecoder, [this](int64_t Request, TPreviewResult Result,
-                                                                      const TPreviewPicture& Picture) {
-    auto picture = std::make_shared<const TPreviewPicture>(Picture);
-    // Pictures are shown on the window's thread, where a newer request makes this one stale.
-    QMetaObject::invokeMethod(
-        this, [this, Request, Result, picture] { Answer(Request, Result, picture); }, Qt::QueuedConnection);
-  });
+  FWorker = std::make_unique<TPreviewWorker>(
+      *FPreviewDecoder,
+      [this](int64_t Request, TPreviewResult Result, const TShownPicture& Shown) {
+        auto decoded = std::make_shared<TDecodedPicture>();
+        if (Result == TPreviewResult::Picture) *decoded = ImagesOf(Shown);
+        // Pictures are shown on the window's thread, where a newer request makes this one stale.
+        QMetaObject::invokeMethod(
+            this, [this, Request, Result, decoded] { Answer(Request, Result, std::move(*decoded)); },
+            Qt::QueuedConnection);
+      },
+      [this](int64_t Slice) { return FMacroblockSource ? FMacroblockSource(Slice) : nullptr; });
+  FWorker->SetOverlays(FOverlays);
   return true;
 }
 
@@ -111,7 +116,9 @@ void TVideoPreview::SetOverlays(TOverlaySet Overlays) {
   const bool vectors = (Overlays & kOverlayVectors) != (FOverlays & kOverlayVectors);
   const bool records = (Overlays != 0) != (FOverlays != 0);
   FOverlays = Overlays;
-  if (FWorker == nullptr || (!vectors && !records)) return;
+  if (FWorker == nullptr) return;
+  FWorker->SetOverlays(FOverlays);
+  if (!vectors && !records) return;
   if (vectors) {
     // The decoder is the worker's while it runs.
     FWorker->Pause();
@@ -120,21 +127,14 @@ void TVideoPreview::SetOverlays(TOverlaySet Overlays) {
   if (FOffset >= 0) UpdatePreview(FOffset);
 }
 
-void TVideoPreview::Answer(int64_t Request, TPreviewResult Result,
-                           const std::shared_ptr<const TPreviewPicture>& Picture) {
+void TVideoPreview::Answer(int64_t Request, TPreviewResult Result, TDecodedPicture Decoded) {
   if (FWorker == nullptr || Request != FWorker->Newest()) return;
   FPending = false;
   if (Checked()) {
-    if (Result == TPreviewResult::Picture) {
-      std::shared_ptr<const TPictureMacroblocks> macroblocks;
-      if (FOverlays != 0 && FMacroblockSource) {
-        const int64_t slice = FPreviewDecoder->PictureSliceOf(FOffset);
-        if (slice >= 0) macroblocks = FMacroblockSource(slice);
-      }
-      FImage->ShowDecoded(*Picture, std::move(macroblocks));
-    } else {
+    if (Result == TPreviewResult::Picture)
+      FImage->ShowDecoded(std::move(Decoded));
+    else
       ShowNoPreview(QStringLiteral("No Preview"));
-    }
   }
   emit PreviewUpdated();
 }

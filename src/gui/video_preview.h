@@ -17,6 +17,7 @@
 #include "decoder/picture_overlays.h"
 #include "decoder/preview_decoder.h"
 #include "decoder/preview_worker.h"
+#include "preview_image.h"
 
 class QAction;
 class QWidget;
@@ -26,8 +27,6 @@ class TPrompt;
 }
 
 namespace velarin::gui {
-
-class TPreviewImage;
 
 class TVideoPreview : public QObject {
   Q_OBJECT
@@ -62,7 +61,8 @@ class TVideoPreview : public QObject {
   bool Pending() const { return FPending; }
 
   // Where the macroblock records of the picture of a coded slice come from,
-  // read on the window's thread while overlays are on.
+  // read by the preview's worker while overlays are on; the source is set
+  // once, before a stream is opened.
   using TMacroblockSource = std::function<std::shared_ptr<const TPictureMacroblocks>(int64_t SliceOffset)>;
   void SetMacroblockSource(TMacroblockSource Source) { FMacroblockSource = std::move(Source); }
   // The overlays over the preview: vectors need the decoder set up for
@@ -75,7 +75,7 @@ class TVideoPreview : public QObject {
 
  private:
   bool Checked() const;
-  void Answer(int64_t Request, TPreviewResult Result, const std::shared_ptr<const TPreviewPicture>& Picture);
+  void Answer(int64_t Request, TPreviewResult Result, TDecodedPicture Decoded);
 
   QWidget* FWindow;
   TPreviewImage* FImage;

@@ -84,7 +84,9 @@ TEST_F(PictureViewWindow, EachOverlayDrawsWhenOnWithItsLegendAndIsKeptInTheSetti
     ASSERT_NE(image->Macroblocks(), nullptr);
     EXPECT_EQ(image->Macroblocks()->All().size(), 99u);
     // A progressive stream has no field macroblocks to mark.
-    if (std::string(c.Name) != "fields") EXPECT_NE(image->Shown(), image->Picture());
+    if (std::string(c.Name) != "fields") {
+      EXPECT_NE(image->Shown(), image->Picture());
+    }
     EXPECT_TRUE(view->Legend()->text().contains(QString::fromLatin1(c.Legend))) << view->Legend()->text().toStdString();
     EXPECT_TRUE(view->Statistics()->text().contains(QStringLiteral("QP "))) << view->Statistics()->text().toStdString();
     EXPECT_FALSE(image->Picture().isNull());

@@ -109,7 +109,9 @@ TEST(PictureOverlaysCli, TypesAndQpOfKnownMacroblocksAreTheirRecords) {
       EXPECT_EQ(Text(qp.At(x, y)), Text(Over(plain.At(x, y), HeatColour(std::stoi(r.at("qp")) / 51.0))));
       ++checked;
     }
-    if (wanted == 3) EXPECT_GE(kinds.size(), 3u) << "the B picture should hold several kinds";
+    if (wanted == 3) {
+      EXPECT_GE(kinds.size(), 3u) << "the B picture should hold several kinds";
+    }
   }
   EXPECT_GT(checked, 6);
 }

@@ -6,9 +6,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 
+#include "analysis/picture_macroblocks.h"
 #include "decoder/preview_worker.h"
 #include "decoder_library/zeb_val_avc.h"
 #include "fixtures.h"
@@ -98,14 +101,32 @@ TEST_F(PreviewDecoder, TheWorkerAnswersTheNewestRequest) {
   std::vector<int64_t> answered;
   TPreviewPicture last;
   std::atomic<int64_t> lastRequest{0};
-  TPreviewWorker worker(preview, [&](int64_t Request, TPreviewResult Result, const TPreviewPicture& Picture) {
-    std::lock_guard guard(lock);
-    answered.push_back(Request);
-    if (Result == TPreviewResult::Picture) last = Picture;
-    lastRequest = Request;
-  });
+  // Records made for each offset asked: each answer must carry its own request's.
+  std::map<int64_t, TPreviewWorker::TRecords> made;
+  std::map<int64_t, int64_t> offsetOf;
+  bool recordsMatch = true;
+  TPreviewWorker worker(
+      preview,
+      [&](int64_t Request, TPreviewResult Result, const TShownPicture& Shown) {
+        std::lock_guard guard(lock);
+        answered.push_back(Request);
+        if (Result == TPreviewResult::Picture) last = *Shown.Picture;
+        recordsMatch = recordsMatch && Shown.Records != nullptr && Shown.Records == made[offsetOf[Request]];
+        lastRequest = Request;
+      },
+      [&](int64_t Slice) {
+        auto records = std::make_shared<const TPictureMacroblocks>();
+        std::lock_guard guard(lock);
+        made[Slice] = records;
+        return records;
+      });
+  worker.SetOverlays(kOverlayGrid);
   int64_t newest = 0;
-  for (int n : {50, 10, 40, 5, 29, 58, 27}) newest = worker.Request(FSlices[n]);
+  for (int n : {50, 10, 40, 5, 29, 58, 27}) {
+    std::lock_guard guard(lock);
+    newest = worker.Request(FSlices[n]);
+    offsetOf[newest] = FSlices[n];
+  }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (lastRequest != newest && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -115,12 +136,65 @@ TEST_F(PreviewDecoder, TheWorkerAnswersTheNewestRequest) {
   // Requests overtaken while decoding were dropped, and answers came in request order.
   EXPECT_LT(answered.size(), 7u);
   EXPECT_TRUE(std::is_sorted(answered.begin(), answered.end()));
+  EXPECT_TRUE(recordsMatch) << "an answer came with another request's records";
   // The newest answer is the picture of its own access unit.
   TPreviewDecoder direct(FBinding);
   ASSERT_TRUE(direct.Open(FStream));
   TPreviewPicture expected;
   ASSERT_EQ(direct.PictureAt(FSlices[27], expected, [] { return false; }), TPreviewResult::Picture);
   EXPECT_TRUE(last.Bytes == expected.Bytes);
+}
+
+TEST_F(PreviewDecoder, TheWorkerReadsTheNextPictureAhead) {
+  TPreviewDecoder preview(FBinding);
+  ASSERT_TRUE(preview.Open(FStream));
+  std::mutex lock;
+  std::map<int64_t, int> asked;  // records asked for, by slice
+  int64_t answered = 0;
+  TShownPicture answer;
+  TPreviewWorker worker(
+      preview,
+      [&](int64_t Request, TPreviewResult Result, const TShownPicture& Shown) {
+        std::lock_guard guard(lock);
+        if (Result == TPreviewResult::Picture) answered = Request;
+        answer = Shown;
+      },
+      [&](int64_t Slice) {
+        // Records that say which slice they are of.
+        auto records = std::make_shared<TPictureMacroblocks>();
+        records->AddSlice(TSliceData{}, Slice);
+        std::lock_guard guard(lock);
+        ++asked[Slice];
+        return records;
+      });
+  const auto waitFor = [&](const std::function<bool()>& Done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      {
+        std::lock_guard guard(lock);
+        if (Done()) return true;
+      }
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  worker.SetOverlays(kOverlayGrid | kOverlayTypes);
+  // Picture 10 is asked for; picture 11's records are read with nobody asking.
+  const int64_t first = worker.Request(FSlices[10]);
+  ASSERT_TRUE(waitFor([&] { return answered == first && asked.count(FSlices[11]) > 0; }));
+  // Asked for next, picture 11 comes with the records read ahead, not read again.
+  const int64_t second = worker.Request(FSlices[11]);
+  ASSERT_TRUE(waitFor([&] { return answered == second; }));
+  worker.Pause();
+  std::lock_guard guard(lock);
+  ASSERT_NE(answer.Records, nullptr);
+  EXPECT_TRUE(answer.Records->HasSlice(FSlices[11]));
+  // It comes with its overlays drawn, over a copy of the picture.
+  EXPECT_EQ(answer.ShownWith, kOverlayGrid | kOverlayTypes);
+  ASSERT_NE(answer.Shown, nullptr);
+  EXPECT_NE(answer.Shown, answer.Picture);
+  EXPECT_EQ(asked[FSlices[10]], 1);
+  EXPECT_EQ(asked[FSlices[11]], 1);
 }
 
 }  // namespace

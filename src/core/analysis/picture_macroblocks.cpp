@@ -14,7 +14,7 @@ void TPictureMacroblocks::Clear() {
   FMacroblocks.clear();
   FByPlace.clear();
   FWidth = 0;
-  FSlices = 0;
+  FSliceOffsets.clear();
   FFieldPicture = false;
   FMbaff = false;
 }
@@ -34,9 +34,13 @@ void TPictureMacroblocks::AddSlice(const TSliceData& Data, int64_t Offset, bool 
   for (const TMacroblock& mb : Data.Macroblocks) {
     // A redundant or repeated slice gives a place again: its first record stands.
     if (At(mb.x, mb.y) != nullptr || !Place(mb, FMacroblocks.size())) continue;
-    FMacroblocks.push_back({mb, FSlices, Offset});
+    FMacroblocks.push_back({mb, Slices(), Offset});
   }
-  ++FSlices;
+  FSliceOffsets.push_back(Offset);
+}
+
+bool TPictureMacroblocks::HasSlice(int64_t Offset) const {
+  return std::find(FSliceOffsets.begin(), FSliceOffsets.end(), Offset) != FSliceOffsets.end();
 }
 
 void TPictureMacroblocks::AddSlice(const TSliceMacroblocks& Slice) {

@@ -30,7 +30,9 @@ class TPictureMacroblocks {
   const std::vector<TPlacedMacroblock>& All() const { return FMacroblocks; }
   // The macroblock at MbX, MbY in macroblocks, or null.
   const TPlacedMacroblock* At(int32_t MbX, int32_t MbY) const;
-  int32_t Slices() const { return FSlices; }
+  int32_t Slices() const { return static_cast<int32_t>(FSliceOffsets.size()); }
+  // Whether the unit at Offset is one of the picture's slices.
+  bool HasSlice(int64_t Offset) const;
   // A field picture: each macroblock row stands for two rows of the frame.
   bool FieldPicture() const { return FFieldPicture; }
   bool Mbaff() const { return FMbaff; }
@@ -42,7 +44,7 @@ class TPictureMacroblocks {
   // Index + 1 into FMacroblocks by place, row by row, FWidth places a row; 0 for none.
   std::vector<uint32_t> FByPlace;
   int32_t FWidth = 0;
-  int32_t FSlices = 0;
+  std::vector<int64_t> FSliceOffsets;
   bool FFieldPicture = false;
   bool FMbaff = false;
 };

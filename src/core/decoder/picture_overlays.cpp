@@ -1,8 +1,10 @@
 #include "decoder/picture_overlays.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace velarin {
 namespace {
@@ -16,48 +18,76 @@ const TMbKindInfo kKinds[] = {
 };
 static_assert(std::size(kKinds) == static_cast<size_t>(TMbKind::Count));
 
-// Share of a colour over the picture where an overlay fills macroblocks.
-constexpr int kFillAlpha = 128;
+// Pixels are read and written as words, two at a time, blue in the low byte;
+// each pixel's top byte (alpha) is kept as the picture has it.
+static_assert(std::endian::native == std::endian::little, "pixels are BGRA words");
+constexpr uint32_t kAlphaByte = 0xFF000000u;
+constexpr uint64_t kAlphaBytes = 0xFF000000FF000000u;
+
+constexpr uint32_t Word(TColour C) {
+  return uint32_t{C.B} | uint32_t{C.G} << 8 | uint32_t{C.R} << 16;
+}
+
+// The fills lay a colour over the picture at half strength: per byte,
+// (p & c) + ((p ^ c) >> 1) is (p + c) / 2 rounded down, eight bytes at a time.
+constexpr uint64_t Half(uint64_t P, uint64_t C) {
+  const uint64_t mixed = (P & C) + (((P ^ C) & 0xFEFEFEFEFEFEFEFEu) >> 1);
+  return (mixed & ~kAlphaBytes) | (P & kAlphaBytes);
+}
+
+// The colours filled over one macroblock, in the order they are laid.
+struct TFills {
+  uint64_t Colours[3];
+  int Count = 0;
+  void Add(TColour C) { Colours[Count++] = uint64_t{Word(C)} * 0x100000001u; }
+};
 
 class TCanvas {
  public:
   TCanvas(uint8_t* Pixels, int32_t Width, int32_t Height) : FPixels(Pixels), FWidth(Width), FHeight(Height) {}
-  void Blend(int32_t X, int32_t Y, TColour C, int Alpha) {
+  void Put(int32_t X, int32_t Y, uint32_t C) {
     if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return;
-    uint8_t* p = FPixels + (static_cast<size_t>(Y) * FWidth + X) * 4;
-    p[0] = static_cast<uint8_t>((p[0] * (256 - Alpha) + C.B * Alpha) >> 8);
-    p[1] = static_cast<uint8_t>((p[1] * (256 - Alpha) + C.G * Alpha) >> 8);
-    p[2] = static_cast<uint8_t>((p[2] * (256 - Alpha) + C.R * Alpha) >> 8);
+    uint32_t w;
+    std::memcpy(&w, At(X, Y), 4);
+    w = (w & kAlphaByte) | C;
+    std::memcpy(At(X, Y), &w, 4);
   }
-  void Fill(const TMbArea& A, TColour C, int Alpha) {
+  // Whole macroblocks at a time, every fill in one pass: a 1080p picture has 8,160 of them.
+  void Fill(const TMbArea& A, const TFills& Fills) {
     const int32_t x0 = std::max(A.X, 0), x1 = std::min(A.X + A.Width, FWidth);
     const int32_t y0 = std::max(A.Y, 0), y1 = std::min(A.Y + A.Height, FHeight);
-    if (x0 >= x1) return;
-    // Whole macroblocks at a time: a 1080p picture has 8,160 of them per overlay.
-    const int keep = 256 - Alpha;
-    const int b = C.B * Alpha, g = C.G * Alpha, r = C.R * Alpha;
+    if (Fills.Count == 0 || x0 >= x1) return;
+    const auto mix = [&](uint8_t* P, size_t Bytes) {
+      uint64_t w = 0;
+      std::memcpy(&w, P, Bytes);
+      for (int n = 0; n < Fills.Count; ++n) w = Half(w, Fills.Colours[n]);
+      std::memcpy(P, &w, Bytes);
+    };
     for (int32_t y = y0; y < y1; ++y) {
-      uint8_t* p = FPixels + (static_cast<size_t>(y) * FWidth + x0) * 4;
-      for (int32_t x = x0; x < x1; ++x, p += 4) {
-        p[0] = static_cast<uint8_t>((p[0] * keep + b) >> 8);
-        p[1] = static_cast<uint8_t>((p[1] * keep + g) >> 8);
-        p[2] = static_cast<uint8_t>((p[2] * keep + r) >> 8);
-      }
+      uint8_t* p = At(x0, y);
+      int32_t x = x0;
+      for (; x + 1 < x1; x += 2, p += 8) mix(p, 8);
+      if (x < x1) mix(p, 4);
     }
   }
-  void HLine(int32_t X, int32_t Y, int32_t Length, TColour C) {
-    for (int32_t i = 0; i < Length; ++i) Blend(X + i, Y, C, 256);
+  void HLine(int32_t X, int32_t Y, int32_t Length, TColour Colour) {
+    if (Y < 0 || Y >= FHeight) return;
+    const int32_t x1 = std::min(X + Length, FWidth);
+    for (int32_t x = std::max(X, 0); x < x1; ++x) Put(x, Y, Word(Colour));
   }
-  void VLine(int32_t X, int32_t Y, int32_t Length, TColour C) {
-    for (int32_t i = 0; i < Length; ++i) Blend(X, Y + i, C, 256);
+  void VLine(int32_t X, int32_t Y, int32_t Length, TColour Colour) {
+    if (X < 0 || X >= FWidth) return;
+    const int32_t y1 = std::min(Y + Length, FHeight);
+    for (int32_t y = std::max(Y, 0); y < y1; ++y) Put(X, y, Word(Colour));
   }
-  void Line(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, TColour C) {
+  void Line(int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, TColour Colour) {
+    const uint32_t c = Word(Colour);
     const int32_t dx = std::abs(X1 - X0), dy = -std::abs(Y1 - Y0);
     const int32_t sx = X0 < X1 ? 1 : -1, sy = Y0 < Y1 ? 1 : -1;
     int32_t error = dx + dy;
     // A vector from a damaged stream may point far outside: the line is cut to a bounded length.
     for (int steps = 0; steps < 4096; ++steps) {
-      Blend(X0, Y0, C, 256);
+      Put(X0, Y0, c);
       if (X0 == X1 && Y0 == Y1) break;
       const int32_t twice = 2 * error;
       if (twice >= dy) {
@@ -72,6 +102,8 @@ class TCanvas {
   }
 
  private:
+  uint8_t* At(int32_t X, int32_t Y) const { return FPixels + (static_cast<size_t>(Y) * FWidth + X) * 4; }
+
   uint8_t* FPixels;
   int32_t FWidth;
   int32_t FHeight;
@@ -226,9 +258,11 @@ void PaintOverlays(uint8_t* Pixels, int32_t Width, int32_t Height, const std::ve
   };
   for (const TPlacedMacroblock& p : Macroblocks.All()) {
     const TMbArea a = MbAreaOf(Macroblocks, p.Mb);
-    if (Set & kOverlayTypes) canvas.Fill(a, MbKindInfo(MbKindOf(p.Mb)).Colour, kFillAlpha);
-    if (Set & kOverlayQp) canvas.Fill(a, heat(p.Mb.QPY, QpRange()), kFillAlpha);
-    if (Set & kOverlayBits) canvas.Fill(a, heat(p.Mb.bits, bits), kFillAlpha);
+    TFills fills;
+    if (Set & kOverlayTypes) fills.Add(MbKindInfo(MbKindOf(p.Mb)).Colour);
+    if (Set & kOverlayQp) fills.Add(heat(p.Mb.QPY, QpRange()));
+    if (Set & kOverlayBits) fills.Add(heat(p.Mb.bits, bits));
+    canvas.Fill(a, fills);
     if (Set & kOverlayFields && p.Mb.field)
       for (int32_t y = 2; y < a.Height; y += 4) canvas.HLine(a.X + 2, a.Y + y, a.Width - 4, kFieldColour);
     if (Set & kOverlayPartitions) PaintPartitions(canvas, a, p.Mb);

@@ -24,6 +24,14 @@ int64_t TPreviewDecoder::PictureSliceOf(int64_t Offset) const {
   return FFile.IsOpen() ? FindPictureSlice(FFile, Offset, kMaxSliceDistance) : -1;
 }
 
+int64_t TPreviewDecoder::NextPictureSlice(int64_t Offset) const {
+  const int64_t slice = PictureSliceOf(Offset);
+  const int64_t index = FActive && slice >= 0 ? IndexOf(slice) : -1;
+  if (index < 0) return -1;
+  if (index + 1 < AccessUnitsGiven()) return PictureSliceOf(FUnits[static_cast<size_t>(index + 1)]);
+  return FEnded ? -1 : PictureSliceOf(FPosition);
+}
+
 void TPreviewDecoder::SetWantsVectors(bool Wants) {
   if (Wants == FWantsVectors) return;
   FWantsVectors = Wants;
@@ -50,6 +58,14 @@ const TPreviewDecoder::TDelivered* TPreviewDecoder::Delivered(int64_t Index) con
 }
 
 TPreviewResult TPreviewDecoder::PictureAt(int64_t Offset, TPreviewPicture& Picture,
+                                          const std::function<bool()>& Cancelled) {
+  std::shared_ptr<const TPreviewPicture> kept;
+  const TPreviewResult result = PictureAt(Offset, kept, Cancelled);
+  if (result == TPreviewResult::Picture) Picture = *kept;
+  return result;
+}
+
+TPreviewResult TPreviewDecoder::PictureAt(int64_t Offset, std::shared_ptr<const TPreviewPicture>& Picture,
                                           const std::function<bool()>& Cancelled) {
   if (!FFile.IsOpen()) return TPreviewResult::NoPicture;
   const int64_t slice = PictureSliceOf(Offset);
@@ -80,8 +96,13 @@ TPreviewResult TPreviewDecoder::PictureAt(int64_t Offset, TPreviewPicture& Pictu
   if (index >= 0 && index < FReceived) {
     const TDelivered* entry = Delivered(index);
     if (entry == nullptr || entry->Picture == nullptr) return TPreviewResult::NoPicture;
-    Picture = *entry->Picture;
-    if (!entry->Own) Picture.Vectors.clear();
+    Picture = entry->Picture;
+    if (!entry->Own && !Picture->Vectors.empty()) {
+      // An earlier picture shown again: its vectors are not this access unit's.
+      auto copy = std::make_shared<TPreviewPicture>(*Picture);
+      copy->Vectors.clear();
+      Picture = std::move(copy);
+    }
     return TPreviewResult::Picture;
   }
   return FActive && !FEnded && Cancelled() ? TPreviewResult::Cancelled : TPreviewResult::NoPicture;

@@ -48,9 +48,15 @@ class TPreviewDecoder {
   // next picture when the unit precedes it). Cancelled is asked between
   // access units; a cancelled request keeps what was decoded for the next.
   TPreviewResult PictureAt(int64_t Offset, TPreviewPicture& Picture, const std::function<bool()>& Cancelled);
+  // The same without copying the picture: Picture is the one the decoder keeps.
+  TPreviewResult PictureAt(int64_t Offset, std::shared_ptr<const TPreviewPicture>& Picture,
+                           const std::function<bool()>& Cancelled);
 
   // The first coded slice at or after Offset, whose picture PictureAt gives; -1 without one.
   int64_t PictureSliceOf(int64_t Offset) const;
+  // The first coded slice of the access unit after the one holding the unit at
+  // Offset, once that one was given to the decoder; -1 at the end or before.
+  int64_t NextPictureSlice(int64_t Offset) const;
 
   // Whether pictures carry their motion vectors (when the library gives
   // them); the decoder is then a little slower. A change starts afresh.
