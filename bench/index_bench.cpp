@@ -138,16 +138,9 @@ int main(int argc, char** argv) {
     while (!mapper.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     mapped = mapper.MapCount();
     const int64_t growth = ResidentBytes() - before;
-    // The indexer's two read windows (one read ahead while the other is
-    // scanned) are resident once full windows have been read; they are the same
-    // 2 x 20 MiB for any file and not part of the map.
-    const int64_t window = std::min<int64_t>(int64_t{2} * velarin::TWindowScanner::kDefaultWindowSize,
-                                             static_cast<int64_t>(fs::file_size(tiny)));
-    std::printf(
-        "map of %lld units: resident growth %.1f MiB = %.2f bytes/unit; without the 2 x 20 MiB read windows "
-        "%.2f bytes/unit (target <= 40)\n",
-        static_cast<long long>(mapped), growth / 1048576.0, static_cast<double>(growth) / mapped,
-        static_cast<double>(growth - window) / mapped);
+    // The growth includes the indexer's read buffers, the same few MiB for any file.
+    std::printf("map of %lld units: resident growth %.1f MiB = %.2f bytes/unit (target <= 40)\n",
+                static_cast<long long>(mapped), growth / 1048576.0, static_cast<double>(growth) / mapped);
   }
   return 0;
 }

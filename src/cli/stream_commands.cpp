@@ -1,6 +1,7 @@
 #include "stream_commands.h"
 
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -89,7 +90,9 @@ int RunNals(const TOptions& Options) {
       // The row's length is the map's 64-bit one: a unit may pass 2 GiB.
       const TNALPack pack{map.Offset, 0, map.NALByteIdx == 4 ? 1u : 0x100u | header, header, sliceType};
       PackCells(pack, cells);
-      cells[static_cast<size_t>(TNALColumn::Length)] = std::to_string(map.NALUnitSize);
+      std::string& length = cells[static_cast<size_t>(TNALColumn::Length)];
+      char digits[24];
+      length.assign(digits, std::to_chars(digits, digits + sizeof digits, map.NALUnitSize).ptr);
       table.Row(cells);
     }
     if (finished && printed >= mapper.MapCount()) return ReportShrink(Options, document) ? 1 : 0;

@@ -1,5 +1,9 @@
 #include "table_writer.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 #include "output_flush.h"
 
 namespace velarin::cli {
@@ -34,10 +38,32 @@ std::string JsonString(const std::string& Text) {
 }
 
 namespace {
-// One pass over the cell: most cells of a long listing need no quotes.
+// The characters that make a CSV cell need quotes.
+constexpr std::array<bool, 256> kQuoted = [] {
+  std::array<bool, 256> quoted{};
+  for (const unsigned char c : {',', '"', '\r', '\n'}) quoted[c] = true;
+  return quoted;
+}();
+
+// Whether any byte of Word is C.
+constexpr bool HasByte(uint64_t Word, char C) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  const uint64_t v = Word ^ (kOnes * static_cast<unsigned char>(C));
+  return ((v - kOnes) & ~v & (kOnes << 7)) != 0;
+}
+
+// Eight characters at a time, then one at a time: most cells of a long
+// listing need no quotes, and listings run to millions of rows.
 bool NeedsQuotes(const std::string& Text) {
-  for (const char c : Text)
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  const char* text = Text.data();
+  size_t i = 0;
+  for (; i + 8 <= Text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + i, 8);
+    if (HasByte(word, ',') || HasByte(word, '"') || HasByte(word, '\r') || HasByte(word, '\n')) return true;
+  }
+  for (; i < Text.size(); ++i)
+    if (kQuoted[static_cast<unsigned char>(text[i])]) return true;
   return false;
 }
 

@@ -210,6 +210,41 @@ TEST(H264MapperScan, UnitBytesHandedOverAreTheFileBytes) {
   }
 }
 
+// With the default window the forward walk reads chunks smaller than the
+// window: units cut by a chunk's end, units longer than a chunk carried on
+// over several chunks, and a unit longer than the window, each whole where the
+// window holds it and of its true size (a window is its headroom and a
+// chunk, so no unit much longer than the window can come whole).
+TEST(H264MapperScan, UnitsAcrossChunksOfTheDefaultWindow) {
+  constexpr int64_t kMiB = int64_t{1} << 20;
+  const int64_t sizes[] = {100,          3 * kMiB + 7, 5 * kMiB + 3,  200, 9 * kMiB, 4 * kMiB,
+                           19 * kMiB + 5, 300,         30 * kMiB + 1, 50,  6 * kMiB, 70};
+  Bytes stream;
+  for (size_t n = 0; n < std::size(sizes); ++n) {
+    // Three- and four-byte start codes by turns; bytes without a code between.
+    const Bytes code = n % 2 ? Bytes{0, 0, 0, 1, 0x41} : Bytes{0, 0, 1, 0x65};
+    stream.insert(stream.end(), code.begin(), code.end());
+    stream.resize(stream.size() + static_cast<size_t>(sizes[n]) - code.size(), 0x55);
+  }
+  TTempFile file(stream);
+  TReadOnlyFile reader(file.path());
+  std::atomic<bool> stop{false};
+  const int32_t window = TWindowScanner::kDefaultWindowSize;
+  for (TReadAhead mode : {TReadAhead::Off, TReadAhead::Thread}) {
+    SCOPED_TRACE(mode == TReadAhead::Thread ? "read-ahead" : "no read-ahead");
+    TWindowScanner scanner(reader, window, stop, mode);
+    TWholeUnitCheck forward(stream);
+    ASSERT_EQ(scanner.WalkForward(0, static_cast<int64_t>(stream.size()), forward), TScanResult::Completed);
+    ExpectSameUnits(forward.Units, PlainSplit(stream), "forward walk");
+    ASSERT_EQ(forward.Units.size(), std::size(sizes));
+    for (size_t i = 0; i < forward.Units.size(); ++i) {
+      EXPECT_EQ(forward.Units[i].NALUnitSize, sizes[i]) << i;
+      EXPECT_EQ(forward.Wholes[i], sizes[i] <= window) << i;
+    }
+  }
+  ExpectSameUnits(IndexBytes(stream, window), PlainSplit(stream), "indexer");
+}
+
 // A start range and an end range index only the units whose start codes begin
 // inside the range; the last of them runs to the end of the range.
 TEST(H264MapperScan, RangeOfTheFile) {

@@ -1,5 +1,7 @@
 #include "document/nal_page.h"
 
+#include <charconv>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -70,9 +72,11 @@ void AppendNALPackColumnText(std::string& Out, const TNALPack& Pack, TNALColumn 
     case TNALColumn::Offset:
       AppendOffset(Out, Pack.Offset);
       return;
-    case TNALColumn::Length:
-      Out += std::to_string(Pack.Length);
+    case TNALColumn::Length: {
+      char digits[24];
+      Out.append(digits, std::to_chars(digits, digits + sizeof digits, Pack.Length).ptr);
       return;
+    }
     case TNALColumn::StartCodeAndNAL:
       Out += Pack.StartCode == 1 ? "0x00000001" : "0x000001";
       Out += kDigits[Pack.Header >> 4 & 0xF];

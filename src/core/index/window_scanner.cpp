@@ -23,6 +23,12 @@ constexpr int64_t kStopCheckBytes = int64_t{4} << 20;
 // small buffer costs the allocator dearly.
 constexpr size_t kPageBytes = 4096;
 constexpr size_t kHugePageBytes = size_t{2} << 20;
+// The forward walk reads the file in chunks of at most this size behind a
+// window's worth of headroom for a unit cut by a chunk's end: the two chunks
+// in flight then stay in the processor's last-level cache, so the scan reads
+// what the kernel's copy just wrote without going out to memory. With chunks
+// of a whole window, indexing a stream of small units took a fifth longer.
+constexpr int32_t kChunkBytes = int32_t{4} << 20;
 // A start code is at most four bytes, so a search that resumes three bytes
 // before the end of what it has seen misses none that crosses that end.
 constexpr int64_t kCarryBytes = 3;
@@ -48,10 +54,11 @@ TWindowScanner::TWindowScanner(const TReadOnlyFile& Reader, int32_t WindowSize, 
     : FReader(Reader),
       FStop(Stop),
       FWindowSize(std::max(WindowSize, kMinWindowSize)),
-      FBuffer(AllocateBuffer(int64_t{2} * FWindowSize)),
-      FSecondBuffer(ReadAhead == TReadAhead::Thread ? AllocateBuffer(int64_t{2} * FWindowSize)
+      FChunkSize(std::min(FWindowSize, kChunkBytes)),
+      FBuffer(AllocateBuffer(int64_t{FWindowSize} + FChunkSize)),
+      FSecondBuffer(ReadAhead == TReadAhead::Thread ? AllocateBuffer(int64_t{FWindowSize} + FChunkSize)
                                                     : TBuffer(nullptr, TAlignedFree{})),
-      FChunks(Reader, FWindowSize, FWindowSize, std::array<uint8_t*, 2>{FBuffer.get(), FSecondBuffer.get()}.data(),
+      FChunks(Reader, FChunkSize, FWindowSize, std::array<uint8_t*, 2>{FBuffer.get(), FSecondBuffer.get()}.data(),
               ReadAhead == TReadAhead::Thread, Stop) {}
 
 int64_t TWindowScanner::BackwardSpanFor(int32_t WindowSize) {
@@ -132,7 +139,7 @@ TH264Map TWindowScanner::MakeUnit(const uint8_t* Data, int64_t DataOffset, int64
 
 TWindowScanner::TWindowFill TWindowScanner::WindowAt(int64_t K, int64_t Carry, int64_t End) const {
   const int64_t offset = FChunks.ChunkOffset(K);
-  const int64_t chunk = std::clamp<int64_t>(End - offset, 0, FWindowSize);
+  const int64_t chunk = std::clamp<int64_t>(End - offset, 0, FChunkSize);
   return TWindowFill{FChunks.ChunkData(K) - Carry, offset - Carry, K, Carry, Carry + chunk, Carry, End};
 }
 
@@ -208,7 +215,7 @@ TScanResult TWindowScanner::WalkForward(int64_t Start, int64_t End, TUnitSink& S
       TScanResult step = FindCodeIn(window, p, q);
       if (step != TScanResult::Completed) return step;
       if (q < 0) {
-        if (window.Last(FWindowSize)) return TScanResult::Completed;
+        if (window.Last(FChunkSize)) return TScanResult::Completed;
         carry = kCarryBytes;
         break;
       }
@@ -218,14 +225,14 @@ TScanResult TWindowScanner::WalkForward(int64_t Start, int64_t End, TUnitSink& S
       if (q + code_length >= window.Filled) {
         // The header byte lies beyond the window: the unit starts the next one,
         // or, at the end of the range, the bare start code is no unit.
-        if (window.Last(FWindowSize)) return TScanResult::Completed;
+        if (window.Last(FChunkSize)) return TScanResult::Completed;
         carry = window.Filled - q;
         break;
       }
       int64_t e = -1;
       step = FindCodeIn(window, q + 2, e);
       if (step != TScanResult::Completed) return step;
-      if (e < 0 && !window.Last(FWindowSize)) {
+      if (e < 0 && !window.Last(FChunkSize)) {
         // Cut by the window: the next window begins with it, unless it is
         // already longer than the room for it there.
         carry = window.Filled - q;

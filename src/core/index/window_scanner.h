@@ -138,6 +138,7 @@ class TWindowScanner {
   const TReadOnlyFile& FReader;
   const std::atomic<bool>& FStop;
   const int32_t FWindowSize;
+  const int32_t FChunkSize;  // of the forward walk
   struct TAlignedFree {
     std::align_val_t Alignment{};
     void operator()(uint8_t* Buffer) const;
@@ -149,7 +150,8 @@ class TWindowScanner {
   // buffers of a huge page or more are aligned to one and use huge pages.
   // Each holds a window's headroom and a chunk: the backward walk and the
   // direct reads use the first FWindowSize bytes of FBuffer, the forward walk
-  // chunk K at FWindowSize in buffer K % 2 (FBuffer only without read-ahead).
+  // chunk K at FWindowSize in buffer K % 2 (FBuffer only without read-ahead),
+  // the tail of the window before it just below.
   TBuffer FBuffer;
   TBuffer FSecondBuffer;
   TChunkReader FChunks;
