@@ -1,10 +1,7 @@
 #include "table_writer.h"
 
-#include <array>
-#include <cstdint>
-#include <cstring>
-
 #include "output_flush.h"
+#include "report/report_text.h"
 
 namespace velarin::cli {
 
@@ -38,55 +35,13 @@ std::string JsonString(const std::string& Text) {
 }
 
 namespace {
-// The characters that make a CSV cell need quotes.
-constexpr std::array<bool, 256> kQuoted = [] {
-  std::array<bool, 256> quoted{};
-  for (const unsigned char c : {',', '"', '\r', '\n'}) quoted[c] = true;
-  return quoted;
-}();
-
-// Whether any byte of Word is C.
-constexpr bool HasByte(uint64_t Word, char C) {
-  constexpr uint64_t kOnes = 0x0101010101010101u;
-  const uint64_t v = Word ^ (kOnes * static_cast<unsigned char>(C));
-  return ((v - kOnes) & ~v & (kOnes << 7)) != 0;
-}
-
-// Eight characters at a time, then one at a time: most cells of a long
-// listing need no quotes, and listings run to millions of rows.
-bool NeedsQuotes(const std::string& Text) {
-  const char* text = Text.data();
-  size_t i = 0;
-  for (; i + 8 <= Text.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, text + i, 8);
-    if (HasByte(word, ',') || HasByte(word, '"') || HasByte(word, '\r') || HasByte(word, '\n')) return true;
-  }
-  for (; i < Text.size(); ++i)
-    if (kQuoted[static_cast<unsigned char>(text[i])]) return true;
-  return false;
-}
-
-void AppendCsvCell(std::string& Line, const std::string& Text) {
-  if (!NeedsQuotes(Text)) {
-    Line += Text;
-    return;
-  }
-  Line += '"';
-  for (const char c : Text) {
-    if (c == '"') Line += '"';
-    Line += c;
-  }
-  Line += '"';
-}
-
 // Appends one line of Cells (no line break) to Line.
 void AppendJoined(std::string& Line, const std::vector<std::string>& Cells, TFormat Format,
                   const std::vector<int>& Widths) {
   for (size_t i = 0; i < Cells.size(); ++i) {
     if (Format == TFormat::Csv) {
       if (i) Line += ',';
-      AppendCsvCell(Line, Cells[i]);
+      AppendCsvField(Line, Cells[i]);
     } else {
       if (i) Line += "  ";
       Line += Cells[i];

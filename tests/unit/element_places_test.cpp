@@ -246,6 +246,30 @@ TEST(ElementPlaces, TheTreeCommandListsEveryNodeWithItsPlaceAsCsvAndJson) {
       << json;
 }
 
+// A cell holding commas and quotes is quoted, its quotes doubled: x264's
+// settings text in its SEI has both, and runs far past eight characters.
+TEST(ElementPlaces, TheTreeCommandQuotesCellsWithCommasAndQuotes) {
+  const std::string stream = test::X264Stream("places-cli-x264.264", "--bframes 1", 2, "64x64");
+  if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg not installed";
+  const std::vector<test::TNALSpan> units = test::SplitNALUnits(test::ReadWholeFile(stream));
+  const auto sei = std::find_if(units.begin(), units.end(), [](const test::TNALSpan& u) { return u.Type == 6; });
+  ASSERT_NE(sei, units.end());
+  const std::string tree = std::string(VELARIN_CLI_PATH) + " tree " + stream + " --index " +
+                           std::to_string(sei - units.begin());
+  std::string text, csv;
+  ASSERT_EQ(test::RunCommand(tree, &text), 0);
+  ASSERT_EQ(test::RunCommand(tree + " --format csv", &csv), 0);
+  // The settings line of the text, unindented, is the name of a node six deep.
+  const size_t from = text.find("\"x264 - core");
+  ASSERT_NE(from, std::string::npos) << text;
+  const std::string name = text.substr(from, text.find('\n', from) - from);
+  ASSERT_NE(name.find(','), std::string::npos) << name;
+  std::string quoted = "\"";
+  for (const char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  quoted += '"';
+  EXPECT_NE(csv.find("\n6," + quoted + ",,,\n"), std::string::npos) << quoted << "\n" << csv;
+}
+
 // The descriptor of a CAVLC macroblock element the test can decode by
 // itself; the residual blocks (coeff_token to run_before) and PCM samples are
 // held to their order only.

@@ -2,7 +2,9 @@
 
 #include <iconv.h>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 
 namespace velarin {
@@ -62,14 +64,55 @@ std::string EscapeMarkup(const std::string& Text) {
   return out;
 }
 
-std::string CsvField(const std::string& Text) {
-  if (Text.find_first_of(",\"\r\n") == std::string::npos) return Text;
-  std::string out = "\"";
-  for (const char c : Text) {
-    if (c == '"') out += '"';
-    out += c;
+namespace {
+
+// The characters that make a CSV field need quotes.
+constexpr std::array<bool, 256> kQuoted = [] {
+  std::array<bool, 256> quoted{};
+  for (const unsigned char c : {',', '"', '\r', '\n'}) quoted[c] = true;
+  return quoted;
+}();
+
+// Whether any byte of Word is C.
+constexpr bool HasByte(uint64_t Word, char C) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  const uint64_t v = Word ^ (kOnes * static_cast<unsigned char>(C));
+  return ((v - kOnes) & ~v & (kOnes << 7)) != 0;
+}
+
+// Eight characters at a time, then one at a time: most fields need no quotes.
+bool NeedsQuotes(const std::string& Text) {
+  const char* text = Text.data();
+  size_t i = 0;
+  for (; i + 8 <= Text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + i, 8);
+    if (HasByte(word, ',') || HasByte(word, '"') || HasByte(word, '\r') || HasByte(word, '\n')) return true;
   }
-  return out + "\"";
+  for (; i < Text.size(); ++i)
+    if (kQuoted[static_cast<unsigned char>(text[i])]) return true;
+  return false;
+}
+
+}  // namespace
+
+void AppendCsvField(std::string& Out, const std::string& Text) {
+  if (!NeedsQuotes(Text)) {
+    Out += Text;
+    return;
+  }
+  Out += '"';
+  for (const char c : Text) {
+    if (c == '"') Out += '"';
+    Out += c;
+  }
+  Out += '"';
+}
+
+std::string CsvField(const std::string& Text) {
+  std::string out;
+  AppendCsvField(out, Text);
+  return out;
 }
 
 std::string PadRight(const std::string& Text, size_t Width) {

@@ -21,8 +21,11 @@ std::string VisibleText(const std::string& Text);
 // entity references amp, lt and gt.
 std::string EscapeMarkup(const std::string& Text);
 // A CSV field: as it is, or quoted (quotes doubled) when it holds a comma, a
-// double quote or a line break, so that every report stays one record.
+// double quote or a line break, so that every report and listing row stays
+// one record.
 std::string CsvField(const std::string& Text);
+// The same appended to Out, for listings of millions of rows.
+void AppendCsvField(std::string& Out, const std::string& Text);
 // Text followed by spaces up to Width characters (UTF-8 sequences count as
 // one); a longer text is returned whole.
 std::string PadRight(const std::string& Text, size_t Width);
