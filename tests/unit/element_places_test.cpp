@@ -113,7 +113,9 @@ void CheckPlaces(const TSyntaxTree& Tree, test::TFileBits& Bits, TTally& Tally, 
     }
     SCOPED_TRACE(Where + " " + Tree.Text(node));
     ASSERT_TRUE(Bits.Seek(place.FirstBit)) << "place outside the unit's payload: " << place.FirstBit;
-    if (*width >= 0) EXPECT_EQ(place.Bits, *width);
+    if (*width >= 0) {
+      EXPECT_EQ(place.Bits, *width);
+    }
     const TDecoded decoded = Decode(Bits, place);
     EXPECT_EQ(decoded.Taken, place.Bits);
     EXPECT_EQ(Bits.FileBit(), place.EndBit);

@@ -136,7 +136,9 @@ TEST(FfmpegMbMap, GivesOneMapPerOutputFrameOfEachStream) {
     const TMacroblockFixture* fixture = nullptr;
     for (const TMacroblockFixture& f : MacroblockFixtures())
       if (name == f.Name) fixture = &f;
-    if (fixture != nullptr) EXPECT_EQ(frames.Count, fixture->Frames);
+    if (fixture != nullptr) {
+      EXPECT_EQ(frames.Count, fixture->Frames);
+    }
     std::vector<uint8_t> sliceTypes(static_cast<size_t>(frames.Count));
     for (size_t i = 0; i < run.Pictures().size(); ++i)
       sliceTypes[static_cast<size_t>(frames.FrameOf[i])] |= run.Pictures()[i].SliceTypes;

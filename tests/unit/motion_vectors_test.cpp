@@ -123,10 +123,18 @@ TEST(MotionVectorCli, ReferenceIndicesFollowTheMacroblockRecords) {
     const std::string& type = types[place];
     const int ref = std::stoi(r.at("ref_idx"));
     SCOPED_TRACE(place + " " + type);
-    if (type.rfind("I", 0) == 0) ADD_FAILURE() << "a vector for an intra macroblock";
-    if (type == "P_Skip") EXPECT_EQ(ref, 0);
-    if (type == "B_Skip" || type == "B_Direct_16x16") EXPECT_EQ(ref, -1);
-    if (type != "B_Skip" && type != "B_Direct_16x16" && type != "B_8x8") EXPECT_GE(ref, 0);
+    if (type.rfind("I", 0) == 0) {
+      ADD_FAILURE() << "a vector for an intra macroblock";
+    }
+    if (type == "P_Skip") {
+      EXPECT_EQ(ref, 0);
+    }
+    if (type == "B_Skip" || type == "B_Direct_16x16") {
+      EXPECT_EQ(ref, -1);
+    }
+    if (type != "B_Skip" && type != "B_Direct_16x16" && type != "B_8x8") {
+      EXPECT_GE(ref, 0);
+    }
     ++seen[ref < 0 ? "derived" : ref == 0 ? "zero" : "above zero"];
   }
   EXPECT_GT(seen["derived"], 0);

@@ -207,8 +207,9 @@ TEST(SliceDataTree, LargeSlicesAreFetchedInParts) {
     // A macroblock after the first part opens into its elements.
     const TNodeId mb = rows[1500];
     ASSERT_TRUE(opened.decoder->FillDeferred(tree, mb, [](int32_t) {}));
-    if (tree.Text(mb).find("_Skip") == std::string::npos)
+    if (tree.Text(mb).find("_Skip") == std::string::npos) {
       EXPECT_EQ(ElementBits(tree, mb), NodeBits(tree.Text(mb))) << tree.Text(mb);
+    }
   }
 }
 

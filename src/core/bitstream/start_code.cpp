@@ -62,40 +62,54 @@ inline uint64_t ByteMaskSse2(const uint8_t* At, uint8_t Value) {
   return mask;
 }
 
-__attribute__((target("avx2"))) uint64_t CodeStartsAvx2(const uint8_t* At) {
-  const uint64_t zeros = ByteMaskAvx2(At, 0);
-  // Coded data has few zero pairs: most blocks end here.
-  if (ZeroPairStarts(At, zeros) == 0) return 0;
-  return CodeStarts(At, {zeros, ByteMaskAvx2(At, 1)});
-}
-
-uint64_t CodeStartsSse2(const uint8_t* At) {
-  const uint64_t zeros = ByteMaskSse2(At, 0);
-  if (ZeroPairStarts(At, zeros) == 0) return 0;
-  return CodeStarts(At, {zeros, ByteMaskSse2(At, 1)});
-}
-
-__attribute__((target("avx2"))) uint64_t ZeroPairsAvx2(const uint8_t* At) {
-  return ZeroPairStarts(At, ByteMaskAvx2(At, 0));
-}
-
-uint64_t ZeroPairsSse2(const uint8_t* At) { return ZeroPairStarts(At, ByteMaskSse2(At, 0)); }
-
-using TBlockMask = uint64_t (*)(const uint8_t*);
-const bool kAvx2 = __builtin_cpu_supports("avx2");
-const TBlockMask kCodeStarts = kAvx2 ? CodeStartsAvx2 : CodeStartsSse2;
-const TBlockMask kZeroPairs = kAvx2 ? ZeroPairsAvx2 : ZeroPairsSse2;
-
-// The first position Mask marks in the 64-byte blocks from K on, each of which
-// needs Reach bytes readable from its start; -1, with K moved to the first
-// position no block covered, when there is none.
-int64_t FirstInBlocks(const uint8_t* Data, int64_t Length, int64_t& K, TBlockMask Mask, int64_t Reach) {
-  for (; K + Reach <= Length; K += 64) {
-    const uint64_t marks = Mask(Data + K);
+// The first position from K on where a start code (or a pair of zero bytes)
+// begins, block by block, each 64-byte block needing 67 (65) bytes readable
+// from its start; -1, with K moved to the first position no block covered,
+// when there is none. Each instruction set has a loop of its own, so the
+// blocks' masks are made inline rather than through a call per 64 bytes.
+__attribute__((target("avx2"))) int64_t FirstCodeAvx2(const uint8_t* Data, int64_t Length, int64_t& K) {
+  for (; K + 67 <= Length; K += 64) {
+    const uint8_t* at = Data + K;
+    const uint64_t zeros = ByteMaskAvx2(at, 0);
+    // Coded data has few zero pairs: most blocks end here.
+    if (ZeroPairStarts(at, zeros) == 0) continue;
+    const uint64_t marks = CodeStarts(at, {zeros, ByteMaskAvx2(at, 1)});
     if (marks != 0) return K + __builtin_ctzll(marks);
   }
   return -1;
 }
+
+int64_t FirstCodeSse2(const uint8_t* Data, int64_t Length, int64_t& K) {
+  for (; K + 67 <= Length; K += 64) {
+    const uint8_t* at = Data + K;
+    const uint64_t zeros = ByteMaskSse2(at, 0);
+    if (ZeroPairStarts(at, zeros) == 0) continue;
+    const uint64_t marks = CodeStarts(at, {zeros, ByteMaskSse2(at, 1)});
+    if (marks != 0) return K + __builtin_ctzll(marks);
+  }
+  return -1;
+}
+
+__attribute__((target("avx2"))) int64_t FirstZeroPairAvx2(const uint8_t* Data, int64_t Length, int64_t& K) {
+  for (; K + 65 <= Length; K += 64) {
+    const uint64_t marks = ZeroPairStarts(Data + K, ByteMaskAvx2(Data + K, 0));
+    if (marks != 0) return K + __builtin_ctzll(marks);
+  }
+  return -1;
+}
+
+int64_t FirstZeroPairSse2(const uint8_t* Data, int64_t Length, int64_t& K) {
+  for (; K + 65 <= Length; K += 64) {
+    const uint64_t marks = ZeroPairStarts(Data + K, ByteMaskSse2(Data + K, 0));
+    if (marks != 0) return K + __builtin_ctzll(marks);
+  }
+  return -1;
+}
+
+using TFirstMarked = int64_t (*)(const uint8_t*, int64_t, int64_t&);
+const bool kAvx2 = __builtin_cpu_supports("avx2");
+const TFirstMarked kFirstCode = kAvx2 ? FirstCodeAvx2 : FirstCodeSse2;
+const TFirstMarked kFirstZeroPair = kAvx2 ? FirstZeroPairAvx2 : FirstZeroPairSse2;
 #endif
 
 }  // namespace
@@ -103,7 +117,7 @@ int64_t FirstInBlocks(const uint8_t* Data, int64_t Length, int64_t& K, TBlockMas
 int64_t FindStartCode(const uint8_t* Data, int64_t Length, int64_t from) {
   int64_t k = from < 0 ? 0 : from;
 #if defined(__x86_64__)
-  const int64_t found = FirstInBlocks(Data, Length, k, kCodeStarts, 67);
+  const int64_t found = kFirstCode(Data, Length, k);
   if (found >= 0) return found;
 #endif
   for (; k + 2 < Length; ++k)
@@ -114,7 +128,7 @@ int64_t FindStartCode(const uint8_t* Data, int64_t Length, int64_t from) {
 int64_t FindZeroPair(const uint8_t* Data, int64_t Length, int64_t From) {
   int64_t k = From < 0 ? 0 : From;
 #if defined(__x86_64__)
-  const int64_t found = FirstInBlocks(Data, Length, k, kZeroPairs, 65);
+  const int64_t found = kFirstZeroPair(Data, Length, k);
   if (found >= 0) return found;
 #endif
   for (; k < Length; ++k)
