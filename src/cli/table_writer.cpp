@@ -78,8 +78,8 @@ void TTableWriter::Row(const std::vector<std::string>& Cells) {
       FLine += (i ? ", " : "") + JsonString(FColumns[i]) + ": " + JsonString(Cells[i]);
     FLine += '}';
   }
-  std::fwrite(FLine.data(), 1, FLine.size(), FOut);
-  KeepOutputError(FOut);
+  // A write that fails within the call (the stream's buffer filled) comes back short.
+  if (std::fwrite(FLine.data(), 1, FLine.size(), FOut) != FLine.size()) KeepOutputError(FOut);
   FFirstRow = false;
 }
 
