@@ -1,5 +1,7 @@
 #include "table_writer.h"
 
+#include <unistd.h>
+
 #include "output_flush.h"
 #include "report/report_text.h"
 
@@ -54,7 +56,11 @@ void AppendJoined(std::string& Line, const std::vector<std::string>& Cells, TFor
 
 TTableWriter::TTableWriter(std::FILE* Out, TFormat Format, std::vector<std::string> Columns,
                            std::vector<int> TextWidths)
-    : FOut(Out), FFormat(Format), FColumns(std::move(Columns)), FWidths(std::move(TextWidths)) {
+    : FOut(Out),
+      FFormat(Format),
+      FColumns(std::move(Columns)),
+      FWidths(std::move(TextWidths)),
+      FBatched(::isatty(::fileno(Out)) == 0) {
   if (FFormat == TFormat::Json)
     std::fputs("[", FOut);
   else
@@ -62,25 +68,29 @@ TTableWriter::TTableWriter(std::FILE* Out, TFormat Format, std::vector<std::stri
 }
 
 TTableWriter::~TTableWriter() {
+  Write();
   if (FFormat == TFormat::Json) std::fputs(FFirstRow ? "]\n" : "\n]\n", FOut);
   FlushOutput(FOut);
 }
 
 void TTableWriter::Row(const std::vector<std::string>& Cells) {
-  // Each line is built in one buffer kept for every row and written in one call.
-  FLine.clear();
   if (FFormat != TFormat::Json) {
-    AppendJoined(FLine, Cells, FFormat, FWidths);
-    FLine += '\n';
+    AppendJoined(FLines, Cells, FFormat, FWidths);
+    FLines += '\n';
   } else {
-    FLine += FFirstRow ? "\n  {" : ",\n  {";
+    FLines += FFirstRow ? "\n  {" : ",\n  {";
     for (size_t i = 0; i < Cells.size() && i < FColumns.size(); ++i)
-      FLine += (i ? ", " : "") + JsonString(FColumns[i]) + ": " + JsonString(Cells[i]);
-    FLine += '}';
+      FLines += (i ? ", " : "") + JsonString(FColumns[i]) + ": " + JsonString(Cells[i]);
+    FLines += '}';
   }
-  // A write that fails within the call (the stream's buffer filled) comes back short.
-  if (std::fwrite(FLine.data(), 1, FLine.size(), FOut) != FLine.size()) KeepOutputError(FOut);
   FFirstRow = false;
+  if (!FBatched || FLines.size() >= kBatchBytes) Write();
+}
+
+void TTableWriter::Write() {
+  // A write that fails within the call (the stream's buffer filled) comes back short.
+  if (std::fwrite(FLines.data(), 1, FLines.size(), FOut) != FLines.size()) KeepOutputError(FOut);
+  FLines.clear();
 }
 
 }  // namespace velarin::cli
