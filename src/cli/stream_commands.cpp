@@ -29,13 +29,17 @@ int32_t ExtensionSliceType(const TReadOnlyFile& File, int64_t HeaderOffset, int6
   return got > 0 ? UnitSliceType(head.data(), got) : -1;
 }
 
-void PackCells(const TNALPack& Pack, std::vector<std::string>& Cells) {
-  Cells.resize(kNALColumnCount);
-  // The cells keep their buffers from row to row.
-  for (int c = 0; c < kNALColumnCount; ++c) {
-    Cells[c].clear();
-    AppendNALPackColumnText(Cells[c], Pack, static_cast<TNALColumn>(c));
-  }
+// A row of the NAL listing, its length the map's 64-bit one when given (a unit may pass 2 GiB).
+void NALRow(TTableWriter& Table, const TNALPack& Pack, int64_t Length = -1) {
+  Table.RowOf(kNALColumnCount, [&](std::string& Out, size_t Column) {
+    const auto column = static_cast<TNALColumn>(Column);
+    if (column != TNALColumn::Length || Length < 0) {
+      AppendNALPackColumnText(Out, Pack, column);
+      return;
+    }
+    char digits[24];
+    Out.append(digits, std::to_chars(digits, digits + sizeof digits, Length).ptr);
+  });
 }
 
 std::vector<std::string> NALColumns() {
@@ -71,7 +75,6 @@ int RunNals(const TOptions& Options) {
   TH264MapperThread& mapper = *document.Mapper();
   TTableWriter table(stdout, Options.Format, NALColumns(), kNALWidths);
   int64_t printed = 0;
-  std::vector<std::string> cells;
   // Rows stream out as the indexer appends them.
   for (;;) {
     const bool finished = mapper.Finished();
@@ -87,13 +90,8 @@ int RunNals(const TOptions& Options) {
                                 : map.NALUnitType == 20
                                     ? ExtensionSliceType(document.File(), headerAt, map.NALUnitSize - map.NALByteIdx)
                                     : -1;
-      // The row's length is the map's 64-bit one: a unit may pass 2 GiB.
       const TNALPack pack{map.Offset, 0, map.NALByteIdx == 4 ? 1u : 0x100u | header, header, sliceType};
-      PackCells(pack, cells);
-      std::string& length = cells[static_cast<size_t>(TNALColumn::Length)];
-      char digits[24];
-      length.assign(digits, std::to_chars(digits, digits + sizeof digits, map.NALUnitSize).ptr);
-      table.Row(cells);
+      NALRow(table, pack, map.NALUnitSize);
     }
     if (finished && printed >= mapper.MapCount()) return ReportShrink(Options, document) ? 1 : 0;
     if (!finished && !running) {
@@ -148,11 +146,7 @@ int RunPage(const TOptions& Options) {
   if (!OpenDocument(Options, document)) return 1;
   document.RefreshPosition(at, static_cast<int32_t>(rows));
   TTableWriter table(stdout, Options.Format, NALColumns(), kNALWidths);
-  std::vector<std::string> cells;
-  for (int32_t i = 0; i < document.Page().Count; ++i) {
-    PackCells(document.Page().Packs[i], cells);
-    table.Row(cells);
-  }
+  for (int32_t i = 0; i < document.Page().Count; ++i) NALRow(table, document.Page().Packs[i]);
   return 0;
 }
 

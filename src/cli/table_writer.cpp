@@ -36,24 +36,6 @@ std::string JsonString(const std::string& Text) {
   return out + "\"";
 }
 
-namespace {
-// Appends one line of Cells (no line break) to Line.
-void AppendJoined(std::string& Line, const std::vector<std::string>& Cells, TFormat Format,
-                  const std::vector<int>& Widths) {
-  for (size_t i = 0; i < Cells.size(); ++i) {
-    if (Format == TFormat::Csv) {
-      if (i) Line += ',';
-      AppendCsvField(Line, Cells[i]);
-    } else {
-      if (i) Line += "  ";
-      Line += Cells[i];
-      const int width = i < Widths.size() && i + 1 < Cells.size() ? Widths[i] : 0;
-      if (static_cast<int>(Cells[i].size()) < width) Line.append(width - Cells[i].size(), ' ');
-    }
-  }
-}
-}  // namespace
-
 TTableWriter::TTableWriter(std::FILE* Out, TFormat Format, std::vector<std::string> Columns,
                            std::vector<int> TextWidths)
     : FOut(Out),
@@ -74,15 +56,33 @@ TTableWriter::~TTableWriter() {
 }
 
 void TTableWriter::Row(const std::vector<std::string>& Cells) {
-  if (FFormat != TFormat::Json) {
-    AppendJoined(FLines, Cells, FFormat, FWidths);
-    FLines += '\n';
-  } else {
-    FLines += FFirstRow ? "\n  {" : ",\n  {";
-    for (size_t i = 0; i < Cells.size() && i < FColumns.size(); ++i)
-      FLines += (i ? ", " : "") + JsonString(FColumns[i]) + ": " + JsonString(Cells[i]);
-    FLines += '}';
+  RowOf(Cells.size(), [&](std::string& Out, size_t Column) { Out += Cells[Column]; });
+}
+
+bool TTableWriter::IsPlainCsvRow(size_t Start, size_t Columns) const {
+  return PlainCsvRecord(std::string_view(FLines).substr(Start), Columns == 0 ? 0 : Columns - 1);
+}
+
+void TTableWriter::AppendCsv(size_t Column, const std::string& Text) {
+  if (Column) FLines += ',';
+  AppendCsvField(FLines, Text);
+}
+
+void TTableWriter::AppendOther(size_t Column, size_t Columns, const std::string& Text) {
+  if (FFormat == TFormat::Json) {
+    if (Column == 0) FLines += FFirstRow ? "\n  {" : ",\n  {";
+    if (Column < FColumns.size()) FLines += (Column ? ", " : "") + JsonString(FColumns[Column]) + ": " + JsonString(Text);
+    if (Column + 1 == Columns) FLines += '}';
+    return;
   }
+  if (Column) FLines += "  ";
+  FLines += Text;
+  const int width = Column < FWidths.size() && Column + 1 < Columns ? FWidths[Column] : 0;
+  if (static_cast<int>(Text.size()) < width) FLines.append(width - Text.size(), ' ');
+}
+
+void TTableWriter::EndRow() {
+  if (FFormat != TFormat::Json) FLines += '\n';
   FFirstRow = false;
   if (!FBatched || FLines.size() >= kBatchBytes) Write();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "report/report_text.h"
 
@@ -35,6 +36,33 @@ TEST(CsvField, QuotedOnlyWhenACommaQuoteOrLineBreakIsAnywhereInIt) {
     AppendCsvField(appended, c.Text);
     EXPECT_EQ(appended, "x," + c.Field);
   }
+}
+
+// A record of fields joined by commas is plain exactly when no field needs
+// quotes, wherever their special characters fall among eight-byte words.
+TEST(CsvField, ARecordIsPlainExactlyWhenNoFieldNeedsQuotes) {
+  uint32_t seed = 7;
+  const auto next = [&] { return seed = seed * 1664525u + 1013904223u, seed >> 8; };
+  const char kAlphabet[] = {'a', 'b', ' ', '0', ',', '"', '\r', '\n', '\x2b', '\x2d', '\x80', '\xac'};
+  int quoted = 0;
+  for (int round = 0; round < 5000; ++round) {
+    std::vector<std::string> fields(1 + next() % 8);
+    // Most rounds plain, as listings are; some with a special character.
+    const uint32_t alphabet = round % 4 == 0 ? std::size(kAlphabet) : 4;
+    for (std::string& field : fields) {
+      field.resize(next() % 21);
+      for (char& c : field) c = kAlphabet[next() % alphabet];
+    }
+    std::string joined, quotedRecord;
+    for (size_t i = 0; i < fields.size(); ++i) {
+      joined += (i ? "," : "") + fields[i];
+      quotedRecord += (i ? "," : "") + CsvField(fields[i]);
+    }
+    const bool plain = joined == quotedRecord;
+    ASSERT_EQ(PlainCsvRecord(joined, fields.size() - 1), plain) << "round " << round << ": " << joined;
+    quoted += !plain;
+  }
+  EXPECT_GT(quoted, 500);
 }
 
 }  // namespace

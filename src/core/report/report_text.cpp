@@ -2,7 +2,6 @@
 
 #include <iconv.h>
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -64,40 +63,8 @@ std::string EscapeMarkup(const std::string& Text) {
   return out;
 }
 
-namespace {
-
-// The characters that make a CSV field need quotes.
-constexpr std::array<bool, 256> kQuoted = [] {
-  std::array<bool, 256> quoted{};
-  for (const unsigned char c : {',', '"', '\r', '\n'}) quoted[c] = true;
-  return quoted;
-}();
-
-// Whether any byte of Word is C.
-constexpr bool HasByte(uint64_t Word, char C) {
-  constexpr uint64_t kOnes = 0x0101010101010101u;
-  const uint64_t v = Word ^ (kOnes * static_cast<unsigned char>(C));
-  return ((v - kOnes) & ~v & (kOnes << 7)) != 0;
-}
-
-// Eight characters at a time, then one at a time: most fields need no quotes.
-bool NeedsQuotes(const std::string& Text) {
-  const char* text = Text.data();
-  size_t i = 0;
-  for (; i + 8 <= Text.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, text + i, 8);
-    if (HasByte(word, ',') || HasByte(word, '"') || HasByte(word, '\r') || HasByte(word, '\n')) return true;
-  }
-  for (; i < Text.size(); ++i)
-    if (kQuoted[static_cast<unsigned char>(text[i])]) return true;
-  return false;
-}
-
-}  // namespace
-
 void AppendCsvField(std::string& Out, const std::string& Text) {
-  if (!NeedsQuotes(Text)) {
+  if (Text.find_first_of(",\"\r\n") == std::string::npos) {
     Out += Text;
     return;
   }
@@ -107,6 +74,29 @@ void AppendCsvField(std::string& Out, const std::string& Text) {
     Out += c;
   }
   Out += '"';
+}
+
+bool PlainCsvRecord(std::string_view Record, size_t Separators) {
+  // Eight bytes at a time.
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = kOnes << 7, kLow = ~kHigh;
+  // Bit 7 of each byte set where that byte of X is zero, exactly: no carry
+  // crosses a byte.
+  const auto zeros = [](uint64_t X) { return ~(((X & kLow) + kLow) | X) & kHigh; };
+  size_t commas = 0, i = 0;
+  for (; i + 8 <= Record.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, Record.data() + i, 8);
+    if ((zeros(word ^ (kOnes * '"')) | zeros(word ^ (kOnes * '\r')) | zeros(word ^ (kOnes * '\n'))) != 0)
+      return false;
+    // One bit a comma: their sum, byte by byte, lands in the top byte.
+    commas += ((zeros(word ^ (kOnes * ',')) >> 7) * kOnes) >> 56;
+  }
+  for (; i < Record.size(); ++i) {
+    const char c = Record[i];
+    if (c == '"' || c == '\r' || c == '\n') return false;
+    commas += c == ',';
+  }
+  return commas == Separators;
 }
 
 std::string CsvField(const std::string& Text) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace velarin {
@@ -24,8 +25,12 @@ std::string EscapeMarkup(const std::string& Text);
 // double quote or a line break, so that every report and listing row stays
 // one record.
 std::string CsvField(const std::string& Text);
-// The same appended to Out, for listings of millions of rows.
+// The same appended to Out.
 void AppendCsvField(std::string& Out, const std::string& Text);
+// Whether fields joined into Record by Separators commas are CSV fields as
+// they are: no quote, no line break and no comma but the separators. One pass
+// over the record, for listings of millions of rows that mostly need no quotes.
+bool PlainCsvRecord(std::string_view Record, size_t Separators);
 // Text followed by spaces up to Width characters (UTF-8 sequences count as
 // one); a longer text is returned whole.
 std::string PadRight(const std::string& Text, size_t Width);
