@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "bitstream/emulation_prevention.h"
@@ -101,6 +102,43 @@ TEST(StartCode, ZeroPairSearchEqualsTheByteRule) {
       int64_t expected = from;
       while (expected < n && !(d[expected] == 0 && (expected + 1 == n || d[expected + 1] == 0))) ++expected;
       ASSERT_EQ(FindZeroPair(d.data(), n, from), expected) << "round " << round << ", from " << from;
+    }
+  }
+}
+
+// Each block scan the processor can run, and the byte rule alone, over
+// buffers long enough for several 64-byte blocks with zeros from rare to
+// dense: from every start, the first start code and the first zero pair.
+TEST(StartCode, EveryBlockScanEqualsTheByteRule) {
+  std::vector<const TBlockScans*> scans = {nullptr};
+#if defined(__x86_64__)
+  const std::vector<TBlockScans> available = BlockScans();
+  for (const TBlockScans& scan : available) scans.push_back(&scan);
+#endif
+  uint32_t seed = 99;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0xFFFF; };
+  for (int round = 0; round < 150; ++round) {
+    std::vector<uint8_t> d(next() % 400);
+    const uint32_t zeroIn = 1 + next() % 60;  // one byte in zeroIn is zero, the rest 01, 03 or any
+    for (auto& b : d) {
+      const uint32_t r = next();
+      b = r % zeroIn == 0 ? 0 : r % 5 == 0 ? 1 : r % 7 == 0 ? 3 : static_cast<uint8_t>(1 + r % 255);
+    }
+    const auto n = static_cast<int64_t>(d.size());
+    for (int64_t from = 0; from <= n; ++from) {
+      int64_t code = from;
+      while (code + 2 < n && !(d[code] == 0 && d[code + 1] == 0 &&
+                               (d[code + 2] == 1 || (d[code + 2] == 0 && code + 3 < n && d[code + 3] == 1))))
+        ++code;
+      if (code + 2 >= n) code = -1;
+      int64_t pair = from;
+      while (pair < n && !(d[pair] == 0 && (pair + 1 == n || d[pair + 1] == 0))) ++pair;
+      for (const TBlockScans* scan : scans) {
+        SCOPED_TRACE(std::string(scan != nullptr ? scan->Name : "bytes") + ", round " + std::to_string(round) +
+                     ", from " + std::to_string(from));
+        ASSERT_EQ(FindStartCode(scan, d.data(), n, from), code);
+        ASSERT_EQ(FindZeroPair(scan, d.data(), n, from), pair);
+      }
     }
   }
 }

@@ -62,6 +62,26 @@ inline uint64_t ByteMaskSse2(const uint8_t* At, uint8_t Value) {
   return mask;
 }
 
+// Whether a pair of zero bytes begins among the 64 at At (At + 64 readable):
+// a byte of At[i] | At[i + 1] is zero just there. Coded data has few such
+// pairs, so most blocks are passed over on this test alone.
+__attribute__((target("avx2"))) inline bool AnyZeroPairAvx2(const uint8_t* At) {
+  const auto* at = reinterpret_cast<const __m256i*>(At);
+  const auto* next = reinterpret_cast<const __m256i*>(At + 1);
+  const __m256i pairs = _mm256_min_epu8(_mm256_or_si256(_mm256_loadu_si256(at), _mm256_loadu_si256(next)),
+                                        _mm256_or_si256(_mm256_loadu_si256(at + 1), _mm256_loadu_si256(next + 1)));
+  return _mm256_movemask_epi8(_mm256_cmpeq_epi8(pairs, _mm256_setzero_si256())) != 0;
+}
+
+inline bool AnyZeroPairSse2(const uint8_t* At) {
+  const auto pair = [At](int Offset) {
+    return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(At + Offset)),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(At + Offset + 1)));
+  };
+  const __m128i pairs = _mm_min_epu8(_mm_min_epu8(pair(0), pair(16)), _mm_min_epu8(pair(32), pair(48)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(pairs, _mm_setzero_si128())) != 0;
+}
+
 // The first position from K on where a start code (or a pair of zero bytes)
 // begins, block by block, each 64-byte block needing 67 (65) bytes readable
 // from its start; -1, with K moved to the first position no block covered,
@@ -70,10 +90,8 @@ inline uint64_t ByteMaskSse2(const uint8_t* At, uint8_t Value) {
 __attribute__((target("avx2"))) int64_t FirstCodeAvx2(const uint8_t* Data, int64_t Length, int64_t& K) {
   for (; K + 67 <= Length; K += 64) {
     const uint8_t* at = Data + K;
-    const uint64_t zeros = ByteMaskAvx2(at, 0);
-    // Coded data has few zero pairs: most blocks end here.
-    if (ZeroPairStarts(at, zeros) == 0) continue;
-    const uint64_t marks = CodeStarts(at, {zeros, ByteMaskAvx2(at, 1)});
+    if (!AnyZeroPairAvx2(at)) continue;
+    const uint64_t marks = CodeStarts(at, {ByteMaskAvx2(at, 0), ByteMaskAvx2(at, 1)});
     if (marks != 0) return K + __builtin_ctzll(marks);
   }
   return -1;
@@ -82,9 +100,8 @@ __attribute__((target("avx2"))) int64_t FirstCodeAvx2(const uint8_t* Data, int64
 int64_t FirstCodeSse2(const uint8_t* Data, int64_t Length, int64_t& K) {
   for (; K + 67 <= Length; K += 64) {
     const uint8_t* at = Data + K;
-    const uint64_t zeros = ByteMaskSse2(at, 0);
-    if (ZeroPairStarts(at, zeros) == 0) continue;
-    const uint64_t marks = CodeStarts(at, {zeros, ByteMaskSse2(at, 1)});
+    if (!AnyZeroPairSse2(at)) continue;
+    const uint64_t marks = CodeStarts(at, {ByteMaskSse2(at, 0), ByteMaskSse2(at, 1)});
     if (marks != 0) return K + __builtin_ctzll(marks);
   }
   return -1;
@@ -92,48 +109,70 @@ int64_t FirstCodeSse2(const uint8_t* Data, int64_t Length, int64_t& K) {
 
 __attribute__((target("avx2"))) int64_t FirstZeroPairAvx2(const uint8_t* Data, int64_t Length, int64_t& K) {
   for (; K + 65 <= Length; K += 64) {
-    const uint64_t marks = ZeroPairStarts(Data + K, ByteMaskAvx2(Data + K, 0));
-    if (marks != 0) return K + __builtin_ctzll(marks);
+    if (!AnyZeroPairAvx2(Data + K)) continue;
+    return K + __builtin_ctzll(ZeroPairStarts(Data + K, ByteMaskAvx2(Data + K, 0)));
   }
   return -1;
 }
 
 int64_t FirstZeroPairSse2(const uint8_t* Data, int64_t Length, int64_t& K) {
   for (; K + 65 <= Length; K += 64) {
-    const uint64_t marks = ZeroPairStarts(Data + K, ByteMaskSse2(Data + K, 0));
-    if (marks != 0) return K + __builtin_ctzll(marks);
+    if (!AnyZeroPairSse2(Data + K)) continue;
+    return K + __builtin_ctzll(ZeroPairStarts(Data + K, ByteMaskSse2(Data + K, 0)));
   }
   return -1;
 }
 
-using TFirstMarked = int64_t (*)(const uint8_t*, int64_t, int64_t&);
-const bool kAvx2 = __builtin_cpu_supports("avx2");
-const TFirstMarked kFirstCode = kAvx2 ? FirstCodeAvx2 : FirstCodeSse2;
-const TFirstMarked kFirstZeroPair = kAvx2 ? FirstZeroPairAvx2 : FirstZeroPairSse2;
+constexpr TBlockScans kSse2{FirstCodeSse2, FirstZeroPairSse2, "SSE2"};
+constexpr TBlockScans kAvx2{FirstCodeAvx2, FirstZeroPairAvx2, "AVX2"};
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
 }  // namespace
 
-int64_t FindStartCode(const uint8_t* Data, int64_t Length, int64_t from) {
-  int64_t k = from < 0 ? 0 : from;
 #if defined(__x86_64__)
-  const int64_t found = kFirstCode(Data, Length, k);
-  if (found >= 0) return found;
+std::vector<TBlockScans> BlockScans() {
+  if (kHasAvx2) return {kSse2, kAvx2};
+  return {kSse2};
+}
 #endif
+
+int64_t FindStartCode(const TBlockScans* Scans, const uint8_t* Data, int64_t Length, int64_t From) {
+  int64_t k = From < 0 ? 0 : From;
+  if (Scans != nullptr) {
+    const int64_t found = Scans->FirstCode(Data, Length, k);
+    if (found >= 0) return found;
+  }
   for (; k + 2 < Length; ++k)
     if (Data[k] == 0 && Data[k + 1] == 0 && CodeAt(Data, Length, k) != 0) return k;
   return -1;
 }
 
-int64_t FindZeroPair(const uint8_t* Data, int64_t Length, int64_t From) {
+int64_t FindZeroPair(const TBlockScans* Scans, const uint8_t* Data, int64_t Length, int64_t From) {
   int64_t k = From < 0 ? 0 : From;
-#if defined(__x86_64__)
-  const int64_t found = kFirstZeroPair(Data, Length, k);
-  if (found >= 0) return found;
-#endif
+  if (Scans != nullptr) {
+    const int64_t found = Scans->FirstZeroPair(Data, Length, k);
+    if (found >= 0) return found;
+  }
   for (; k < Length; ++k)
     if (Data[k] == 0 && (k + 1 == Length || Data[k + 1] == 0)) return k;
   return Length;
+}
+
+namespace {
+#if defined(__x86_64__)
+const TBlockScans* const kScans = kHasAvx2 ? &kAvx2 : &kSse2;
+#else
+const TBlockScans* const kScans = nullptr;
+#endif
+}  // namespace
+
+int64_t FindStartCode(const uint8_t* Data, int64_t Length, int64_t From) {
+  return FindStartCode(kScans, Data, Length, From);
+}
+
+int64_t FindZeroPair(const uint8_t* Data, int64_t Length, int64_t From) {
+  return FindZeroPair(kScans, Data, Length, From);
 }
 
 TStartCodeSearch FindNextStartCode(const uint8_t* Data, int32_t Length) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace velarin {
 
@@ -39,5 +40,22 @@ int64_t FindZeroPair(const uint8_t* Data, int64_t Length, int64_t From);
 // Offset of the first start code at or after `from` within [0, Length), or -1.
 // Same rule as FindNextStartCode, used by the window scanners.
 int64_t FindStartCode(const uint8_t* Data, int64_t Length, int64_t from);
+
+// The searches above go through the data 64 bytes at a time with the widest
+// vectors the processor has, then byte by byte near the end. Each block scan
+// gives the first position from K on that whole blocks show, or -1 with K at
+// the first position no block covered.
+struct TBlockScans {
+  int64_t (*FirstCode)(const uint8_t* Data, int64_t Length, int64_t& K);
+  int64_t (*FirstZeroPair)(const uint8_t* Data, int64_t Length, int64_t& K);
+  const char* Name;
+};
+#if defined(__x86_64__)
+// Every block scan this processor can run, so that each is checked.
+std::vector<TBlockScans> BlockScans();
+#endif
+// The searches with the block scans given (byte by byte alone without them).
+int64_t FindStartCode(const TBlockScans* Scans, const uint8_t* Data, int64_t Length, int64_t From);
+int64_t FindZeroPair(const TBlockScans* Scans, const uint8_t* Data, int64_t Length, int64_t From);
 
 }  // namespace velarin
