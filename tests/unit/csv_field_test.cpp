@@ -63,6 +63,13 @@ TEST(CsvField, ARecordIsPlainExactlyWhenNoFieldNeedsQuotes) {
     quoted += !plain;
   }
   EXPECT_GT(quoted, 500);
+  // A record far longer than a listing's row: commas counted to the end.
+  std::string longRecord;
+  for (int i = 0; i < 3000; ++i) longRecord += "ab,";
+  longRecord += "c";
+  EXPECT_TRUE(PlainCsvRecord(longRecord, 3000));
+  EXPECT_FALSE(PlainCsvRecord(longRecord, 2999));
+  EXPECT_FALSE(PlainCsvRecord(longRecord + "\"", 3000));
 }
 
 }  // namespace

@@ -143,8 +143,10 @@ uint8_t TH264MapperThread::MapHeaderByte(int64_t Index) const {
 }
 
 bool TH264MapperThread::MapRecord(int64_t Index, TH264Map& H264Map) const {
-  ZeroMemoryH264Map(H264Map);
-  if (Index < 0 || Index >= FMapperList.Count()) return false;
+  if (Index < 0 || Index >= FMapperList.Count()) {
+    ZeroMemoryH264Map(H264Map);
+    return false;
+  }
   H264Map = FMapperList.At(Index);
   return true;
 }

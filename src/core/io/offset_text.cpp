@@ -1,12 +1,25 @@
 #include "io/offset_text.h"
 
+#include <array>
+#include <cstring>
+
 namespace velarin {
+namespace {
+
+// The two hexadecimal digits of each byte: an offset takes eight look-ups.
+constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::array<std::array<char, 2>, 256> pairs{};
+  for (int b = 0; b < 256; ++b) pairs[b] = {kDigits[b >> 4], kDigits[b & 0xF]};
+  return pairs;
+}();
+
+}  // namespace
 
 void AppendOffset(std::string& Out, int64_t Offset) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   char text[18] = {'0', 'x'};
   auto value = static_cast<uint64_t>(Offset);
-  for (int i = 17; i >= 2; --i, value >>= 4) text[i] = kDigits[value & 0xF];
+  for (int i = 16; i >= 2; i -= 2, value >>= 8) std::memcpy(text + i, kHexPairs[value & 0xFF].data(), 2);
   Out.append(text, sizeof text);
 }
 

@@ -2,8 +2,11 @@
 
 #include <iconv.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstdint>
-#include <cstring>
 #include <mutex>
 
 namespace velarin {
@@ -77,22 +80,27 @@ void AppendCsvField(std::string& Out, const std::string& Text) {
 }
 
 bool PlainCsvRecord(std::string_view Record, size_t Separators) {
-  // Eight bytes at a time.
-  constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = kOnes << 7, kLow = ~kHigh;
-  // Bit 7 of each byte set where that byte of X is zero, exactly: no carry
-  // crosses a byte.
-  const auto zeros = [](uint64_t X) { return ~(((X & kLow) + kLow) | X) & kHigh; };
+  const char* text = Record.data();
+  const size_t size = Record.size();
   size_t commas = 0, i = 0;
-  for (; i + 8 <= Record.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, Record.data() + i, 8);
-    if ((zeros(word ^ (kOnes * '"')) | zeros(word ^ (kOnes * '\r')) | zeros(word ^ (kOnes * '\n'))) != 0)
-      return false;
-    // One bit a comma: their sum, byte by byte, lands in the top byte.
-    commas += ((zeros(word ^ (kOnes * ',')) >> 7) * kOnes) >> 56;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: each byte's comma count goes up by one where it
+  // holds a comma, and the counts are summed before any can pass 255.
+  const auto same = [](__m128i Bytes, char C) { return _mm_cmpeq_epi8(Bytes, _mm_set1_epi8(C)); };
+  while (i + 16 <= size) {
+    __m128i counts = _mm_setzero_si128();
+    for (int run = 0; run < 255 && i + 16 <= size; ++run, i += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+      const __m128i special = _mm_or_si128(same(bytes, '"'), _mm_or_si128(same(bytes, '\r'), same(bytes, '\n')));
+      if (_mm_movemask_epi8(special) != 0) return false;
+      counts = _mm_sub_epi8(counts, same(bytes, ','));
+    }
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    commas += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
   }
-  for (; i < Record.size(); ++i) {
-    const char c = Record[i];
+#endif
+  for (; i < size; ++i) {
+    const char c = text[i];
     if (c == '"' || c == '\r' || c == '\n') return false;
     commas += c == ',';
   }
