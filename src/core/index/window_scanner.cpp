@@ -208,11 +208,12 @@ TScanResult TWindowScanner::WalkForward(int64_t Start, int64_t End, TUnitSink& S
     }
     const uint8_t* data = window.Data;
     int64_t p = 0;
-    int64_t carry = -1;  // what the next window takes over
+    bool atCode = false;  // p is where the last unit's search found the next start code
+    int64_t carry = -1;   // what the next window takes over
     while (carry < 0 && restart < 0) {
       if (StopRequested()) return TScanResult::Cancelled;
-      int64_t q = -1;
-      TScanResult step = FindCodeIn(window, p, q);
+      int64_t q = p;
+      TScanResult step = atCode ? TScanResult::Completed : FindCodeIn(window, p, q);
       if (step != TScanResult::Completed) return step;
       if (q < 0) {
         if (window.Last(FChunkSize)) return TScanResult::Completed;
@@ -248,6 +249,7 @@ TScanResult TWindowScanner::WalkForward(int64_t Start, int64_t End, TUnitSink& S
         return TScanResult::Stopped;
       if (e < 0) return TScanResult::Completed;
       p = e;
+      atCode = true;
     }
     if (restart < 0) window = NextWindow(window, carry);
   }
