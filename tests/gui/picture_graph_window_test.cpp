@@ -261,7 +261,8 @@ TEST_F(PictureGraphWindow, GraphShownIsKeptInTheSettings) {
       Start();
       Form->Action(menu.Action)->trigger();
       Form->GraphDock()->setFloating(true);
-      Form->GraphDock()->move(40, 111);  // the dock wholly on the offscreen screen (800 x 600)
+      // The dock wholly on the offscreen screen (800 x 600), whatever width it had docked.
+      Form->GraphDock()->setGeometry(40, 111, 700, 400);
       Form->close();
       Form.reset();
     }
@@ -271,7 +272,7 @@ TEST_F(PictureGraphWindow, GraphShownIsKeptInTheSettings) {
     EXPECT_EQ(Graph().windowTitle(), menu.Caption);
     EXPECT_EQ(Form->FrameDiagramListType(), menu.ListType);
     EXPECT_TRUE(Form->GraphDock()->isFloating());
-    EXPECT_EQ(Form->GraphDock()->pos(), QPoint(40, 111));
+    EXPECT_EQ(Form->GraphDock()->geometry().topLeft(), QPoint(40, 111));
     WaitForIndexer();
     EXPECT_TRUE(QTest::qWaitFor([&] { return Graph().PictureGraph().Count() == kFrames; }, 20000));
     Form->close();
