@@ -35,6 +35,15 @@ struct TOpenedStream {
   bool loaded = false;
   TVelarinDocument document;
   std::unique_ptr<TPackDecoder> decoder;
+  // The tree of the slice at Unit with its slice_data( ) node opened into
+  // macroblocks: that node, or kNoNode when the unit or the node fails.
+  TNodeId OpenSliceData(const test::TNALSpan& Unit, TSyntaxTree& Tree) {
+    TPackSelection selection;
+    if (!decoder->UpdatePack(static_cast<int64_t>(Unit.Offset), Tree, selection)) return kNoNode;
+    for (TNodeId n = 0; n < Tree.Count(); ++n)
+      if (Tree.Text(n) == "slice_data( )") return decoder->FillDeferred(Tree, n, [](int32_t) {}) ? n : kNoNode;
+    return kNoNode;
+  }
 };
 
 std::optional<int64_t> Number(std::string_view Text) {
@@ -386,13 +395,8 @@ TEST(ElementPlaces, CavlcMacroblockElementsDecodeAtTheirPlacesOneAfterAnother) {
     for (const test::TNALSpan& unit : test::SplitNALUnits(opened.bytes)) {
       if ((unit.Type != 1 && unit.Type != 5) || ++slices > 3) continue;
       TSyntaxTree tree;
-      TPackSelection selection;
-      ASSERT_TRUE(opened.decoder->UpdatePack(static_cast<int64_t>(unit.Offset), tree, selection));
-      TNodeId data = kNoNode;
-      for (TNodeId n = 0; n < tree.Count(); ++n)
-        if (tree.Text(n) == "slice_data( )") data = n;
+      const TNodeId data = opened.OpenSliceData(unit, tree);
       ASSERT_NE(data, kNoNode);
-      ASSERT_TRUE(opened.decoder->FillDeferred(tree, data, [](int32_t) {}));
       test::TFileBits bits(opened.bytes, unit.Offset, unit.End);
       const std::vector<TNodeId> rows = tree.Children(data);
       for (size_t row = 0; row < rows.size() && row < 12; ++row) {
@@ -413,13 +417,8 @@ TEST(ElementPlaces, CabacMacroblockElementsHoldTheBitsTheEngineTookInOrder) {
   for (const test::TNALSpan& unit : test::SplitNALUnits(opened.bytes)) {
     if (unit.Type != 5) continue;
     TSyntaxTree tree;
-    TPackSelection selection;
-    ASSERT_TRUE(opened.decoder->UpdatePack(static_cast<int64_t>(unit.Offset), tree, selection));
-    TNodeId data = kNoNode;
-    for (TNodeId n = 0; n < tree.Count(); ++n)
-      if (tree.Text(n) == "slice_data( )") data = n;
+    const TNodeId data = opened.OpenSliceData(unit, tree);
     ASSERT_NE(data, kNoNode);
-    ASSERT_TRUE(opened.decoder->FillDeferred(tree, data, [](int32_t) {}));
     int64_t last = 0;
     int64_t bits = 0;
     for (const TNodeId mb : tree.Children(data)) {
