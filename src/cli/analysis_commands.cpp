@@ -12,6 +12,7 @@
 #include "analysis/macroblock_walk.h"
 #include "analysis/mapper_feed.h"
 #include "analysis/picture_timeline.h"
+#include "analysis/slice_data_workers.h"
 #include "document_access.h"
 #include "io/offset_text.h"
 
@@ -78,7 +79,8 @@ void CountMacroblocks(const TOptions& Options, TVelarinDocument& Document, std::
           complete = false;
         }
         return true;
-      });
+      },
+      TSliceDataWorkers::ForThisMachine());
 }
 
 // A cut made after the indexer passed it shows only now, before the table is

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "analysis/macroblock_walk.h"
+#include "analysis/slice_data_workers.h"
 #include "document_access.h"
 #include "io/offset_text.h"
 #include "table_writer.h"
@@ -71,7 +72,8 @@ int RunMbs(const TOptions& Options) {
             failed = true;
           }
           return !one;
-        });
+        },
+        TSliceDataWorkers::ForThisMachine());
   }
   if (one && !found) {
     std::fprintf(stderr, "velarin-cli: the unit at %s is not a coded slice whose sets were sent\n",

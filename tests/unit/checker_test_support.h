@@ -37,9 +37,11 @@ struct TCollectedFindings : TCheckSink {
   }
 };
 
-inline TCollectedFindings CheckFile(const std::string& File, uint32_t Groups = kAllCheckGroups) {
+// Workers below 0: the checker's own choice of threads for the slices' data.
+inline TCollectedFindings CheckFile(const std::string& File, uint32_t Groups = kAllCheckGroups, int Workers = -1) {
   TCollectedFindings findings;
   TStreamChecker checker(File, Groups, findings);
+  if (Workers >= 0) checker.SetSliceDataWorkers(Workers);
   std::atomic<bool> stop{false};
   checker.Run(stop);
   return findings;

@@ -198,14 +198,14 @@ TEST(AccessUnitBoundary, FirstUnitOfAnAccessUnit) {
 
 // A set record whose content is the bytes given.
 TStoredSPS Sps(uint32_t Id, uint32_t Profile, std::vector<uint8_t> Content) {
-  TStoredSPS set{std::make_unique<Tseq_parameter_set_rbsp>(), std::move(Content), 0};
+  TStoredSPS set{std::make_shared<Tseq_parameter_set_rbsp>(), std::move(Content), 0};
   set.SPS->seq_parameter_set_data.seq_parameter_set_id = Id;
   set.SPS->seq_parameter_set_data.profile_idc = Profile;
   return set;
 }
 
 TStoredPPS Pps(uint32_t Id, uint32_t SpsId, uint32_t Entropy, std::vector<uint8_t> Content) {
-  TStoredPPS set{std::make_unique<Tpic_parameter_set_rbsp>(), std::move(Content), 0};
+  TStoredPPS set{std::make_shared<Tpic_parameter_set_rbsp>(), std::move(Content), 0};
   set.PPS->pic_parameter_set_id = Id;
   set.PPS->seq_parameter_set_id = SpsId;
   set.PPS->entropy_coding_mode_flag = Entropy;

@@ -1,5 +1,6 @@
 #include "analysis/macroblock_walk.h"
 
+#include "analysis/slice_data_workers.h"
 #include "analysis/unit_reader.h"
 #include "slice_data/partition_group.h"
 #include "stream/read_sizes.h"
@@ -7,32 +8,36 @@
 namespace velarin {
 
 bool WalkMacroblocks(const TReadOnlyFile& File, const TMapRecordReader& Records, int64_t Count,
-                     const TSliceMacroblocksObserver& OnSlice) {
+                     const TSliceMacroblocksObserver& OnSlice, int Workers) {
   TUnitReader reader(File);
   TStreamModel model;
-  TSliceData data;
+  TSliceDataWorkers workers(Workers);
   TPartitionGroup partitions;
   int64_t partitionUnit = -1, partitionOffset = 0;
-  bool stopped = false;
   int64_t index = 0;
-  const auto read = [&](TSliceDataInput& Input, int64_t Unit, int64_t Offset) {
-    const TSliceContext& c = model.Slice();
-    Input.DataBit = c.HeaderBits;
-    Input.nal_unit_type = c.nal_unit_type;
-    Input.SPS = c.Sets.SPS;
-    Input.PPS = c.Sets.PPS;
-    Input.Header = &c.Header;
-    ReadSliceData(Input, data);
-    stopped = !OnSlice(TSliceMacroblocks{c.Picture, Unit, Offset, &c, &data});
+  bool stopped = false;
+  const auto take = [&](const TSliceDataJob& Job) {
+    const TSliceContext& c = Job.Slice();
+    stopped = !OnSlice(TSliceMacroblocks{c.Picture, Job.Unit, Job.Offset, &c, &Job.Data()});
     return !stopped;
+  };
+  // A job for the slice the model took last, at Unit and Offset.
+  const auto job = [&](int64_t Unit, int64_t Offset) {
+    TSliceDataJob* free = workers.Free(take);
+    if (free != nullptr) {
+      free->Unit = Unit;
+      free->Offset = Offset;
+    }
+    return free;
   };
   // The model still holds partition A's slice until the unit after its group is taken.
   const auto closePartitions = [&] {
     if (!partitions.Open()) return true;
     partitions.Close();
-    TSliceDataInput input;
-    partitions.Fill(input);
-    return read(input, partitionUnit, partitionOffset);
+    TSliceDataJob* next = job(partitionUnit, partitionOffset);
+    if (next == nullptr) return false;
+    next->Take(model, partitions);
+    return workers.Read(next, take);
   };
   ReadUnits(reader, Records, 0, Count, SliceDataReadBytes, [&](const TH264Map& Unit, const TRbspRead& Read) {
     const int64_t unitIndex = index++;
@@ -53,12 +58,12 @@ bool WalkMacroblocks(const TReadOnlyFile& File, const TMapRecordReader& Records,
       partitionOffset = Unit.Offset;
       return true;
     }
-    TSliceDataInput input;
-    input.Rbsp = reader.Data();
-    input.Size = reader.Size();
-    return read(input, unitIndex, Unit.Offset);
+    TSliceDataJob* next = job(unitIndex, Unit.Offset);
+    if (next == nullptr) return false;
+    next->Take(model, reader.Data(), reader.Size());
+    return workers.Read(next, take);
   });
-  return !stopped && closePartitions();
+  return !stopped && closePartitions() && workers.Finish(take);
 }
 
 }  // namespace velarin

@@ -2,7 +2,7 @@
 // of every coded slice of the base (a partitioned one once its partitions B
 // and C are in): the per-macroblock view of the CLI, the
 // timeline's macroblock counts and the checker's slice-data group. Only one
-// slice's records are held at a time. Redundant slices are read too (their
+// slice's records are held at a time, or a few with workers. Redundant slices are read too (their
 // header says so); a slice whose header the unit cut short is passed over, as
 // nothing says where its data begins.
 #pragma once
@@ -29,7 +29,9 @@ struct TSliceMacroblocks {
 using TSliceMacroblocksObserver = std::function<bool(const TSliceMacroblocks&)>;
 
 // Reads map records [0, Count) of File. False when the walk was stopped.
+// With Workers threads the slices are read on them while the walk goes on
+// (a few slices ahead of OnSlice), and handed to OnSlice in the same order.
 bool WalkMacroblocks(const TReadOnlyFile& File, const TMapRecordReader& Records, int64_t Count,
-                     const TSliceMacroblocksObserver& OnSlice);
+                     const TSliceMacroblocksObserver& OnSlice, int Workers = 0);
 
 }  // namespace velarin

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,6 +48,16 @@ class TCheckContext {
   void Summary(const char* Clause, const std::string& Text, int64_t Offset, int64_t AtFrame);
   // One Info per rule that went over its limit, with the number left out.
   void ReportLeftOut();
+
+  // While slices are read on other threads, the findings wait (Hold(true)),
+  // so that those of each slice's data, reported once it is read (with
+  // Hold(false)), come out in the place a walk that read every slice at once
+  // would have given them.
+  void Hold(bool On) { FHolding = On; }
+  // The place of the next finding: a slice's findings go before those held from here.
+  int64_t Place() const { return FPlace; }
+  // Sends the findings held before place Before.
+  void SendHeld(int64_t Before);
   int64_t Errors() const { return FErrors; }
   int64_t Warnings() const { return FWarnings; }
 
@@ -68,8 +79,19 @@ class TCheckContext {
   int64_t ChangedPPSFrame = 0;
 
  private:
+  struct THeld {
+    int64_t Place;
+    bool Counted;  // a finding, not a summary
+    TCheckMessage Message;
+  };
+  void Send(bool Counted, TCheckMessage Message);
+  void Deliver(bool Counted, const TCheckMessage& Message);
+
   uint32_t FGroups;
   TCheckSink& FSink;
+  bool FHolding = false;
+  int64_t FPlace = 0;
+  std::deque<THeld> FHeld;
   std::map<std::pair<uint32_t, std::string>, int64_t> FPerRule;
   int64_t FErrors = 0;
   int64_t FWarnings = 0;

@@ -4,21 +4,18 @@
 
 namespace velarin {
 
-void TSliceDataChecks::Check(TCheckContext& Context, TSliceDataInput& Input, bool NewPicture, int64_t Offset,
-                             int64_t Frame) {
-  const TSliceContext& slice = Context.Model->Slice();
-  if (NewPicture) {
+void TSliceDataChecks::Check(TCheckContext& Context, const TSliceDataJob& Job) {
+  const TSliceContext& slice = Job.Slice();
+  const TSliceData& data = Job.Data();
+  const int64_t Offset = Job.Offset, Frame = Job.Frame;
+  if (Job.NewPicture) {
     ClosePicture(Context);
     FPictureOffset = Offset;
     FPictureFrame = Frame;
     FCoverageKnown = true;
   }
-  Input.nal_unit_type = slice.nal_unit_type;
-  Input.SPS = slice.Sets.SPS;
-  Input.PPS = slice.Sets.PPS;
-  Input.Header = &slice.Header;
-  if (!ReadSliceData(Input, FData)) {
-    const TSliceDataError& e = FData.Error;
+  if (data.Failed) {
+    const TSliceDataError& e = data.Error;
     Context.ReportAt(TCheckGroup::SliceData, TCheckType::Error, e.Clause.c_str(),
                      "slice data: " + e.Reason + " (macroblock " + std::to_string(e.mb_addr) + ", bit " +
                          std::to_string(e.bit) + " of the unit)",
@@ -26,18 +23,18 @@ void TSliceDataChecks::Check(TCheckContext& Context, TSliceDataInput& Input, boo
     FCoverageKnown = false;
     return;
   }
-  if (FData.AlignmentOnes && FAlignmentOnes++ == 0) {
+  if (data.AlignmentOnes && FAlignmentOnes++ == 0) {
     FAlignmentOnesOffset = Offset;
     FAlignmentOnesFrame = Frame;
   }
   // Redundant slices code their picture's macroblocks again by design.
   if (slice.Header.redundant_pic_cnt != 0) return;
-  for (const TMacroblock& mb : FData.Macroblocks) {
+  for (const TMacroblock& mb : data.Macroblocks) {
     const size_t addr = static_cast<size_t>(mb.mb_addr);
     if (addr >= FCoded.size()) FCoded.resize(addr + 1, 0);
     if (FCoded[addr] < 255) ++FCoded[addr];
   }
-  FPictureSize = FData.PicSizeInMbs;
+  FPictureSize = data.PicSizeInMbs;
 }
 
 void TSliceDataChecks::ClosePicture(TCheckContext& Context) {

@@ -7,25 +7,22 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/slice_data_workers.h"
 #include "checker/check_context.h"
-#include "slice_data/slice_data.h"
 
 namespace velarin {
 
 class TSliceDataChecks {
  public:
-  // The slice the context's model took last, whose unit is at Offset in
-  // picture Frame: Input holds its whole RBSP (with those of partitions B and
-  // C of a partition A) and the bit where its data begin. NewPicture when it
-  // begins a primary picture.
-  void Check(TCheckContext& Context, TSliceDataInput& Input, bool NewPicture, int64_t Offset, int64_t Frame);
+  // A slice read whole, in stream order: its unit is at Job.Offset in
+  // picture Job.Frame, and begins a primary picture when Job.NewPicture.
+  void Check(TCheckContext& Context, const TSliceDataJob& Job);
   // After the last unit: the last picture's coverage.
   void Finish(TCheckContext& Context);
 
  private:
   void ClosePicture(TCheckContext& Context);
 
-  TSliceData FData;
   // Per macroblock address of the open picture: how many slices coded it.
   std::vector<uint8_t> FCoded;
   int64_t FPictureOffset = -1;

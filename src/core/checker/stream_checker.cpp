@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "analysis/slice_data_workers.h"
 #include "checker/check_context.h"
 #include "checker/decode_checks.h"
 #include "checker/hrd_checks.h"
@@ -17,7 +18,8 @@ TStreamChecker::TStreamChecker(std::string FileName, uint32_t Groups, TCheckSink
       FGroups(Groups & kAllCheckGroups & (DecoderFolder.empty() ? ~CheckGroupBit(TCheckGroup::Decode) : ~0u)),
       FDecoderFolder(std::move(DecoderFolder)),
       FSink(Sink),
-      FDecoding((FGroups & CheckGroupBit(TCheckGroup::Decode)) != 0) {}
+      FDecoding((FGroups & CheckGroupBit(TCheckGroup::Decode)) != 0),
+      FSliceDataWorkers(TSliceDataWorkers::ForThisMachine()) {}
 TStreamChecker::~TStreamChecker() = default;
 
 double TStreamChecker::Progress() const {
@@ -52,9 +54,10 @@ bool TStreamChecker::Run(const std::atomic<bool>& Stop) {
   const int64_t size = file.Size();
   FSize = size;
   TCheckContext context(FGroups, FSink);
-  TStreamWalk walk(file, context, FDone, Stop, context.On(TCheckGroup::Hrd));
+  TStreamWalk walk(file, context, FDone, Stop, context.On(TCheckGroup::Hrd), FSliceDataWorkers);
   TWindowScanner scanner(file, TWindowScanner::kDefaultWindowSize, Stop, TReadAhead::Thread);
   const TScanResult result = scanner.WalkForward(0, size, walk);
+  walk.CatchUp();
   bool ok = true;
   if (result == TScanResult::ReadError) {
     FFailure = "the file could not be read to its end";

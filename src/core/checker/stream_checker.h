@@ -28,6 +28,9 @@ class TStreamChecker {
   // the stream's content go to the sink.
   bool Run(const std::atomic<bool>& Stop);
   const std::string& Failure() const { return FFailure; }
+  // Threads that read the slices' data beside the walk, before Run; by
+  // default one per processor. The findings are the same with any number.
+  void SetSliceDataWorkers(int Workers) { FSliceDataWorkers = Workers; }
   // Percent of the file walked, 0 to 100; 100 only once Run has finished.
   double Progress() const;
   int64_t Errors() const { return FErrors; }
@@ -46,6 +49,7 @@ class TStreamChecker {
   std::atomic<bool> FFinished{false};
   int64_t FErrors = 0;
   int64_t FWarnings = 0;
+  int FSliceDataWorkers;
 };
 
 }  // namespace velarin

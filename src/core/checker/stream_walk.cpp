@@ -29,13 +29,14 @@ int64_t ParseLimit(uint32_t Type) {
 }  // namespace
 
 TStreamWalk::TStreamWalk(const TReadOnlyFile& File, TCheckContext& Context, std::atomic<int64_t>& Done,
-                         const std::atomic<bool>& Stop, bool Timeline)
+                         const std::atomic<bool>& Stop, bool Timeline, int SliceDataWorkers)
     : FFile(File),
       FContext(Context),
       FDone(Done),
       FStop(Stop),
       FBytes(File),
-      FTimeline(Timeline ? std::make_unique<TPictureTimelineBuilder>(File) : nullptr) {
+      FTimeline(Timeline ? std::make_unique<TPictureTimelineBuilder>(File) : nullptr),
+      FSliceDataWorkers(SliceDataWorkers) {
   FContext.Model = &FModel;
 }
 
@@ -322,21 +323,52 @@ void TStreamWalk::CheckSliceData(bool NewPicture) {
     FPartitionNewPicture = NewPicture;
     return;
   }
-  TSliceDataInput input;
-  input.Rbsp = FUnit.Rbsp;
-  input.Size = FUnit.RbspSize;
-  input.DataBit = c.HeaderBits;
-  FSliceDataChecks.Check(FContext, input, NewPicture, FUnit.Map.Offset, FContext.Frame);
+  TSliceDataJob& job = SliceDataJob(FUnit.Map.Offset, FContext.Frame, NewPicture);
+  job.Take(FModel, FUnit.Rbsp, FUnit.RbspSize);
+  ReadSliceData(job);
 }
 
 // The model still holds partition A's slice: the unit after its group has not been taken yet.
 void TStreamWalk::ClosePartitions() {
   if (!FPartitions.Open()) return;
   FPartitions.Close();
-  TSliceDataInput input;
-  FPartitions.Fill(input);
-  input.DataBit = FModel.Slice().HeaderBits;
-  FSliceDataChecks.Check(FContext, input, FPartitionNewPicture, FPartitionOffset, FPartitionFrame);
+  TSliceDataJob& job = SliceDataJob(FPartitionOffset, FPartitionFrame, FPartitionNewPicture);
+  job.Take(FModel, FPartitions);
+  ReadSliceData(job);
+}
+
+TSliceDataJob& TStreamWalk::SliceDataJob(int64_t Offset, int64_t Frame, bool NewPicture) {
+  TSliceDataJob& job = *FSliceDataWorkers.Free(FCheckSliceData);
+  job.Offset = Offset;
+  job.Frame = Frame;
+  job.NewPicture = NewPicture;
+  return job;
+}
+
+void TStreamWalk::ReadSliceData(TSliceDataJob& Job) {
+  Job.Mark = FContext.Place();
+  FContext.Hold(true);
+  FSliceDataWorkers.Read(&Job, FCheckSliceData);
+  SendWhenIdle();
+}
+
+bool TStreamWalk::CheckReadSlice(const TSliceDataJob& Job) {
+  FContext.SendHeld(Job.Mark);
+  FContext.Hold(false);
+  FSliceDataChecks.Check(FContext, Job);
+  FContext.Hold(true);
+  return true;
+}
+
+void TStreamWalk::SendWhenIdle() {
+  if (!FSliceDataWorkers.Idle()) return;
+  FContext.SendHeld(FContext.Place());
+  FContext.Hold(false);
+}
+
+void TStreamWalk::CatchUp() {
+  FSliceDataWorkers.Finish(FCheckSliceData);
+  SendWhenIdle();
 }
 
 void TStreamWalk::Finish(int64_t FileSize) {
@@ -357,6 +389,7 @@ void TStreamWalk::Finish(int64_t FileSize) {
   FOrderChecks.OnEnd(FContext);
   if (FContext.On(TCheckGroup::SliceData)) {
     ClosePartitions();
+    CatchUp();
     FSliceDataChecks.Finish(FContext);
   }
   FContext.Summary("7.4.1.2.3",

@@ -25,10 +25,14 @@ class TStreamWalk : public TUnitSink {
   // Pictures the timeline keeps for the HRD at most (about 1 GiB of records).
   static constexpr size_t kMaxTimelinePictures = size_t{1} << 23;
 
-  // With Timeline the walk builds the picture timeline alongside, for the HRD.
+  // With Timeline the walk builds the picture timeline alongside, for the
+  // HRD. Slices' data are read on SliceDataWorkers threads (see TSliceDataWorkers).
   TStreamWalk(const TReadOnlyFile& File, TCheckContext& Context, std::atomic<int64_t>& Done,
-              const std::atomic<bool>& Stop, bool Timeline);
+              const std::atomic<bool>& Stop, bool Timeline, int SliceDataWorkers);
   bool OnUnit(const TH264Map& Unit, uint8_t Header, const uint8_t* Whole) override;
+  // After the last unit, before any other check: the checks of the slices
+  // still being read, and the findings held for them.
+  void CatchUp();
   // After the walk: the stream's summary.
   void Finish(int64_t FileSize);
   // The picture timeline of the whole stream, finished; null when the walk
@@ -49,9 +53,18 @@ class TStreamWalk : public TUnitSink {
   void TakePPS();
   void TakeSubsetSPS();
   void TakeSlice();
-  // Reads the slice's data whole for the slice data checks; a partition A's
-  // once its group of partitions has ended.
+  // Has the slice's data read whole for the slice data checks; a partition
+  // A's once its group of partitions has ended.
   void CheckSliceData(bool NewPicture);
+  // A job for the slice of the unit at Offset in picture Frame.
+  TSliceDataJob& SliceDataJob(int64_t Offset, int64_t Frame, bool NewPicture);
+  void ReadSliceData(TSliceDataJob& Job);
+  // The checks of a slice read, in stream order: its findings go before
+  // those held since it was handed in.
+  bool CheckReadSlice(const TSliceDataJob& Job);
+  // Once no slice is being read, the findings held go out, and the next
+  // go out at once.
+  void SendWhenIdle();
   // Makes the unit's RBSP whole; false, with a warning, for a unit too long to check.
   bool WholeRbsp();
   void ClosePartitions();
@@ -73,6 +86,8 @@ class TStreamWalk : public TUnitSink {
   bool FTimelineComplete = true;
 
   TSliceHeaderChecks FSliceChecks;
+  TSliceDataWorkers FSliceDataWorkers;
+  const TSliceDataWorkers::TTaker FCheckSliceData = [this](const TSliceDataJob& Job) { return CheckReadSlice(Job); };
   TSliceDataChecks FSliceDataChecks;
   // The open partition A: where it is and whether it began a picture.
   TPartitionGroup FPartitions;

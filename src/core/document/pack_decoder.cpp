@@ -155,7 +155,7 @@ void TPackDecoder::FollowDocument() {
 
 const Tseq_parameter_set_rbsp* TPackDecoder::TakeLoadedSPS(int64_t Offset) {
   FollowDocument();
-  TStoredSPS set{std::make_unique<Tseq_parameter_set_rbsp>(), std::vector<uint8_t>(FLoaded, FLoaded + FLoadedSize),
+  TStoredSPS set{std::make_shared<Tseq_parameter_set_rbsp>(), std::vector<uint8_t>(FLoaded, FLoaded + FLoadedSize),
                  Offset};
   Parse_seq_parameter_set_rbsp(FBitStream, *set.SPS);
   const uint32_t id = set.SPS->seq_parameter_set_data.seq_parameter_set_id;
@@ -166,7 +166,7 @@ const Tseq_parameter_set_rbsp* TPackDecoder::TakeLoadedSPS(int64_t Offset) {
 
 const Tpic_parameter_set_rbsp* TPackDecoder::TakeLoadedPPS(int64_t Offset, uint32_t chroma_format_idc) {
   FollowDocument();
-  TStoredPPS set{std::make_unique<Tpic_parameter_set_rbsp>(), std::vector<uint8_t>(FLoaded, FLoaded + FLoadedSize),
+  TStoredPPS set{std::make_shared<Tpic_parameter_set_rbsp>(), std::vector<uint8_t>(FLoaded, FLoaded + FLoadedSize),
                  Offset, chroma_format_idc};
   Parse_pic_parameter_set_rbsp(FBitStream, chroma_format_idc, *set.PPS);
   const uint32_t id = set.PPS->pic_parameter_set_id;

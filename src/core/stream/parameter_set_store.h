@@ -16,14 +16,16 @@
 
 namespace velarin {
 
+// A set is never changed once stored, only replaced: readers of slices on
+// other threads share it while the store moves on.
 struct TStoredSPS {
-  std::unique_ptr<Tseq_parameter_set_rbsp> SPS;
+  std::shared_ptr<Tseq_parameter_set_rbsp> SPS;
   std::vector<uint8_t> Content;  // the RBSP after the header byte, to tell a changed copy
   int64_t Offset = -1;
 };
 
 struct TStoredPPS {
-  std::unique_ptr<Tpic_parameter_set_rbsp> PPS;
+  std::shared_ptr<Tpic_parameter_set_rbsp> PPS;
   std::vector<uint8_t> Content;
   int64_t Offset = -1;
   // Of the SPS it was parsed under: the number of scaling lists of a PPS

@@ -37,7 +37,7 @@ void TStreamModel::TakeSPS(int64_t Offset, const TRbspRead& Read) {
   int32_t size = 0;
   TBitStream4 reader;
   if (!Read(kParameterSetReadBytes, rbsp, size) || !PayloadReader(rbsp, size, reader)) return;
-  TStoredSPS set{std::make_unique<Tseq_parameter_set_rbsp>(), std::vector<uint8_t>(rbsp + 1, rbsp + size), Offset};
+  TStoredSPS set{std::make_shared<Tseq_parameter_set_rbsp>(), std::vector<uint8_t>(rbsp + 1, rbsp + size), Offset};
   Parse_seq_parameter_set_rbsp(reader, *set.SPS);
   FSets.PutSPS(std::move(set));
 }
@@ -54,7 +54,7 @@ void TStreamModel::TakePPS(int64_t Offset, const TRbspRead& Read) {
   const TStoredSPS* sps = FSets.LatestSPS(spsId);
   if (ppsId >= TParameterSetStore::kPPSIds || sps == nullptr) return;
   const uint32_t chroma = sps->SPS->seq_parameter_set_data.chroma_format_idc;
-  TStoredPPS set{std::make_unique<Tpic_parameter_set_rbsp>(), std::vector<uint8_t>(rbsp + 1, rbsp + size), Offset,
+  TStoredPPS set{std::make_shared<Tpic_parameter_set_rbsp>(), std::vector<uint8_t>(rbsp + 1, rbsp + size), Offset,
                  chroma};
   Parse_pic_parameter_set_rbsp(reader, chroma, *set.PPS);
   FSets.PutPPS(std::move(set));
