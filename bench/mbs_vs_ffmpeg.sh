@@ -9,8 +9,10 @@
 # each program runs once. Prints the wall and CPU (user + system) times and
 # their ratios velarin-cli / ffmpeg (target <= 0.5), and the peak resident
 # memory of the timeline on the 1 GiB stream beside the same pictures
-# repeated to 100 MiB (build/bench_stream_100m.264): the walk holds one
-# slice's records at a time, so it must not grow with the stream.
+# repeated to 100 MiB (build/bench_stream_100m.264): the walk holds the
+# records of the few slices its workers read, so it must not grow with the
+# stream. The slices are read on one thread per processor: the wall ratio
+# counts the elapsed time, the CPU ratio the work.
 # Streams missing are generated with x264; a release build is made in build/bench.
 # usage: bench/mbs_vs_ffmpeg.sh
 set -euo pipefail
