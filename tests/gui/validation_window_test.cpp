@@ -317,8 +317,9 @@ TEST_F(TValidationWindowTest, SavesTheReportInTheFormatOfItsExtension) {
       written.clear();
       ASSERT_EQ(test::RunCommand("pdftotext '" + target + "' -", &written), 0) << c.Name;
     }
-    if (!std::string(c.Name).ends_with(".pdf") || pdfTools)
+    if (!std::string(c.Name).ends_with(".pdf") || pdfTools) {
       EXPECT_NE(written.find(c.Holds), std::string::npos) << c.Name << ":\n" << written;
+    }
     ASSERT_FALSE(FOpened.empty()) << c.Name;
     EXPECT_EQ(FOpened.back(), target) << "the saved report is opened";
   }

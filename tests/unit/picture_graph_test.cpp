@@ -62,15 +62,18 @@ TEST(PictureGraph, PixelAndIndexAgree) {
       EXPECT_TRUE(next > x || (next == left && left == x)) << c.Count << " pictures, column " << x;
     }
     // Every picture is found at its own column when pictures are wider than pixels.
-    if (c.Count <= c.Width)
+    if (c.Count <= c.Width) {
       for (int64_t i = 0; i < c.Count; ++i) EXPECT_EQ(graph.IndexAtPixel(graph.PixelOfIndex(i, c.Width), c.Width), i);
+    }
     // Outside the plot: the nearest edge column; a column of many pictures
     // gives its first.
     EXPECT_EQ(graph.IndexAtPixel(-5, c.Width), 0);
     EXPECT_EQ(graph.IndexAtPixel(c.Width + 5, c.Width), graph.IndexAtPixel(c.Width - 1, c.Width));
-    if (c.Count <= c.Width) EXPECT_EQ(graph.IndexAtPixel(c.Width + 5, c.Width), c.Count - 1);
-    if (c.Count > c.Width)
+    if (c.Count <= c.Width) {
+      EXPECT_EQ(graph.IndexAtPixel(c.Width + 5, c.Width), c.Count - 1);
+    } else {
       EXPECT_EQ(graph.PixelOfIndex(*graph.IndexAtPixel(c.Width - 1, c.Width) - 1, c.Width), c.Width - 2);
+    }
   }
   TPictureGraph empty;
   EXPECT_FALSE(empty.IndexAtPixel(3, 100).has_value());
