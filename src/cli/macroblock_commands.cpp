@@ -1,12 +1,15 @@
 #include "macroblock_commands.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "analysis/macroblock_walk.h"
 #include "analysis/slice_data_workers.h"
+#include "document/status_text.h"
 #include "document_access.h"
 #include "io/offset_text.h"
+#include "slice_data/partition_group.h"
 #include "table_writer.h"
 
 namespace velarin::cli {
@@ -46,24 +49,34 @@ int RunMbs(const TOptions& Options) {
   TH264MapperThread& mapper = *document.Mapper();
   if (!WaitForIndexer(Options, mapper)) return 1;
 
+  // One slice is read alone, and the walk ends after its unit (and the
+  // partitions B and C of a partition A): the slices before it are only
+  // numbered.
+  int64_t count = mapper.MapCount();
+  TSliceWanted wanted;
+  if (one) {
+    if (const std::optional<int64_t> at = UnitIndexAt(mapper, target)) {
+      TH264Map next{};
+      count = *at + 1;
+      while (count < mapper.MapCount() && mapper.MapRecord(count, next) &&
+             ContinuesPartitionGroup(static_cast<uint32_t>(next.NALUnitType) & 0x1F))
+        ++count;
+    }
+    wanted = [&](const TSliceContext&, int64_t, int64_t Offset) { return Offset == target; };
+  }
   bool found = false;
   bool failed = false;
-  int64_t picture = -1;
-  int32_t sliceInPicture = 0;
   {
     TTableWriter table(stdout, Options.Format,
                        {"picture", "slice", "mb_addr", "x", "y", "field", "mb_type", "sub_mb_types", "qp", "cbp",
                         "transform_8x8", "bits"},
                        {7, 5, 7, 4, 4, 5, 16, 47, 4, 4, 13, 6});
     WalkMacroblocks(
-        document.File(), [&](int64_t Index, TH264Map& Record) { return mapper.MapRecord(Index, Record); },
-        mapper.MapCount(), [&](const TSliceMacroblocks& Slice) {
-          sliceInPicture = Slice.Picture == picture ? sliceInPicture + 1 : 0;
-          picture = Slice.Picture;
-          if (one && Slice.Offset != target) return Slice.Offset < target;
+        document.File(), [&](int64_t Index, TH264Map& Record) { return mapper.MapRecord(Index, Record); }, count,
+        [&](const TSliceMacroblocks& Slice) {
           found = true;
           for (const TMacroblock& mb : Slice.Data->Macroblocks)
-            table.Row({std::to_string(Slice.Picture), std::to_string(sliceInPicture), std::to_string(mb.mb_addr),
+            table.Row({std::to_string(Slice.Picture), std::to_string(Slice.SliceInPicture), std::to_string(mb.mb_addr),
                        std::to_string(mb.x), std::to_string(mb.y), mb.field ? "1" : "0", MbTypeName(mb.mb_type),
                        SubMbTypes(mb), std::to_string(mb.QPY), std::to_string(mb.coded_block_pattern),
                        mb.transform_size_8x8_flag ? "1" : "0", std::to_string(mb.bits)});
@@ -73,7 +86,7 @@ int RunMbs(const TOptions& Options) {
           }
           return !one;
         },
-        TSliceDataWorkers::ForThisMachine());
+        one ? 0 : TSliceDataWorkers::ForThisMachine(), wanted);
   }
   if (one && !found) {
     std::fprintf(stderr, "velarin-cli: the unit at %s is not a coded slice whose sets were sent\n",

@@ -10,6 +10,7 @@
 #include "csv_table.h"
 #include "fixtures.h"
 #include "nal_split.h"
+#include "partitioned_stream.h"
 
 namespace velarin {
 namespace {
@@ -82,24 +83,50 @@ TEST(MacroblockCli, EveryPictureCodesEachMacroblockOnceAndTheTimelineCountsThem)
   EXPECT_TRUE(anySkip && anyInter) << "the fixture should have skipped and inter macroblocks";
 }
 
+// The slice asked for is read alone; the slices before it are only
+// numbered, so its picture and slice numbers must be those of the whole
+// listing, in a stream of one slice a picture and in one of three.
 TEST(MacroblockCli, OneSliceByIndexOrOffset) {
-  const std::string stream = Stream();
-  if (stream.empty()) GTEST_SKIP() << "x264 or ffmpeg not installed";
-  const std::vector<uint8_t> bytes = test::ReadWholeFile(stream);
-  const std::vector<test::TNALSpan> units = test::SplitNALUnits(bytes);
-  size_t index = 0;
-  while (index < units.size() && units[index].Type != 1) ++index;
-  ASSERT_LT(index, units.size());
-  const TRun byIndex = Cli("mbs " + stream + " --index " + std::to_string(index) + " --format csv");
-  ASSERT_EQ(byIndex.status, 0) << byIndex.out;
-  const TTable rows = Csv(byIndex.out);
-  ASSERT_EQ(rows.size(), 99u);
-  for (const auto& r : rows) EXPECT_EQ(r.at("picture"), rows.front().at("picture"));
-  char offset[32];
-  std::snprintf(offset, sizeof offset, "0x%zX", units[index].Offset);
-  const TRun byOffset = Cli("mbs " + stream + " --offset " + offset + " --format csv");
-  EXPECT_EQ(byOffset.status, 0);
-  EXPECT_EQ(byOffset.out, byIndex.out);
+  const std::string single = Stream();
+  if (single.empty()) GTEST_SKIP() << "x264 or ffmpeg not installed";
+  const std::string sliced = test::X264Stream("mbs-sliced.264", "--slices 3 --bframes 2", 9, "176x144");
+  ASSERT_FALSE(sliced.empty());
+  // Its P slices in partitions A, B and C: the walk must take B and C after A.
+  const std::string baseline =
+      test::X264Stream("mbs-partition-source.264", "--profile baseline --slices 3 --qp 30", 9, "176x144");
+  ASSERT_FALSE(baseline.empty());
+  const std::string partitioned =
+      test::WriteFixture("mbs-partitioned.264", test::JoinUnits(test::PartitionSlices(test::ReadWholeFile(baseline))));
+  for (const std::string& stream : {single, sliced, partitioned}) {
+    SCOPED_TRACE(stream);
+    const std::vector<uint8_t> bytes = test::ReadWholeFile(stream);
+    const std::vector<test::TNALSpan> units = test::SplitNALUnits(bytes);
+    // The last P or B slice of the stream, or partition A.
+    size_t index = units.size();
+    for (size_t i = 0; i < units.size(); ++i)
+      if (units[i].Type == 1 || units[i].Type == 2) index = i;
+    ASSERT_LT(index, units.size());
+    const TRun byIndex = Cli("mbs " + stream + " --index " + std::to_string(index) + " --format csv");
+    ASSERT_EQ(byIndex.status, 0) << byIndex.out;
+    const TTable rows = Csv(byIndex.out);
+    ASSERT_FALSE(rows.empty());
+    if (stream != single) {
+      EXPECT_EQ(rows.front().at("slice"), "2");
+    } else {
+      EXPECT_EQ(rows.size(), 99u);
+    }
+    const TRun all = Cli("mbs " + stream + " --format csv");
+    ASSERT_EQ(all.status, 0);
+    TTable same;
+    for (const auto& r : Csv(all.out))
+      if (r.at("picture") == rows.front().at("picture") && r.at("slice") == rows.front().at("slice")) same.push_back(r);
+    EXPECT_EQ(same, rows);
+    char offset[32];
+    std::snprintf(offset, sizeof offset, "0x%zX", units[index].Offset);
+    const TRun byOffset = Cli("mbs " + stream + " --offset " + offset + " --format csv");
+    EXPECT_EQ(byOffset.status, 0);
+    EXPECT_EQ(byOffset.out, byIndex.out);
+  }
 }
 
 TEST(MacroblockCli, BadInputFails) {

@@ -8,7 +8,7 @@
 namespace velarin {
 
 bool WalkMacroblocks(const TReadOnlyFile& File, const TMapRecordReader& Records, int64_t Count,
-                     const TSliceMacroblocksObserver& OnSlice, int Workers) {
+                     const TSliceMacroblocksObserver& OnSlice, int Workers, const TSliceWanted& Wanted) {
   TUnitReader reader(File);
   TStreamModel model;
   TSliceDataWorkers workers(Workers);
@@ -18,23 +18,27 @@ bool WalkMacroblocks(const TReadOnlyFile& File, const TMapRecordReader& Records,
   bool stopped = false;
   const auto take = [&](const TSliceDataJob& Job) {
     const TSliceContext& c = Job.Slice();
-    stopped = !OnSlice(TSliceMacroblocks{c.Picture, Job.Unit, Job.Offset, &c, &Job.Data()});
+    stopped = !OnSlice(TSliceMacroblocks{c.Picture, Job.Unit, Job.Offset, Job.SliceInPicture, &c, &Job.Data()});
     return !stopped;
   };
-  // A job for the slice the model took last, at Unit and Offset.
-  const auto job = [&](int64_t Unit, int64_t Offset) {
+  // A job for the slice the model took last, at Unit and Offset, the
+  // SliceInPicture-th of its picture.
+  const auto job = [&](int64_t Unit, int64_t Offset, int32_t SliceInPicture) {
     TSliceDataJob* free = workers.Free(take);
     if (free != nullptr) {
       free->Unit = Unit;
       free->Offset = Offset;
+      free->SliceInPicture = SliceInPicture;
     }
     return free;
   };
+  int64_t picture = -1;
+  int32_t sliceInPicture = 0, partitionSlice = 0;
   // The model still holds partition A's slice until the unit after its group is taken.
   const auto closePartitions = [&] {
     if (!partitions.Open()) return true;
     partitions.Close();
-    TSliceDataJob* next = job(partitionUnit, partitionOffset);
+    TSliceDataJob* next = job(partitionUnit, partitionOffset, partitionSlice);
     if (next == nullptr) return false;
     next->Take(model, partitions);
     return workers.Read(next, take);
@@ -51,14 +55,18 @@ bool WalkMacroblocks(const TReadOnlyFile& File, const TMapRecordReader& Records,
     // A header that ended early leaves no place where its data begin.
     const TSliceContext& c = model.Slice();
     if (!CarriesSliceData(type) || step.Slice != TSliceParse::Parsed || !c.Complete) return true;
+    sliceInPicture = c.Picture == picture ? sliceInPicture + 1 : 0;
+    picture = c.Picture;
+    if (Wanted && !Wanted(c, unitIndex, Unit.Offset)) return true;
     if (!reader.Read(Unit, kWholeUnit)) return true;
     if (type == 2) {
       partitions.Begin(reader.Data(), reader.Size(), c.slice_id, *c.Sets.SPS, *c.Sets.PPS);
       partitionUnit = unitIndex;
       partitionOffset = Unit.Offset;
+      partitionSlice = sliceInPicture;
       return true;
     }
-    TSliceDataJob* next = job(unitIndex, Unit.Offset);
+    TSliceDataJob* next = job(unitIndex, Unit.Offset, sliceInPicture);
     if (next == nullptr) return false;
     next->Take(model, reader.Data(), reader.Size());
     return workers.Read(next, take);

@@ -36,10 +36,11 @@ class TSliceDataJob {
   const TSliceData& Data() const { return FData; }
 
   // The walk's own: where it found the slice (its unit's index and offset,
-  // its picture, whether it began one) and its place among the walk's
-  // other findings.
+  // its place in its picture, its picture, whether it began one) and its
+  // place among the walk's other findings.
   int64_t Unit = -1;
   int64_t Offset = 0;
+  int32_t SliceInPicture = 0;
   int64_t Frame = 0;
   bool NewPicture = false;
   int64_t Mark = 0;
