@@ -22,9 +22,9 @@ bool WalkMacroblocks(const TReadOnlyFile& File, const TMapRecordReader& Records,
     return !stopped;
   };
   // A job for the slice the model took last, at Unit and Offset, the
-  // SliceInPicture-th of its picture.
-  const auto job = [&](int64_t Unit, int64_t Offset, int32_t SliceInPicture) {
-    TSliceDataJob* free = workers.Free(take);
+  // SliceInPicture-th of its picture, of Bytes bytes.
+  const auto job = [&](int64_t Unit, int64_t Offset, int32_t SliceInPicture, int64_t Bytes) {
+    TSliceDataJob* free = workers.Free(Bytes, take);
     if (free != nullptr) {
       free->Unit = Unit;
       free->Offset = Offset;
@@ -38,7 +38,7 @@ bool WalkMacroblocks(const TReadOnlyFile& File, const TMapRecordReader& Records,
   const auto closePartitions = [&] {
     if (!partitions.Open()) return true;
     partitions.Close();
-    TSliceDataJob* next = job(partitionUnit, partitionOffset, partitionSlice);
+    TSliceDataJob* next = job(partitionUnit, partitionOffset, partitionSlice, partitions.Bytes());
     if (next == nullptr) return false;
     next->Take(model, partitions);
     return workers.Read(next, take);
@@ -66,7 +66,7 @@ bool WalkMacroblocks(const TReadOnlyFile& File, const TMapRecordReader& Records,
       partitionSlice = sliceInPicture;
       return true;
     }
-    TSliceDataJob* next = job(unitIndex, Unit.Offset, sliceInPicture);
+    TSliceDataJob* next = job(unitIndex, Unit.Offset, sliceInPicture, reader.Size());
     if (next == nullptr) return false;
     next->Take(model, reader.Data(), reader.Size());
     return workers.Read(next, take);

@@ -66,6 +66,13 @@ void TSliceDataJob::Take(const TStreamModel& Model, const TPartitionGroup& Parti
   }
 }
 
+void TSliceDataJob::LetGoOfLargeBuffers() {
+  constexpr size_t kLarge = static_cast<size_t>(TSliceDataWorkers::kLargeSliceBytes);
+  for (std::vector<uint8_t>& bytes : FBytes)
+    if (bytes.capacity() > kLarge) std::vector<uint8_t>().swap(bytes);
+  if (FData.Macroblocks.capacity() * sizeof(TMacroblock) > kLarge) std::vector<TMacroblock>().swap(FData.Macroblocks);
+}
+
 TSliceDataWorkers::TSliceDataWorkers(int Workers) {
   Workers = std::max(Workers, 0);
   // Two jobs a worker: one being read while the next waits for it.
@@ -88,9 +95,10 @@ int TSliceDataWorkers::ForThisMachine() {
   return processors > 1 ? static_cast<int>(std::min(processors, 16u)) : 0;
 }
 
-TSliceDataJob* TSliceDataWorkers::Free(const TTaker& Take) {
+TSliceDataJob* TSliceDataWorkers::Free(int64_t Bytes, const TTaker& Take) {
   const int64_t jobs = static_cast<int64_t>(FJobs.size());
-  while (FHandedIn - FReleased >= jobs)
+  const int64_t inHand = Bytes > kLargeSliceBytes ? 1 : jobs;
+  while (FHandedIn - FReleased >= inHand)
     if (!HandBack(true, false, Take)) return nullptr;
   return FJobs[static_cast<size_t>(FHandedIn % jobs)].get();
 }
@@ -114,6 +122,7 @@ bool TSliceDataWorkers::Read(TSliceDataJob* Job, const TTaker& Take) {
 bool TSliceDataWorkers::HandBack(bool Wait, bool All, const TTaker& Take) {
   while (TSliceDataJob* job = Oldest(Wait)) {
     const bool go = Take(*job);
+    job->LetGoOfLargeBuffers();
     ++FReleased;
     if (!go) return false;
     Wait = All;

@@ -49,6 +49,8 @@ class TSliceDataJob {
   friend class TSliceDataWorkers;
   void TakeSlice(const TStreamModel& Model);
   void Read() { ReadSliceData(FInput, FData); }
+  // Frees the buffers a large slice made grow.
+  void LetGoOfLargeBuffers();
 
   TSliceContext FSlice;
   // Shared with the store, which replaces its sets but never changes them.
@@ -76,9 +78,14 @@ class TSliceDataWorkers {
   // Told each job read, in the order the jobs were handed in; false stops.
   using TTaker = std::function<bool(const TSliceDataJob&)>;
 
-  // A job to fill. While every job is handed in, the oldest is first handed
-  // to Take once read and taken back; null when Take said stop.
-  TSliceDataJob* Free(const TTaker& Take);
+  // Slices of more bytes than this are held one at a time: the jobs in hand
+  // are handed back first, and the job lets go of its buffers once taken back.
+  static constexpr int64_t kLargeSliceBytes = int64_t{64} << 20;
+
+  // A job to fill with a slice of Bytes bytes. While every job is handed in
+  // (or any, for a large slice), the oldest is first handed to Take once
+  // read and taken back; null when Take said stop.
+  TSliceDataJob* Free(int64_t Bytes, const TTaker& Take);
   // Has the job Free gave read, then hands Take the jobs already read.
   bool Read(TSliceDataJob* Job, const TTaker& Take);
   // Hands Take the jobs handed in and not yet taken back, waiting for each

@@ -323,7 +323,7 @@ void TStreamWalk::CheckSliceData(bool NewPicture) {
     FPartitionNewPicture = NewPicture;
     return;
   }
-  TSliceDataJob& job = SliceDataJob(FUnit.Map.Offset, FContext.Frame, NewPicture);
+  TSliceDataJob& job = SliceDataJob(FUnit.RbspSize, FUnit.Map.Offset, FContext.Frame, NewPicture);
   job.Take(FModel, FUnit.Rbsp, FUnit.RbspSize);
   ReadSliceData(job);
 }
@@ -332,13 +332,13 @@ void TStreamWalk::CheckSliceData(bool NewPicture) {
 void TStreamWalk::ClosePartitions() {
   if (!FPartitions.Open()) return;
   FPartitions.Close();
-  TSliceDataJob& job = SliceDataJob(FPartitionOffset, FPartitionFrame, FPartitionNewPicture);
+  TSliceDataJob& job = SliceDataJob(FPartitions.Bytes(), FPartitionOffset, FPartitionFrame, FPartitionNewPicture);
   job.Take(FModel, FPartitions);
   ReadSliceData(job);
 }
 
-TSliceDataJob& TStreamWalk::SliceDataJob(int64_t Offset, int64_t Frame, bool NewPicture) {
-  TSliceDataJob& job = *FSliceDataWorkers.Free(FCheckSliceData);
+TSliceDataJob& TStreamWalk::SliceDataJob(int64_t Bytes, int64_t Offset, int64_t Frame, bool NewPicture) {
+  TSliceDataJob& job = *FSliceDataWorkers.Free(Bytes, FCheckSliceData);
   job.Offset = Offset;
   job.Frame = Frame;
   job.NewPicture = NewPicture;

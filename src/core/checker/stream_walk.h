@@ -56,8 +56,8 @@ class TStreamWalk : public TUnitSink {
   // Has the slice's data read whole for the slice data checks; a partition
   // A's once its group of partitions has ended.
   void CheckSliceData(bool NewPicture);
-  // A job for the slice of the unit at Offset in picture Frame.
-  TSliceDataJob& SliceDataJob(int64_t Offset, int64_t Frame, bool NewPicture);
+  // A job for the slice of Bytes bytes of the unit at Offset in picture Frame.
+  TSliceDataJob& SliceDataJob(int64_t Bytes, int64_t Offset, int64_t Frame, bool NewPicture);
   void ReadSliceData(TSliceDataJob& Job);
   // The checks of a slice read, in stream order: its findings go before
   // those held since it was handed in.

@@ -43,6 +43,13 @@ void TPartitionGroup::Take(uint32_t NALUnitType, const uint8_t* Rbsp, int32_t Si
   part.DataBit = dataBit;
 }
 
+int64_t TPartitionGroup::Bytes() const {
+  int64_t bytes = 0;
+  for (const TPart& part : FParts)
+    if (part.Present) bytes += static_cast<int64_t>(part.Rbsp.size());
+  return bytes;
+}
+
 void TPartitionGroup::Fill(TSliceDataInput& Input) const {
   const auto size = [](const TPart& Part) { return static_cast<int32_t>(Part.Rbsp.size()) - kBitStreamGuardBytes; };
   Input.Rbsp = FParts[0].Rbsp.data();

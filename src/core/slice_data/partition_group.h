@@ -34,6 +34,8 @@ class TPartitionGroup {
   // Fills the RBSP fields of Input: A's, and B's and C's when they came.
   void Fill(TSliceDataInput& Input) const;
   void Close() { FOpen = false; }
+  // The bytes of the partitions kept.
+  int64_t Bytes() const;
 
  private:
   struct TPart {
