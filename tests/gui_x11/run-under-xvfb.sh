@@ -10,7 +10,11 @@ command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed: skipped" >&
 for tool in openbox xprop; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps.sh)" >&2; exit 1; }
 done
-export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan-x11.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# Qt's libraries are built without frame pointers: the fast unwinder stops at
+# their first frame, so an allocation the D-Bus thread makes through Qt's core
+# library would show no module the suppressions name. The slow unwinder
+# follows the stack through them (about 10 s more for these tests).
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan-x11.supp:fast_unwind_on_malloc=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
   openbox >/dev/null 2>&1 &
   wm=$!
