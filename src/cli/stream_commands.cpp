@@ -1,7 +1,6 @@
 #include "stream_commands.h"
 
 #include <array>
-#include <charconv>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -29,16 +28,9 @@ int32_t ExtensionSliceType(const TReadOnlyFile& File, int64_t HeaderOffset, int6
   return got > 0 ? UnitSliceType(head.data(), got) : -1;
 }
 
-// A row of the NAL listing, its length the map's 64-bit one when given (a unit may pass 2 GiB).
-void NALRow(TTableWriter& Table, const TNALPack& Pack, int64_t Length = -1) {
+void NALRow(TTableWriter& Table, const TNALPack& Pack) {
   Table.RowOf(kNALColumnCount, [&](std::string& Out, size_t Column) {
-    const auto column = static_cast<TNALColumn>(Column);
-    if (column != TNALColumn::Length || Length < 0) {
-      AppendNALPackColumnText(Out, Pack, column);
-      return;
-    }
-    char digits[24];
-    Out.append(digits, std::to_chars(digits, digits + sizeof digits, Length).ptr);
+    AppendNALPackColumnText(Out, Pack, static_cast<TNALColumn>(Column));
   });
 }
 
@@ -90,8 +82,9 @@ int RunNals(const TOptions& Options) {
                                 : map.NALUnitType == 20
                                     ? ExtensionSliceType(document.File(), headerAt, map.NALUnitSize - map.NALByteIdx)
                                     : -1;
-      const TNALPack pack{map.Offset, 0, map.NALByteIdx == 4 ? 1u : 0x100u | header, header, sliceType};
-      NALRow(table, pack, map.NALUnitSize);
+      // The map's 64-bit length: a unit may pass 2 GiB.
+      const TNALPack pack{map.Offset, map.NALUnitSize, map.NALByteIdx == 4 ? 1u : 0x100u | header, header, sliceType};
+      NALRow(table, pack);
     }
     if (finished && printed >= mapper.MapCount()) return ReportShrink(Options, document) ? 1 : 0;
     if (!finished && !running) {

@@ -1,8 +1,7 @@
 #include "document/nal_page.h"
 
-#include <charconv>
-
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "bitstream/bit_stream4.h"
